@@ -70,7 +70,7 @@ struct Lemmings {
     std::uint64_t spawn(float x, float y, float energia, const Psi& psi) {
         return spawn_big5(x, y, energia, psi, 0.5f);
     }
-    // Swap-remove of agent i from every column; psi5 only when it is not empty.
+    // Swap-remove of agent i from every column; psi5 only when it reaches i.
     // Stops the process on an index out of range.
     void remove(std::uint64_t i);
     // Makes psi5 exactly as long as the population (0.5 for missing entries).
