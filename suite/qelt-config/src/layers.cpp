@@ -1,0 +1,151 @@
+// Reading the layer stack: the merge, the effective value and loading.
+
+#include "qelt-config/layers.hpp"
+
+#include <array>
+
+#include <suite-base/check.hpp>
+
+#include "file_io.hpp"
+#include "log.hpp"
+#include "qelt-config/config.hpp"
+#include "qelt-config/paths.hpp"
+
+namespace qelt {
+namespace {
+
+// One file of the merge, parsed; nothing for a missing, unreadable or broken file.
+std::optional<JsonValue> read_layer_value(const std::filesystem::path& path) {
+    auto bytes = detail::read_file(path);
+    if (!bytes) {
+        detail::warn("qelt-config: read failed", path, bytes.error().message());
+        return std::nullopt;
+    }
+    if (!*bytes) return std::nullopt;
+    auto value = JsonValue::parse(**bytes);
+    if (!value) {
+        detail::warn("qelt-config: parse failed", path, to_string(value.error()));
+        return std::nullopt;
+    }
+    return std::move(*value);
+}
+
+void merge_file(JsonValue& into, const std::optional<std::filesystem::path>& path) {
+    if (!path) return;
+    if (auto value = read_layer_value(*path)) merge_json(into, std::move(*value));
+}
+
+}  // namespace
+
+bool is_credential_key(std::string_view key) {
+    static constexpr std::array<std::string_view, 5> keys{"token", "secret", "api_key", "password",
+                                                          "passphrase"};
+    for (auto k : keys)
+        if (k == key) return true;
+    return false;
+}
+
+void merge_json(JsonValue& destination, JsonValue source) {
+    if (!destination.is_object() || !source.is_object()) {
+        destination = std::move(source);
+        return;
+    }
+    auto& into = destination.as_object();
+    auto& from = source.as_object();
+    while (!from.empty()) {
+        auto node = from.extract(from.begin());
+        auto it = into.find(node.key());
+        if (it == into.end())
+            into.insert(std::move(node));
+        else
+            merge_json(it->second, std::move(node.mapped()));
+    }
+}
+
+JsonValue efectiva_hasta(std::optional<ConfigLayer> target) {
+    JsonValue value = QeltConfig{}.to_json_value();
+    suite::check(value.is_object(), "QeltConfig::default siempre serializa");
+    if (target == ConfigLayer::System || target == ConfigLayer::User) return value;
+    merge_file(value, user_config_path());
+    merge_file(value, credentials_path());
+    if (target == ConfigLayer::Context) return value;
+    merge_file(value, context_config_path());
+    return value;
+}
+
+JsonValue diff_sparse(const JsonValue& base, const JsonValue& full) {
+    if (!base.is_object() || !full.is_object()) return base == full ? JsonValue::object() : full;
+    JsonValue::Object result;
+    const auto& b = base.as_object();
+    for (const auto& [key, value] : full.as_object()) {
+        auto it = b.find(key);
+        if (it == b.end()) {
+            result.emplace_hint(result.end(), key, value);
+            continue;
+        }
+        JsonValue d = diff_sparse(it->second, value);
+        if (!d.is_empty_object()) result.emplace_hint(result.end(), key, std::move(d));
+    }
+    return result;
+}
+
+JsonValue extraer_secretos(JsonValue& value) {
+    JsonValue secrets = JsonValue::object();
+    if (!value.is_object()) return secrets;
+    auto& members = value.as_object();
+    auto& out = secrets.as_object();
+    for (auto it = members.begin(); it != members.end();) {
+        if (is_credential_key(it->first)) {
+            out.emplace(it->first, std::move(it->second));
+            it = members.erase(it);
+            continue;
+        }
+        JsonValue nested = extraer_secretos(it->second);
+        if (!nested.is_empty_object()) out.emplace(it->first, std::move(nested));
+        if (it->second.is_empty_object())
+            it = members.erase(it);
+        else
+            ++it;
+    }
+    return secrets;
+}
+
+std::optional<std::filesystem::path> QeltConfig::path() {
+    return user_config_path();
+}
+
+std::optional<std::filesystem::path> QeltConfig::path_for(ConfigLayer layer) {
+    switch (layer) {
+        case ConfigLayer::System:
+            return std::nullopt;
+        case ConfigLayer::User:
+            return user_config_path();
+        case ConfigLayer::Context:
+            return context_config_path();
+    }
+    return std::nullopt;
+}
+
+QeltConfig QeltConfig::load() {
+    auto config = from_json_value(efectiva_hasta(std::nullopt));
+    return config ? std::move(*config) : QeltConfig{};
+}
+
+std::optional<QeltConfig> QeltConfig::load_layer(ConfigLayer layer) {
+    auto path = path_for(layer);
+    if (!path) return std::nullopt;
+    auto bytes = detail::read_file(*path);
+    if (!bytes) {
+        detail::warn("qelt-config: read failed", path, bytes.error().message());
+        return std::nullopt;
+    }
+    if (!*bytes) return std::nullopt;
+    auto config = from_json_text(**bytes);
+    if (!config) {
+        detail::warn("qelt-config: parse failed", path, to_string(config.error()));
+        return std::nullopt;
+    }
+    return std::move(*config);
+}
+
+}  // namespace qelt
