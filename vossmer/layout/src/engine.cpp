@@ -1,0 +1,223 @@
+// The per-node entry point (cache, dispatch), leaves and absolutely positioned
+// boxes.
+
+#include "engine.hpp"
+
+namespace vossmer::layout {
+
+BoxSizes resolve_box(const Style& style, const OptionalSize& parent_size) {
+    BoxSizes b;
+    b.padding = resolve_edges(style.padding, parent_size.width);
+    b.border = resolve_edges(style.border, parent_size.width);
+    b.margin = resolve_edges(style.margin, parent_size.width);
+    b.padding_border = {b.padding.left + b.padding.right + b.border.left + b.border.right,
+                        b.padding.top + b.padding.bottom + b.border.top + b.border.bottom};
+    b.size = resolve_size(style.size, parent_size);
+    b.min = resolve_size(style.min_size, parent_size);
+    b.max = resolve_size(style.max_size, parent_size);
+    if (style.box_sizing == BoxSizing::content_box) {
+        for (Axis a : {Axis::horizontal, Axis::vertical}) {
+            float pb = b.padding_border.get(a);
+            b.size.get(a) = add(b.size.get(a), pb);
+            b.min.get(a) = add(b.min.get(a), pb);
+            b.max.get(a) = add(b.max.get(a), pb);
+        }
+    }
+    return b;
+}
+
+BoxSizes resolve_own_box(const Style& style, const LayoutInput& input) {
+    BoxSizes b = resolve_box(style, input.parent_size);
+    if (input.content_size) b.size = b.min = b.max = {};
+    return b;
+}
+
+namespace {
+
+bool same_key(const LayoutInput& a, const LayoutInput& b) {
+    return a.known_dimensions == b.known_dimensions && a.parent_size == b.parent_size &&
+           a.available_space == b.available_space && a.margins_collapsible == b.margins_collapsible &&
+           a.content_size == b.content_size;
+}
+
+}  // namespace
+
+LayoutOutput Engine::compute(NodeId id, const LayoutInput& input) {
+    Node& n = node(id);
+    Cache& cache = n.cache;
+    if (cache.final_layout && same_key(cache.final_layout->input, input)) return cache.final_layout->output;
+    if (input.run_mode == RunMode::compute_size) {
+        for (const auto& e : cache.sizes)
+            if (e && same_key(e->input, input)) return e->output;
+    }
+    ++n.computations;
+    LayoutOutput out = run(id, input);
+    // `run` may have grown the node vector? It never adds nodes, so `n` is valid.
+    if (input.run_mode == RunMode::perform_layout) {
+        cache.final_layout = CacheEntry{input, out};
+    } else {
+        cache.sizes[cache.next_slot] = CacheEntry{input, out};
+        cache.next_slot = static_cast<uint8_t>((cache.next_slot + 1) % Cache::size_slots);
+    }
+    return out;
+}
+
+LayoutOutput Engine::run(NodeId id, const LayoutInput& input) {
+    const Node& n = node(id);
+    if (n.style.display == Display::none) {
+        hide(id);
+        return {};
+    }
+    if (n.children.empty()) return leaf(id, input);
+    switch (n.style.display) {
+        case Display::flex:
+            return flex(id, input);
+        case Display::grid:
+            return grid(id, input);
+        case Display::block:
+            return block(id, input);
+        case Display::none:
+            break;
+    }
+    return {};
+}
+
+void Engine::hide(NodeId id) {
+    Node& n = node(id);
+    n.unrounded = {};
+    for (NodeId c : n.children)
+        hide(c);
+}
+
+LayoutOutput Engine::leaf(NodeId id, const LayoutInput& in) {
+    const Style& s = style(id);
+    BoxSizes b = resolve_own_box(s, in);
+    OptionalSize size;
+    for (Axis a : {Axis::horizontal, Axis::vertical}) {
+        size.get(a) = in.known_dimensions.get(a) ? in.known_dimensions.get(a)
+                                                 : clamp_opt(b.size.get(a), b.min.get(a), b.max.get(a));
+    }
+    if (s.aspect_ratio && *s.aspect_ratio > 0) {
+        if (size.width && !size.height)
+            size.height = clamp_opt(*size.width / *s.aspect_ratio, b.min.height, b.max.height);
+        else if (size.height && !size.width)
+            size.width = clamp_opt(*size.height * *s.aspect_ratio, b.min.width, b.max.width);
+    }
+
+    LayoutOutput out;
+    bool auto_height = !size.height;
+    if (!size.width || !size.height) {
+        OptionalSize known{sub(size.width, b.padding_border.width),
+                           sub(size.height, b.padding_border.height)};
+        Size<AvailableSpace> avail;
+        for (Axis a : {Axis::horizontal, Axis::vertical}) {
+            float outside = sum(b.margin, a) + b.padding_border.get(a);
+            avail.get(a) = known.get(a) ? AvailableSpace::definite(*known.get(a))
+                                        : sub_space(in.available_space.get(a), outside);
+            if (avail.get(a).is_definite()) avail.get(a).value = std::max(0.0f, avail.get(a).value);
+        }
+        Size<float> content;
+        if (!known.width && avail.width.is_definite()) {
+            // An auto width in definite space is fit-content: the max-content
+            // width when it fits, else the space, but not below min-content.
+            Size<AvailableSpace> intrinsic = avail;
+            intrinsic.width = AvailableSpace::max_content();
+            content = (*measure_)(known, intrinsic, id);
+            if (content.width > avail.width.value) {
+                intrinsic.width = AvailableSpace::min_content();
+                float min_width = (*measure_)(known, intrinsic, id).width;
+                OptionalSize fixed = known;
+                fixed.width = std::max(min_width, avail.width.value);
+                content = (*measure_)(fixed, avail, id);
+                content.width = *fixed.width;
+            }
+        } else {
+            content = (*measure_)(known, avail, id);
+        }
+        if (!size.width) {
+            size.width = clamp_opt(content.width + b.padding_border.width, b.min.width, b.max.width);
+        }
+        if (!size.height) {
+            if (s.aspect_ratio && *s.aspect_ratio > 0 && !in.known_dimensions.width && !b.size.width)
+                size.height = *size.width / *s.aspect_ratio;
+            else
+                size.height = content.height + b.padding_border.height;
+            size.height = clamp_opt(*size.height, b.min.height, b.max.height);
+        }
+    }
+    out.size = {std::max(*size.width, b.padding_border.width),
+                std::max(*size.height, b.padding_border.height)};
+    out.collapses_through = auto_height && out.size.height == 0 && b.padding_border.height == 0;
+    return out;
+}
+
+void Engine::layout_absolute_children(NodeId container, Size<float> size, const Edges<float>& border,
+                                      const Edges<float>& padding) {
+    Size<float> cb{size.width - border.left - border.right, size.height - border.top - border.bottom};
+    OptionalSize cb_opt{cb.width, cb.height};
+    // The children vector is not changed during layout, so iterating it is safe.
+    const std::vector<NodeId>& children = node(container).children;
+    for (NodeId child : children) {
+        const Style& s = style(child);
+        if (s.position != Position::absolute) continue;
+        if (s.display == Display::none) {
+            hide(child);
+            continue;
+        }
+        BoxSizes b = resolve_box(s, cb_opt);
+        Edges<std::optional<float>> inset{s.inset.top.resolve(cb.height), s.inset.right.resolve(cb.width),
+                                          s.inset.bottom.resolve(cb.height), s.inset.left.resolve(cb.width)};
+        Edges<std::optional<float>> margin = resolve_edges_auto(s.margin, cb.width);
+        OptionalSize known{clamp_opt(b.size.width, b.min.width, b.max.width),
+                           clamp_opt(b.size.height, b.min.height, b.max.height)};
+        known = apply_aspect_ratio(known, s.aspect_ratio);
+        for (Axis a : {Axis::horizontal, Axis::vertical}) {
+            if (!known.get(a) && inset.start(a) && inset.end(a)) {
+                float m = margin.start(a).value_or(0) + margin.end(a).value_or(0);
+                known.get(a) =
+                    clamp_opt(cb.get(a) - *inset.start(a) - *inset.end(a) - m, b.min.get(a), b.max.get(a));
+            }
+        }
+        known = apply_aspect_ratio(known, s.aspect_ratio);
+        Size<AvailableSpace> avail{
+            AvailableSpace::definite(cb.width - inset.left.value_or(0) - inset.right.value_or(0)),
+            AvailableSpace::definite(cb.height - inset.top.value_or(0) - inset.bottom.value_or(0))};
+        LayoutOutput out = compute(child, {RunMode::perform_layout, known, cb_opt, avail, false});
+        Size<float> box = out.size;
+        if (known.width) box.width = *known.width;
+        if (known.height) box.height = *known.height;
+        node(child).unrounded.size = box;
+
+        Point<float> location;
+        for (Axis a : {Axis::horizontal, Axis::vertical}) {
+            float start = border.start(a);
+            float extent = box.get(a);
+            std::optional<float> ms = margin.start(a), me = margin.end(a);
+            if (inset.start(a) && inset.end(a) && (!ms || !me)) {
+                // Auto margins share what the insets and the size leave free.
+                float free =
+                    cb.get(a) - *inset.start(a) - *inset.end(a) - extent - ms.value_or(0) - me.value_or(0);
+                if (!ms && !me) {
+                    if (free < 0 && a == Axis::horizontal)
+                        ms = 0, me = free;
+                    else
+                        ms = free / 2, me = free / 2;
+                } else if (!ms) {
+                    ms = free;
+                } else {
+                    me = free;
+                }
+            }
+            float m_start = ms.value_or(0), m_end = me.value_or(0);
+            if (inset.start(a))
+                location.get(a) = start + *inset.start(a) + m_start;
+            else if (inset.end(a))
+                location.get(a) = size.get(a) - border.end(a) - *inset.end(a) - m_end - extent;
+            else
+                location.get(a) = start + padding.start(a) + m_start;
+        }
+        set_location(child, location);
+    }
+}
+
+}  // namespace vossmer::layout

@@ -1,0 +1,244 @@
+#pragma once
+// Internals shared by the layout algorithms: node storage, the per-node cache,
+// the inputs and outputs of one node's layout, and style resolution helpers.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "vossmer-layout/tree.hpp"
+
+namespace vossmer::layout {
+
+// Whether a node's algorithm must place its children (and store their boxes) or
+// only report the size it would take.
+enum class RunMode : uint8_t { perform_layout, compute_size };
+
+// Adjoining vertical margins of block boxes, summed the CSS way: the largest
+// positive plus the most negative.
+struct CollapsibleMargin {
+    float positive = 0.0f;
+    float negative = 0.0f;
+
+    static CollapsibleMargin from(float m) {
+        return m >= 0 ? CollapsibleMargin{m, 0.0f} : CollapsibleMargin{0.0f, m};
+    }
+    CollapsibleMargin collapse(CollapsibleMargin o) const {
+        return {std::max(positive, o.positive), std::min(negative, o.negative)};
+    }
+    float resolve() const { return positive + negative; }
+    friend bool operator==(const CollapsibleMargin&, const CollapsibleMargin&) = default;
+};
+
+struct LayoutInput {
+    RunMode run_mode = RunMode::perform_layout;
+    // Border-box dimensions the parent already fixed.
+    OptionalSize known_dimensions;
+    // The containing block's size, for percentages.
+    OptionalSize parent_size;
+    // Space for the node's margin box.
+    Size<AvailableSpace> available_space;
+    // Block boxes only: whether the top and bottom margins may collapse with
+    // the parent's (false for the roots of independent formatting contexts).
+    bool margins_collapsible = false;
+    // Asks for the size of the node's content: its own size, minimum and
+    // maximum properties are ignored (flex base sizes, automatic minimums).
+    bool content_size = false;
+
+    friend bool operator==(const LayoutInput&, const LayoutInput&) = default;
+};
+
+struct LayoutOutput {
+    Size<float> size;
+    // Distance from the border-box top to the first baseline, if the box has one.
+    std::optional<float> first_baseline;
+    // Block boxes whose margins collapse with their parent's: the margin sets
+    // that leave through the top and bottom, and whether the box is empty and
+    // lets its margins collapse through it.
+    CollapsibleMargin top_margin;
+    CollapsibleMargin bottom_margin;
+    bool collapses_through = false;
+};
+
+struct CacheEntry {
+    LayoutInput input;
+    LayoutOutput output;
+};
+
+// A node's remembered results: one for the last full layout and a few sizes
+// asked under different constraints.
+struct Cache {
+    static constexpr std::size_t size_slots = 6;
+    std::optional<CacheEntry> final_layout;
+    std::array<std::optional<CacheEntry>, size_slots> sizes;
+    uint8_t next_slot = 0;
+
+    bool empty() const {
+        if (final_layout) return false;
+        return std::none_of(sizes.begin(), sizes.end(), [](const auto& e) { return e.has_value(); });
+    }
+    void clear() {
+        final_layout.reset();
+        for (auto& e : sizes)
+            e.reset();
+        next_slot = 0;
+    }
+};
+
+inline constexpr uint32_t no_parent = UINT32_MAX;
+
+struct Node {
+    Style style;
+    std::vector<NodeId> children;
+    uint32_t parent = no_parent;
+    uint32_t generation = 0;
+    bool alive = false;
+    Cache cache;
+    Layout unrounded;
+    Layout rounded;
+    uint64_t computations = 0;
+};
+
+struct LayoutTree::Impl {
+    std::vector<Node> nodes;
+    std::vector<uint32_t> free_slots;
+    std::size_t live = 0;
+    bool rounding = true;
+
+    Node& at(NodeId id);
+    const Node& at(NodeId id) const;
+};
+
+// ---- Resolution helpers -------------------------------------------------
+
+inline std::optional<float> add(std::optional<float> a, float b) {
+    if (a) return *a + b;
+    return std::nullopt;
+}
+inline std::optional<float> sub(std::optional<float> a, float b) {
+    if (a) return *a - b;
+    return std::nullopt;
+}
+inline float clamp_opt(float v, std::optional<float> lo, std::optional<float> hi) {
+    // CSS: the maximum is applied first, then the minimum wins.
+    if (hi && v > *hi) v = *hi;
+    if (lo && v < *lo) v = *lo;
+    return v;
+}
+inline std::optional<float> clamp_opt(std::optional<float> v, std::optional<float> lo,
+                                      std::optional<float> hi) {
+    if (!v) return std::nullopt;
+    return clamp_opt(*v, lo, hi);
+}
+inline std::optional<float> min_opt(std::optional<float> a, std::optional<float> b) {
+    if (a && b) return std::min(*a, *b);
+    return a ? a : b;
+}
+inline std::optional<float> max_opt(std::optional<float> a, std::optional<float> b) {
+    if (a && b) return std::max(*a, *b);
+    return a ? a : b;
+}
+
+inline AvailableSpace sub_space(AvailableSpace s, float px) {
+    if (s.is_definite()) return AvailableSpace::definite(s.value - px);
+    return s;
+}
+inline AvailableSpace space_from(std::optional<float> v, AvailableSpace otherwise) {
+    if (v) return AvailableSpace::definite(*v);
+    return otherwise;
+}
+
+inline OptionalSize resolve_size(const Size<Dimension>& d, const OptionalSize& parent) {
+    return {d.width.resolve(parent.width), d.height.resolve(parent.height)};
+}
+
+// Padding, border and non-auto margins: percentages of the containing block's
+// width on every side.
+inline Edges<float> resolve_edges(const Edges<Dimension>& e, std::optional<float> parent_width) {
+    auto r = [&](const Dimension& d) { return d.resolve(parent_width).value_or(0.0f); };
+    return {r(e.top), r(e.right), r(e.bottom), r(e.left)};
+}
+inline Edges<std::optional<float>> resolve_edges_auto(const Edges<Dimension>& e,
+                                                      std::optional<float> parent_width) {
+    auto r = [&](const Dimension& d) -> std::optional<float> {
+        if (d.is_auto()) return std::nullopt;
+        return d.resolve(parent_width).value_or(0.0f);
+    };
+    return {r(e.top), r(e.right), r(e.bottom), r(e.left)};
+}
+inline float sum(const Edges<float>& e, Axis axis) {
+    return e.start(axis) + e.end(axis);
+}
+inline Size<float> sums(const Edges<float>& e) {
+    return {e.left + e.right, e.top + e.bottom};
+}
+
+inline Axis other(Axis a) {
+    return a == Axis::horizontal ? Axis::vertical : Axis::horizontal;
+}
+
+// The resolved box of a node: sizes as border-box values.
+struct BoxSizes {
+    OptionalSize size;
+    OptionalSize min;
+    OptionalSize max;
+    Edges<float> padding;
+    Edges<float> border;
+    Edges<float> margin;  // auto margins as zero
+    Size<float> padding_border;
+};
+
+BoxSizes resolve_box(const Style& style, const OptionalSize& parent_size);
+// The box of the node being laid out, honouring `content_size`.
+BoxSizes resolve_own_box(const Style& style, const LayoutInput& input);
+
+// Fills in one missing dimension from the other through the aspect ratio.
+inline OptionalSize apply_aspect_ratio(OptionalSize s, std::optional<float> ratio) {
+    if (!ratio || *ratio <= 0) return s;
+    if (s.width && !s.height)
+        s.height = *s.width / *ratio;
+    else if (s.height && !s.width)
+        s.width = *s.height * *ratio;
+    return s;
+}
+
+// ---- The engine -----------------------------------------------------------
+
+class Engine {
+  public:
+    Engine(LayoutTree::Impl& tree, const MeasureFunction* measure) : tree_(tree), measure_(measure) {}
+
+    // Lays out or sizes one node through its cache.
+    LayoutOutput compute(NodeId node, const LayoutInput& input);
+    // Sizes a node (border box) with the given constraints.
+    Size<float> measure_size(NodeId node, const OptionalSize& known, const OptionalSize& parent_size,
+                             Size<AvailableSpace> available, bool content_size = false) {
+        return compute(node, {RunMode::compute_size, known, parent_size, available, false, content_size})
+            .size;
+    }
+    void set_location(NodeId node, Point<float> location) { tree_.at(node).unrounded.location = location; }
+    void hide(NodeId node);
+
+    Node& node(NodeId id) { return tree_.at(id); }
+    const Style& style(NodeId id) { return tree_.at(id).style; }
+
+    // Lays out the absolutely positioned children of a container whose border
+    // box is `size`. `static_position` gives, for a child without insets on an
+    // axis, its offset on that axis.
+    void layout_absolute_children(NodeId container, Size<float> size, const Edges<float>& border,
+                                  const Edges<float>& padding);
+
+  private:
+    LayoutOutput run(NodeId node, const LayoutInput& input);
+    LayoutOutput leaf(NodeId node, const LayoutInput& input);
+    LayoutOutput flex(NodeId node, const LayoutInput& input);
+    LayoutOutput grid(NodeId node, const LayoutInput& input);
+    LayoutOutput block(NodeId node, const LayoutInput& input);
+
+    LayoutTree::Impl& tree_;
+    const MeasureFunction* measure_;
+};
+
+}  // namespace vossmer::layout

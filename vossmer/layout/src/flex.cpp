@@ -1,0 +1,584 @@
+// The CSS flexbox layout algorithm: flex base sizes, line breaking, resolving
+// flexible lengths with the min/max freeze loop, cross sizing with stretch and
+// baselines, and main- and cross-axis alignment.
+
+#include "engine.hpp"
+
+namespace vossmer::layout {
+
+namespace {
+
+struct FlexItem {
+    NodeId id;
+    const Style* style;
+    OptionalSize size;  // border box from the style, percentages resolved
+    OptionalSize min;
+    OptionalSize max;
+    Edges<std::optional<float>> margin_auto;  // absent = auto
+    Edges<float> margin;                      // auto as zero until aligned
+    Size<float> padding_border;
+    AlignItems align = AlignItems::stretch;
+    float flex_basis = 0;
+    float min_main = 0;  // resolved minimum, automatic minimum included
+    std::optional<float> max_main;
+    float hypothetical_main = 0;
+    float target_main = 0;
+    bool frozen = false;
+    float hypothetical_cross = 0;
+    float target_cross = 0;
+    float baseline = 0;  // from the margin-box cross start, for baseline alignment
+    float main_offset = 0;
+    float cross_offset = 0;
+};
+
+struct FlexLine {
+    std::size_t begin;
+    std::size_t end;
+    float cross_size = 0;
+    float cross_offset = 0;
+};
+
+bool is_row(FlexDirection d) {
+    return d == FlexDirection::row || d == FlexDirection::row_reverse;
+}
+bool is_reverse(FlexDirection d) {
+    return d == FlexDirection::row_reverse || d == FlexDirection::column_reverse;
+}
+
+// Offset of the first box and extra space between boxes for a content
+// distribution value, with CSS fallbacks for negative free space.
+void distribute(std::optional<AlignContent> value, float free, std::size_t count, bool reversed, float& first,
+                float& between) {
+    first = 0;
+    between = 0;
+    AlignContent v = value.value_or(AlignContent::flex_start);
+    if (v == AlignContent::stretch) v = AlignContent::flex_start;
+    if (reversed) {
+        // `start` and `end` follow the writing mode, not the flex direction.
+        if (v == AlignContent::start)
+            v = AlignContent::flex_end;
+        else if (v == AlignContent::end)
+            v = AlignContent::flex_start;
+    }
+    const bool distributed = v == AlignContent::space_between || v == AlignContent::space_around ||
+                             v == AlignContent::space_evenly;
+    if (distributed && free < 0) v = AlignContent::flex_start;
+    if (distributed && count <= 1)
+        v = v == AlignContent::space_between ? AlignContent::flex_start : AlignContent::center;
+    switch (v) {
+        case AlignContent::start:
+        case AlignContent::flex_start:
+        case AlignContent::stretch:
+            break;
+        case AlignContent::end:
+        case AlignContent::flex_end:
+            first = free;
+            break;
+        case AlignContent::center:
+            first = free / 2;
+            break;
+        case AlignContent::space_between:
+            between = free / static_cast<float>(count - 1);
+            break;
+        case AlignContent::space_around:
+            between = free / static_cast<float>(count);
+            first = between / 2;
+            break;
+        case AlignContent::space_evenly:
+            between = free / static_cast<float>(count + 1);
+            first = between;
+            break;
+    }
+}
+
+}  // namespace
+
+LayoutOutput Engine::flex(NodeId id, const LayoutInput& in) {
+    const Style& s = style(id);
+    const bool row = is_row(s.flex_direction);
+    const bool reversed = is_reverse(s.flex_direction);
+    const bool wrap = s.flex_wrap != FlexWrap::no_wrap;
+    const bool wrap_reverse = s.flex_wrap == FlexWrap::wrap_reverse;
+    const Axis main = row ? Axis::horizontal : Axis::vertical;
+    const Axis cross = other(main);
+
+    BoxSizes b = resolve_own_box(s, in);
+    OptionalSize known = in.known_dimensions;
+    for (Axis a : {Axis::horizontal, Axis::vertical})
+        if (!known.get(a)) known.get(a) = clamp_opt(b.size.get(a), b.min.get(a), b.max.get(a));
+    if (s.aspect_ratio && (!in.known_dimensions.width || !in.known_dimensions.height)) {
+        OptionalSize r = apply_aspect_ratio(known, s.aspect_ratio);
+        for (Axis a : {Axis::horizontal, Axis::vertical})
+            if (!known.get(a) && r.get(a)) known.get(a) = clamp_opt(r.get(a), b.min.get(a), b.max.get(a));
+    }
+    if (in.run_mode == RunMode::compute_size && known.width && known.height) {
+        LayoutOutput sized;
+        sized.size = {*known.width, *known.height};
+        return sized;
+    }
+
+    const Size<float> pb = b.padding_border;
+    OptionalSize inner{sub(known.width, pb.width), sub(known.height, pb.height)};
+    for (Axis a : {Axis::horizontal, Axis::vertical})
+        if (inner.get(a)) inner.get(a) = std::max(0.0f, *inner.get(a));
+    OptionalSize inner_min{sub(b.min.width, pb.width), sub(b.min.height, pb.height)};
+    OptionalSize inner_max{sub(b.max.width, pb.width), sub(b.max.height, pb.height)};
+    Size<AvailableSpace> avail;
+    for (Axis a : {Axis::horizontal, Axis::vertical}) {
+        avail.get(a) = inner.get(a) ? AvailableSpace::definite(*inner.get(a))
+                                    : sub_space(in.available_space.get(a), sum(b.margin, a) + pb.get(a));
+        if (!inner.get(a) && avail.get(a).is_definite())
+            avail.get(a).value =
+                clamp_opt(std::max(0.0f, avail.get(a).value), inner_min.get(a), inner_max.get(a));
+    }
+    const float main_gap = s.gap.get(main).resolve(inner.get(main)).value_or(0.0f);
+    const float cross_gap = s.gap.get(cross).resolve(inner.get(cross)).value_or(0.0f);
+    const AlignItems container_align = s.align_items.value_or(AlignItems::stretch);
+
+    // Items in order.
+    std::vector<FlexItem> items;
+    const std::vector<NodeId>& children = node(id).children;
+    items.reserve(children.size());
+    for (NodeId c : children) {
+        const Style& cs = style(c);
+        if (cs.display == Display::none) {
+            hide(c);
+            continue;
+        }
+        if (cs.position == Position::absolute) continue;
+        FlexItem it;
+        it.id = c;
+        it.style = &cs;
+        BoxSizes cb = resolve_box(cs, inner);
+        it.size = apply_aspect_ratio(cb.size, cs.aspect_ratio);
+        it.min = cb.min;
+        it.max = cb.max;
+        it.margin_auto = resolve_edges_auto(cs.margin, inner.width);
+        it.margin = cb.margin;
+        it.padding_border = cb.padding_border;
+        it.align = cs.align_self.value_or(container_align);
+        items.push_back(it);
+    }
+
+    auto outer_main = [&](const FlexItem& it, float v) { return v + sum(it.margin, main); };
+    auto stretched_cross = [&](const FlexItem& it) -> std::optional<float> {
+        // An item that will be stretched across a definite single line knows its
+        // cross size before its line is built.
+        if (it.align != AlignItems::stretch || it.size.get(cross) || !inner.get(cross) || wrap)
+            return std::nullopt;
+        if (!it.margin_auto.start(cross) || !it.margin_auto.end(cross)) return std::nullopt;
+        return clamp_opt(*inner.get(cross) - sum(it.margin, cross), it.min.get(cross), it.max.get(cross));
+    };
+
+    // Flex base sizes and hypothetical main sizes.
+    float sum_hypothetical = 0;
+    float sum_min_content = 0;
+    float max_min_content = 0;
+    for (FlexItem& it : items) {
+        const Style& cs = *it.style;
+        std::optional<float> basis = cs.flex_basis.resolve(inner.get(main));
+        if (basis && cs.box_sizing == BoxSizing::content_box) *basis += it.padding_border.get(main);
+        if (!basis && cs.flex_basis.is_auto()) basis = it.size.get(main);
+        OptionalSize item_known;
+        item_known.get(cross) = it.size.get(cross) ? it.size.get(cross) : stretched_cross(it);
+        if (!basis && cs.aspect_ratio && item_known.get(cross)) {
+            basis =
+                row ? *item_known.get(cross) * *cs.aspect_ratio : *item_known.get(cross) / *cs.aspect_ratio;
+        }
+        Size<AvailableSpace> item_avail;
+        item_avail.get(cross) = avail.get(cross);
+        if (!basis) {
+            item_avail.get(main) = AvailableSpace::max_content();
+            basis = measure_size(it.id, item_known, inner, item_avail, true).get(main);
+        }
+        it.flex_basis = std::max(*basis, it.padding_border.get(main));
+
+        // Automatic minimum size: the smaller of the specified size and the
+        // min-content size, never above the maximum.
+        it.max_main = it.max.get(main);
+        std::optional<float> min_main = it.min.get(main);
+        float min_content = 0;
+        bool need_min_content = !min_main || !wrap;
+        if (need_min_content) {
+            item_avail.get(main) = AvailableSpace::min_content();
+            min_content = measure_size(it.id, item_known, inner, item_avail, true).get(main);
+            if (cs.aspect_ratio && item_known.get(cross) && !it.size.get(main))
+                min_content = row ? *item_known.get(cross) * *cs.aspect_ratio
+                                  : *item_known.get(cross) / *cs.aspect_ratio;
+        }
+        if (!min_main) {
+            float automatic = min_content;
+            if (it.size.get(main)) automatic = std::min(automatic, *it.size.get(main));
+            if (it.max_main) automatic = std::min(automatic, *it.max_main);
+            min_main = automatic;
+        }
+        it.min_main = std::max(*min_main, it.padding_border.get(main));
+        it.hypothetical_main = clamp_opt(it.flex_basis, it.min_main, it.max_main);
+        it.hypothetical_main = std::max(it.hypothetical_main, it.padding_border.get(main));
+        sum_hypothetical += outer_main(it, it.hypothetical_main);
+        float contribution =
+            outer_main(it, clamp_opt(it.size.get(main).value_or(min_content), it.min_main, it.max_main));
+        if (it.flex_basis > contribution - sum(it.margin, main) && cs.flex_shrink == 0)
+            contribution = outer_main(it, it.hypothetical_main);
+        sum_min_content += contribution;
+        max_min_content = std::max(max_min_content, contribution);
+    }
+    const float gaps_total = items.empty() ? 0 : main_gap * static_cast<float>(items.size() - 1);
+
+    // The container's inner main size.
+    float inner_main;
+    if (inner.get(main)) {
+        inner_main = *inner.get(main);
+    } else {
+        float max_content = sum_hypothetical + gaps_total;
+        float min_content = wrap ? max_min_content : sum_min_content + gaps_total;
+        AvailableSpace am = avail.get(main);
+        if (!row || am.kind == AvailableSpace::Kind::max_content)
+            inner_main = max_content;
+        else if (am.kind == AvailableSpace::Kind::min_content)
+            inner_main = min_content;
+        else
+            inner_main = std::min(max_content, std::max(min_content, am.value));
+        inner_main = std::max(0.0f, clamp_opt(inner_main, inner_min.get(main), inner_max.get(main)));
+    }
+
+    // Lines.
+    std::vector<FlexLine> lines;
+    if (!wrap) {
+        lines.push_back({0, items.size()});
+    } else {
+        float limit = inner_main;
+        if (!inner.get(main) && !row)
+            limit = clamp_opt(avail.get(main).as_definite(), inner_min.get(main), inner_max.get(main))
+                        .value_or(inner_main);
+        if (!inner.get(main) && !row) limit = inner_max.get(main).value_or(inner_main);
+        std::size_t start = 0;
+        float used = 0;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            float w = outer_main(items[i], items[i].hypothetical_main);
+            if (i > start && used + main_gap + w > limit + 0.001f) {
+                lines.push_back({start, i});
+                start = i;
+                used = w;
+            } else {
+                used += (i > start ? main_gap : 0) + w;
+            }
+        }
+        if (start < items.size() || lines.empty()) lines.push_back({start, items.size()});
+        if (!inner.get(main) && !row) {
+            float longest = 0;
+            for (const FlexLine& l : lines) {
+                float u = 0;
+                for (std::size_t i = l.begin; i < l.end; ++i)
+                    u += outer_main(items[i], items[i].hypothetical_main) + (i > l.begin ? main_gap : 0);
+                longest = std::max(longest, u);
+            }
+            inner_main = clamp_opt(longest, inner_min.get(main), inner_max.get(main));
+        }
+    }
+
+    // Resolving flexible lengths, line by line.
+    for (const FlexLine& line : lines) {
+        std::span<FlexItem> li(items.data() + line.begin, line.end - line.begin);
+        float line_gaps = li.empty() ? 0 : main_gap * static_cast<float>(li.size() - 1);
+        float used = line_gaps;
+        for (const FlexItem& it : li)
+            used += outer_main(it, it.hypothetical_main);
+        const bool growing = used < inner_main;
+        for (FlexItem& it : li) {
+            it.target_main = it.hypothetical_main;
+            float factor = growing ? it.style->flex_grow : it.style->flex_shrink;
+            it.frozen = factor == 0 || (growing && it.flex_basis > it.hypothetical_main) ||
+                        (!growing && it.flex_basis < it.hypothetical_main);
+        }
+        auto free_space = [&] {
+            float f = inner_main - line_gaps;
+            for (const FlexItem& it : li)
+                f -= outer_main(it, it.frozen ? it.target_main : it.flex_basis);
+            return f;
+        };
+        const float initial_free = free_space();
+        for (std::size_t guard = 0; guard <= li.size(); ++guard) {
+            if (std::all_of(li.begin(), li.end(), [](const FlexItem& it) { return it.frozen; })) break;
+            float remaining = free_space();
+            float factors = 0;
+            for (const FlexItem& it : li)
+                if (!it.frozen) factors += growing ? it.style->flex_grow : it.style->flex_shrink;
+            if (factors < 1) {
+                float scaled = initial_free * factors;
+                if (std::abs(scaled) < std::abs(remaining)) remaining = scaled;
+            }
+            if (remaining != 0 && std::isfinite(remaining)) {
+                if (growing) {
+                    for (FlexItem& it : li)
+                        if (!it.frozen)
+                            it.target_main = it.flex_basis + remaining * it.style->flex_grow / factors;
+                } else {
+                    float scaled_sum = 0;
+                    for (const FlexItem& it : li)
+                        if (!it.frozen)
+                            scaled_sum +=
+                                it.style->flex_shrink * (it.flex_basis - it.padding_border.get(main));
+                    for (FlexItem& it : li) {
+                        if (it.frozen) continue;
+                        float scaled = it.style->flex_shrink * (it.flex_basis - it.padding_border.get(main));
+                        it.target_main =
+                            scaled_sum > 0 ? it.flex_basis + remaining * scaled / scaled_sum : it.flex_basis;
+                    }
+                }
+            } else {
+                for (FlexItem& it : li)
+                    if (!it.frozen) it.target_main = it.flex_basis;
+            }
+            float violation = 0;
+            std::vector<float> clamped_delta(li.size(), 0.0f);
+            for (std::size_t i = 0; i < li.size(); ++i) {
+                FlexItem& it = li[i];
+                if (it.frozen) continue;
+                float c = std::max(clamp_opt(it.target_main, it.min_main, it.max_main),
+                                   it.padding_border.get(main));
+                clamped_delta[i] = c - it.target_main;
+                violation += clamped_delta[i];
+                it.target_main = c;
+            }
+            for (std::size_t i = 0; i < li.size(); ++i) {
+                FlexItem& it = li[i];
+                if (it.frozen) continue;
+                if (violation == 0 || (violation > 0 && clamped_delta[i] > 0) ||
+                    (violation < 0 && clamped_delta[i] < 0))
+                    it.frozen = true;
+            }
+        }
+    }
+
+    // Hypothetical cross sizes and baselines.
+    const bool any_baseline = row && std::any_of(items.begin(), items.end(), [](const FlexItem& it) {
+                                  return it.align == AlignItems::baseline;
+                              });
+    for (FlexItem& it : items) {
+        OptionalSize k;
+        k.get(main) = it.target_main;
+        k.get(cross) = it.size.get(cross);
+        Size<AvailableSpace> a;
+        a.get(main) = AvailableSpace::definite(it.target_main + sum(it.margin, main));
+        a.get(cross) = avail.get(cross);
+        if (k.get(cross)) {
+            it.hypothetical_cross = *k.get(cross);
+        } else {
+            it.hypothetical_cross = measure_size(it.id, k, inner, a).get(cross);
+        }
+        it.hypothetical_cross =
+            std::max(clamp_opt(it.hypothetical_cross, it.min.get(cross), it.max.get(cross)),
+                     it.padding_border.get(cross));
+        if (any_baseline && it.align == AlignItems::baseline) {
+            k.get(cross) = it.hypothetical_cross;
+            LayoutOutput o = compute(it.id, {RunMode::perform_layout, k, inner, a, false});
+            it.baseline = o.first_baseline.value_or(it.hypothetical_cross) + it.margin.top;
+        }
+    }
+
+    // Line cross sizes.
+    float lines_cross = 0;
+    for (FlexLine& line : lines) {
+        if (!wrap && inner.get(cross)) {
+            line.cross_size = *inner.get(cross);
+        } else {
+            float max_ascent = 0, max_descent = 0, largest = 0;
+            for (std::size_t i = line.begin; i < line.end; ++i) {
+                const FlexItem& it = items[i];
+                float outer = it.hypothetical_cross + sum(it.margin, cross);
+                if (any_baseline && it.align == AlignItems::baseline && it.margin_auto.top &&
+                    it.margin_auto.bottom) {
+                    max_ascent = std::max(max_ascent, it.baseline);
+                    max_descent = std::max(max_descent, outer - it.baseline);
+                } else {
+                    largest = std::max(largest, outer);
+                }
+            }
+            line.cross_size = std::max(largest, max_ascent + max_descent);
+            if (!wrap)
+                line.cross_size = clamp_opt(line.cross_size, inner_min.get(cross), inner_max.get(cross));
+        }
+        lines_cross += line.cross_size;
+    }
+    const float cross_gaps = lines.empty() ? 0 : cross_gap * static_cast<float>(lines.size() - 1);
+    float inner_cross =
+        inner.get(cross)
+            ? *inner.get(cross)
+            : std::max(0.0f, clamp_opt(lines_cross + cross_gaps, inner_min.get(cross), inner_max.get(cross)));
+
+    // align-content: stretch lines, then place them.
+    const AlignContent align_content = s.align_content.value_or(AlignContent::stretch);
+    float line_free = inner_cross - lines_cross - cross_gaps;
+    if (wrap && align_content == AlignContent::stretch && line_free > 0) {
+        float extra = line_free / static_cast<float>(lines.size());
+        for (FlexLine& l : lines)
+            l.cross_size += extra;
+        line_free = 0;
+    }
+    if (!wrap) {
+        lines[0].cross_size = inner_cross;
+        line_free = 0;
+    }
+    {
+        float first, between;
+        std::optional<AlignContent> ac = s.align_content;
+        if (ac == AlignContent::start)
+            ac = AlignContent::flex_start;
+        else if (ac == AlignContent::end)
+            ac = AlignContent::flex_end;
+        if (wrap_reverse && s.align_content == AlignContent::start)
+            ac = AlignContent::flex_end;
+        else if (wrap_reverse && s.align_content == AlignContent::end)
+            ac = AlignContent::flex_start;
+        distribute(wrap ? ac : std::nullopt, line_free, lines.size(), false, first, between);
+        float pos = first;
+        for (FlexLine& l : lines) {
+            l.cross_offset = pos;
+            pos += l.cross_size + cross_gap + between;
+        }
+    }
+
+    // Stretched cross sizes and cross-axis placement within lines.
+    for (FlexLine& line : lines) {
+        float max_baseline = 0;
+        if (any_baseline)
+            for (std::size_t i = line.begin; i < line.end; ++i)
+                if (items[i].align == AlignItems::baseline)
+                    max_baseline = std::max(max_baseline, items[i].baseline);
+        for (std::size_t i = line.begin; i < line.end; ++i) {
+            FlexItem& it = items[i];
+            const bool auto_start = !it.margin_auto.start(cross), auto_end = !it.margin_auto.end(cross);
+            it.target_cross = it.hypothetical_cross;
+            if (it.align == AlignItems::stretch && !it.size.get(cross) && !auto_start && !auto_end) {
+                it.target_cross = std::max(
+                    clamp_opt(line.cross_size - sum(it.margin, cross), it.min.get(cross), it.max.get(cross)),
+                    it.padding_border.get(cross));
+            }
+            float free = line.cross_size - it.target_cross - sum(it.margin, cross);
+            if (auto_start || auto_end) {
+                if (free > 0) {
+                    if (auto_start && auto_end)
+                        it.margin.start(cross) = it.margin.end(cross) = free / 2;
+                    else if (auto_start)
+                        it.margin.start(cross) = free;
+                    else
+                        it.margin.end(cross) = free;
+                }
+                it.cross_offset = 0;
+                if (wrap_reverse) it.cross_offset = line.cross_size - it.target_cross - sum(it.margin, cross);
+                continue;
+            }
+            float offset = 0;
+            switch (it.align) {
+                case AlignItems::start:
+                    offset = 0;
+                    break;
+                case AlignItems::end:
+                    offset = free;
+                    break;
+                case AlignItems::flex_start:
+                case AlignItems::stretch:
+                    offset = wrap_reverse ? free : 0;
+                    break;
+                case AlignItems::flex_end:
+                    offset = wrap_reverse ? 0 : free;
+                    break;
+                case AlignItems::center:
+                    offset = free / 2;
+                    break;
+                case AlignItems::baseline:
+                    offset = row ? max_baseline - it.baseline : (wrap_reverse ? free : 0);
+                    break;
+            }
+            it.cross_offset = offset;
+        }
+    }
+
+    // Main-axis placement: auto margins, then justify-content.
+    for (const FlexLine& line : lines) {
+        std::span<FlexItem> li(items.data() + line.begin, line.end - line.begin);
+        float free = inner_main - (li.empty() ? 0 : main_gap * static_cast<float>(li.size() - 1));
+        int auto_margins = 0;
+        for (const FlexItem& it : li) {
+            free -= outer_main(it, it.target_main);
+            auto_margins += !it.margin_auto.start(main) + !it.margin_auto.end(main);
+        }
+        float first = 0, between = 0;
+        if (auto_margins > 0) {
+            float each = std::max(free, 0.0f) / static_cast<float>(auto_margins);
+            for (FlexItem& it : li) {
+                if (!it.margin_auto.start(main)) it.margin.start(main) = each;
+                if (!it.margin_auto.end(main)) it.margin.end(main) = each;
+            }
+        } else {
+            distribute(s.justify_content, free, li.size(), reversed, first, between);
+        }
+        float pos = first;
+        for (FlexItem& it : li) {
+            it.main_offset = pos + (reversed ? it.margin.end(main) : it.margin.start(main));
+            pos += outer_main(it, it.target_main) + main_gap + between;
+        }
+    }
+
+    Size<float> size;
+    size.get(main) = known.get(main).value_or(inner_main + pb.get(main));
+    size.get(cross) = known.get(cross).value_or(inner_cross + pb.get(cross));
+    size.width = std::max(size.width, pb.width);
+    size.height = std::max(size.height, pb.height);
+
+    LayoutOutput out;
+    out.size = size;
+    const Edges<float> border = b.border, padding = b.padding;
+    const float content_main_start = border.start(main) + padding.start(main);
+    const float content_cross_start = border.start(cross) + padding.start(cross);
+    // The box's true inner size (its known size may differ from what lines used).
+    const float real_inner_main = size.get(main) - pb.get(main);
+    const float real_inner_cross = size.get(cross) - pb.get(cross);
+
+    for (const FlexLine& line : lines) {
+        for (std::size_t i = line.begin; i < line.end; ++i) {
+            FlexItem& it = items[i];
+            Point<float> loc;
+            loc.get(main) = reversed ? content_main_start + real_inner_main - it.main_offset - it.target_main
+                                     : content_main_start + it.main_offset;
+            float cross_in_line = line.cross_offset + it.cross_offset + it.margin.start(cross);
+            if (wrap_reverse)
+                cross_in_line = real_inner_cross - line.cross_offset - line.cross_size + it.cross_offset +
+                                it.margin.start(cross);
+            loc.get(cross) = content_cross_start + cross_in_line;
+            if (in.run_mode == RunMode::perform_layout) {
+                OptionalSize k;
+                k.get(main) = it.target_main;
+                k.get(cross) = it.target_cross;
+                Size<AvailableSpace> a;
+                a.get(main) = AvailableSpace::definite(it.target_main + sum(it.margin, main));
+                a.get(cross) = AvailableSpace::definite(line.cross_size);
+                LayoutOutput o = compute(it.id, {RunMode::perform_layout, k, inner, a, false});
+                Node& n = node(it.id);
+                n.unrounded.size = {row ? it.target_main : it.target_cross,
+                                    row ? it.target_cross : it.target_main};
+                n.unrounded.location = loc;
+                if (!out.first_baseline && i == line.begin && &line == &lines.front())
+                    out.first_baseline = loc.y + o.first_baseline.value_or(n.unrounded.size.height);
+            } else if (!out.first_baseline && &line == &lines.front() && i == line.begin) {
+                out.first_baseline = loc.y + (row ? it.target_cross : it.target_main);
+            }
+        }
+    }
+    if (any_baseline && !lines.empty()) {
+        // A line with baseline-aligned items gives the container its baseline.
+        const FlexLine& l = lines.front();
+        for (std::size_t i = l.begin; i < l.end; ++i)
+            if (items[i].align == AlignItems::baseline) {
+                out.first_baseline =
+                    content_cross_start + l.cross_offset + items[i].cross_offset + items[i].baseline;
+                break;
+            }
+    }
+
+    if (in.run_mode == RunMode::perform_layout) layout_absolute_children(id, size, border, padding);
+    return out;
+}
+
+}  // namespace vossmer::layout
