@@ -1,0 +1,368 @@
+#include <vossmer-text/builder.hpp>
+
+#include "font_impl.hpp"
+#include "layout_impl.hpp"
+#include "unicode.hpp"
+
+#include <hb.h>
+
+#include <algorithm>
+#include <limits>
+
+namespace vossmer::text {
+
+struct LayoutContext::Impl {
+    Impl() : buffer(hb_buffer_create()) {}
+    ~Impl() { hb_buffer_destroy(buffer); }
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+
+    hb_buffer_t* buffer;
+    std::vector<std::uint32_t> graphemes;
+    std::vector<std::uint8_t> levels;
+    std::vector<int> scripts;
+    std::vector<std::uint32_t> faces;
+    std::vector<hb_feature_t> features;
+    std::vector<hb_variation_t> variations;
+    struct Group {
+        std::uint32_t cluster, begin, end;
+    };
+    std::vector<Group> groups;
+};
+
+namespace {
+
+template <class... Ts>
+struct overloaded : Ts... {
+    using Ts::operator()...;
+};
+template <class... Ts>
+overloaded(Ts...) -> overloaded<Ts...>;
+
+void apply(RunStyle& s, const StyleProperty& p) {
+    std::visit(overloaded{
+                   [&](const prop::FontSize& v) { s.font_size = v.value; },
+                   [&](const prop::LineHeight& v) { s.line_height = v.factor; },
+                   [&](const prop::FontWeight& v) { s.weight = v.value; },
+                   [&](const prop::Italic& v) { s.italic = v.value; },
+                   [&](const prop::Stack& v) { s.font_stack = v.stack; },
+                   [&](const prop::Underline& v) { s.underline = v.value; },
+                   [&](const prop::Strikethrough& v) { s.strikethrough = v.value; },
+                   [&](const prop::LetterSpacing& v) { s.letter_spacing = v.value; },
+                   [&](const prop::WordSpacing& v) { s.word_spacing = v.value; },
+                   [&](const prop::OverflowWrapAnywhere& v) { s.break_anywhere = v.value; },
+                   [&](const prop::Features& v) { s.features = v.value; },
+                   [&](const prop::Variations& v) { s.variations = v.value; },
+                   [&](const prop::Stretch& v) { s.stretch = v.value; },
+                   [&](const prop::Brush& v) { s.brush = v.value; },
+               },
+               p);
+}
+
+std::uint32_t intern(std::vector<RunStyle>& styles, const RunStyle& s) {
+    for (std::size_t i = 0; i < styles.size(); ++i)
+        if (styles[i] == s) return std::uint32_t(i);
+    styles.push_back(s);
+    return std::uint32_t(styles.size() - 1);
+}
+
+bool is_word_separator(char32_t c) {
+    return c == 0x20 || c == 0xA0 || c == 0x1361;
+}
+
+RunMetrics scaled(const FaceMetrics& m, float size) {
+    return {m.ascent * size,
+            m.descent * size,
+            m.leading * size,
+            m.underline_offset * size,
+            m.underline_size * size,
+            m.strikethrough_offset * size,
+            m.strikethrough_size * size};
+}
+
+struct StyledSegment {
+    std::uint32_t start, end, style;
+};
+
+}  // namespace
+
+LayoutContext::LayoutContext() : impl_(std::make_unique<Impl>()) {}
+LayoutContext::~LayoutContext() = default;
+LayoutContext::LayoutContext(LayoutContext&&) noexcept = default;
+LayoutContext& LayoutContext::operator=(LayoutContext&&) noexcept = default;
+
+LayoutBuilder LayoutContext::builder(FontContext& fonts, std::string_view text, float scale, bool quantize) {
+    return LayoutBuilder(*this, fonts, text, scale, quantize);
+}
+
+LayoutBuilder::LayoutBuilder(LayoutContext& lcx, FontContext& fcx, std::string_view text, float scale,
+                             bool quantize)
+    : lcx_(&lcx), fcx_(&fcx), text_(text), scale_(scale), quantize_(quantize) {}
+
+void LayoutBuilder::push_default(StyleProperty p) {
+    defaults_.push_back(std::move(p));
+}
+
+void LayoutBuilder::push(StyleProperty p, TextRange range) {
+    range.end = std::min(range.end, text_.size());
+    if (range.start >= range.end) return;
+    ranged_.push_back({std::move(p), range});
+}
+
+Layout LayoutBuilder::build() {
+    auto& cx = lcx_->impl();
+    auto& fx = fcx_->impl();
+    auto data = std::make_shared<LayoutData>();
+    LayoutData& d = *data;
+    d.text.assign(text_);
+    d.quantize = quantize_;
+    const std::string_view text = d.text;
+    const auto len = std::uint32_t(text.size());
+
+    // Styles: the defaults, then every ranged property over the segments it covers.
+    RunStyle base;
+    for (const auto& p : defaults_)
+        apply(base, p);
+    if (scale_ != 1.0f) {
+        base.font_size *= scale_;
+        base.letter_spacing *= scale_;
+        base.word_spacing *= scale_;
+    }
+    d.styles.push_back(base);
+    std::vector<StyledSegment> segments;
+    if (ranged_.empty()) {
+        segments.push_back({0, len, 0});
+    } else {
+        std::vector<std::uint32_t> cuts{0, len};
+        for (const auto& r : ranged_) {
+            cuts.push_back(std::uint32_t(r.range.start));
+            cuts.push_back(std::uint32_t(r.range.end));
+        }
+        std::sort(cuts.begin(), cuts.end());
+        cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+        for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+            RunStyle s = base;
+            for (const auto& r : ranged_)
+                if (r.range.start <= cuts[i] && r.range.end >= cuts[i + 1]) {
+                    apply(s, r.prop);
+                    if (scale_ != 1.0f && std::holds_alternative<prop::FontSize>(r.prop))
+                        s.font_size *= scale_;
+                }
+            std::uint32_t idx = intern(d.styles, s);
+            if (!segments.empty() && segments.back().style == idx)
+                segments.back().end = cuts[i + 1];
+            else
+                segments.push_back({cuts[i], cuts[i + 1], idx});
+        }
+    }
+
+    // Metrics for an empty text or an empty last line: the default style's first font.
+    {
+        FontAttributes a{base.weight, base.italic, base.stretch};
+        const auto& faces = fx.resolve(base.font_stack, a);
+        std::optional<std::uint32_t> face;
+        if (!faces.empty())
+            face = faces.front();
+        else if (!fx.faces.empty())
+            face = 0;
+        if (face && fx.load(*face)) d.empty_metrics = scaled(fx.faces[*face].metrics, base.font_size);
+        d.empty_line_height = base.line_height * base.font_size;
+    }
+
+    // Bidi levels and clusters.
+    std::uint8_t para = 0;
+    cx.levels.clear();
+    if (unicode::needs_bidi(text)) para = unicode::bidi_levels(text, cx.levels);
+    d.rtl = para == 1;
+    unicode::grapheme_boundaries(text, cx.graphemes);
+    const std::size_t ng = cx.graphemes.size() - 1;
+
+    // Scripts: Common and Inherited clusters take the script of the text around them.
+    cx.scripts.assign(ng, unicode::script_common);
+    std::vector<int> own(ng, unicode::script_common);
+    int last_real = -1;
+    for (std::size_t g = 0; g < ng; ++g) {
+        std::size_t i = cx.graphemes[g];
+        int s = unicode::script_of(unicode::decode(text, i));
+        own[g] = s;
+        if (s != unicode::script_common && s != unicode::script_inherited) last_real = s;
+        cx.scripts[g] = s == unicode::script_common || s == unicode::script_inherited ? last_real : s;
+    }
+    int next_real = unicode::script_common;
+    for (std::size_t g = ng; g-- > 0;) {
+        if (cx.scripts[g] >= 0 && own[g] != unicode::script_common && own[g] != unicode::script_inherited)
+            next_real = cx.scripts[g];
+        if (cx.scripts[g] < 0) cx.scripts[g] = next_real;
+    }
+
+    // Font of each cluster: the first face of its stack that has every
+    // character, else a fallback face, else the first face (missing glyphs).
+    cx.faces.assign(ng, std::numeric_limits<std::uint32_t>::max());
+    std::vector<std::uint32_t> cluster_style(ng, 0);
+    {
+        std::size_t seg = 0;
+        char32_t cps[32];
+        for (std::size_t g = 0; g < ng; ++g) {
+            std::uint32_t a = cx.graphemes[g], b = cx.graphemes[g + 1];
+            while (seg + 1 < segments.size() && segments[seg].end <= a)
+                ++seg;
+            const RunStyle& st = d.styles[segments[seg].style];
+            cluster_style[g] = segments[seg].style;
+            std::size_t n = 0;
+            for (std::size_t i = a; i < b && n < 32;)
+                cps[n++] = unicode::decode(text, i);
+            FontAttributes attrs{st.weight, st.italic, st.stretch};
+            const auto& faces = fx.resolve(st.font_stack, attrs);
+            std::uint32_t chosen = std::numeric_limits<std::uint32_t>::max();
+            for (std::uint32_t f : faces) {
+                bool all = true;
+                for (std::size_t k = 0; k < n && all; ++k)
+                    all = fx.covers(f, cps[k]);
+                if (all) {
+                    chosen = f;
+                    break;
+                }
+            }
+            if (chosen == std::numeric_limits<std::uint32_t>::max()) {
+                char32_t missing = cps[0];
+                if (!faces.empty())
+                    for (std::size_t k = 0; k < n; ++k)
+                        if (!fx.covers(faces.front(), cps[k])) {
+                            missing = cps[k];
+                            break;
+                        }
+                auto fb =
+                    fx.fallback(unicode::script_tag(
+                                    own[g] == unicode::script_inherited ? unicode::script_common : own[g]),
+                                missing, attrs);
+                if (fb)
+                    chosen = *fb;
+                else if (!faces.empty())
+                    chosen = faces.front();
+                else if (!fx.faces.empty() && fx.load(0))
+                    chosen = 0;
+            }
+            cx.faces[g] = chosen;
+        }
+    }
+
+    // Items and shaping.
+    std::vector<std::uint32_t> font_slot;  // face -> index in d.fonts
+    for (std::size_t g0 = 0; g0 < ng;) {
+        std::size_t g1 = g0 + 1;
+        auto level_at = [&](std::size_t g) -> std::uint8_t {
+            return cx.levels.empty() ? 0 : cx.levels[cx.graphemes[g]];
+        };
+        while (g1 < ng && cx.faces[g1] == cx.faces[g0] && cluster_style[g1] == cluster_style[g0] &&
+               level_at(g1) == level_at(g0) && cx.scripts[g1] == cx.scripts[g0])
+            ++g1;
+        ShapedItem item;
+        item.start = cx.graphemes[g0];
+        item.end = cx.graphemes[g1];
+        item.style = cluster_style[g0];
+        item.level = level_at(g0);
+        const RunStyle& st = d.styles[item.style];
+        item.font_size = st.font_size;
+        item.line_height = st.line_height * st.font_size;
+        item.cluster_begin = std::uint32_t(d.shaped.size());
+        const std::uint32_t face = cx.faces[g0];
+        hb_font_t* font = face == std::numeric_limits<std::uint32_t>::max() ? nullptr : fx.hb(face);
+        const bool rtl = (item.level & 1) != 0;
+        if (font) {
+            if (face >= font_slot.size())
+                font_slot.resize(face + 1, std::numeric_limits<std::uint32_t>::max());
+            if (font_slot[face] == std::numeric_limits<std::uint32_t>::max()) {
+                font_slot[face] = std::uint32_t(d.fonts.size());
+                d.fonts.push_back(fx.faces[face].data);
+            }
+            item.font = font_slot[face];
+            item.metrics = scaled(fx.faces[face].metrics, st.font_size);
+
+            hb_buffer_t* buf = cx.buffer;
+            hb_buffer_clear_contents(buf);
+            hb_buffer_add_utf8(buf, text.data(), int(text.size()), item.start, int(item.end - item.start));
+            hb_buffer_set_direction(buf, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+            std::string_view tag = unicode::script_tag(cx.scripts[g0]);
+            hb_buffer_set_script(buf, hb_script_from_string(tag.data(), int(tag.size())));
+            hb_buffer_set_language(buf, hb_language_get_default());
+            cx.features.clear();
+            for (const FontFeature& f : st.features)
+                cx.features.push_back({f.tag, f.value, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END});
+            hb_font_t* shaping_font = font;
+            if (!st.variations.empty()) {
+                shaping_font = hb_font_create_sub_font(font);
+                cx.variations.clear();
+                for (const FontVariation& v : st.variations)
+                    cx.variations.push_back({v.tag, v.value});
+                hb_font_set_variations(shaping_font, cx.variations.data(), unsigned(cx.variations.size()));
+            }
+            hb_shape(shaping_font, buf, cx.features.data(), unsigned(cx.features.size()));
+            if (shaping_font != font) hb_font_destroy(shaping_font);
+
+            unsigned int count = 0;
+            const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &count);
+            const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, nullptr);
+            const float s = st.font_size / fx.faces[face].upem;
+            cx.groups.clear();
+            for (unsigned int i = 0; i < count;) {
+                unsigned int j = i + 1;
+                while (j < count && info[j].cluster == info[i].cluster)
+                    ++j;
+                cx.groups.push_back({info[i].cluster, i, j});
+                i = j;
+            }
+            if (rtl) std::reverse(cx.groups.begin(), cx.groups.end());
+            for (std::size_t k = 0; k < cx.groups.size(); ++k) {
+                const auto& gr = cx.groups[k];
+                ShapedCluster c;
+                c.start = gr.cluster;
+                c.end = k + 1 < cx.groups.size() ? cx.groups[k + 1].cluster : item.end;
+                c.item = std::uint32_t(d.items.size());
+                c.glyph_begin = std::uint32_t(d.shaped_glyphs.size());
+                bool all_white = true;
+                char32_t first = 0;
+                std::size_t ncp = 0;
+                for (std::size_t i = c.start; i < c.end;) {
+                    char32_t cp = unicode::decode(text, i);
+                    if (ncp++ == 0) first = cp;
+                    all_white = all_white && unicode::is_white_space(cp);
+                    c.newline = c.newline || unicode::is_hard_break(cp);
+                }
+                c.whitespace = all_white && ncp > 0;
+                c.word_separator = ncp == 1 && is_word_separator(first);
+                if (!c.newline) {
+                    float adv = 0.0f;
+                    for (unsigned int i = gr.begin; i < gr.end; ++i) {
+                        ShapedGlyph sg{info[i].codepoint, float(pos[i].x_offset) * s,
+                                       float(pos[i].y_offset) * s, float(pos[i].x_advance) * s};
+                        adv += sg.advance;
+                        d.shaped_glyphs.push_back(sg);
+                    }
+                    c.glyph_count = gr.end - gr.begin;
+                    c.advance = adv + st.letter_spacing + (c.word_separator ? st.word_spacing : 0.0f);
+                }
+                d.shaped.push_back(c);
+            }
+        } else {
+            // No font at all: zero-width clusters so offsets still map.
+            for (std::size_t g = g0; g < g1; ++g) {
+                ShapedCluster c;
+                c.start = cx.graphemes[g];
+                c.end = cx.graphemes[g + 1];
+                c.item = std::uint32_t(d.items.size());
+                c.glyph_begin = std::uint32_t(d.shaped_glyphs.size());
+                d.shaped.push_back(c);
+            }
+            item.metrics = d.empty_metrics;
+        }
+        item.cluster_end = std::uint32_t(d.shaped.size());
+        d.items.push_back(item);
+        g0 = g1;
+    }
+
+    Layout layout(std::move(data));
+    layout.break_all_lines(std::nullopt);
+    return layout;
+}
+
+}  // namespace vossmer::text

@@ -1,0 +1,18 @@
+#include "embedded_fonts.hpp"
+
+#include <embed/font_dejavu_sans.hpp>
+#include <embed/font_inter_regular.hpp>
+#include <embed/font_liberation_mono.hpp>
+
+namespace vossmer::text {
+
+const EmbeddedFonts& embedded_fonts() {
+    static const EmbeddedFonts fonts{
+        FontData::from_static(font_inter_regular()),
+        FontData::from_static(font_dejavu_sans()),
+        FontData::from_static(font_liberation_mono()),
+    };
+    return fonts;
+}
+
+}  // namespace vossmer::text

@@ -1,0 +1,46 @@
+#pragma once
+// Unicode helpers of the layout engine: UTF-8 decoding, grapheme and line
+// break boundaries (ICU, iterators cached per thread), bidi levels, scripts.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace vossmer::text::unicode {
+
+// Decodes the code point at byte `i` and advances `i`; an invalid sequence
+// yields U+FFFD and advances by one byte.
+char32_t decode(std::string_view s, std::size_t& i);
+
+// Whether `i` is the start of a UTF-8 sequence (or the end of the text).
+inline bool is_boundary(std::string_view s, std::size_t i) {
+    return i == 0 || i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80;
+}
+
+// The Unicode White_Space property.
+bool is_white_space(char32_t cp);
+// Characters that force a line break (LF, VT, FF, CR, NEL, LS, PS).
+bool is_hard_break(char32_t cp);
+
+// Byte offsets of the extended grapheme cluster boundaries, 0 and the text
+// length included.
+void grapheme_boundaries(std::string_view text, std::vector<std::uint32_t>& out);
+
+// Byte offsets where a line may break (UAX 14), excluding 0 and the end.
+void line_break_opportunities(std::string_view text, std::vector<std::uint32_t>& out);
+
+// Whether the text holds characters of right-to-left scripts or bidi controls.
+bool needs_bidi(std::string_view text);
+// Fills one bidi embedding level per byte; returns the paragraph level
+// (0 left-to-right, 1 right-to-left), taken from the first strong character.
+std::uint8_t bidi_levels(std::string_view text, std::vector<std::uint8_t>& per_byte);
+
+// ISO 15924 code of the script of a code point as an ICU script code.
+int script_of(char32_t cp);
+inline constexpr int script_common = 0;
+inline constexpr int script_inherited = 1;
+// The four-letter code ("Latn", "Zyyy").
+std::string_view script_tag(int script);
+
+}  // namespace vossmer::text::unicode
