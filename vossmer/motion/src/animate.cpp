@@ -1,0 +1,50 @@
+#include <vossmer-motion/animate.hpp>
+
+#include <suite-base/check.hpp>
+
+#include <system_error>
+#include <thread>
+
+namespace vossmer::motion {
+
+namespace {
+
+class SystemFrameClock final : public FrameClock {
+  public:
+    std::chrono::steady_clock::time_point now() override { return std::chrono::steady_clock::now(); }
+    void sleep_for(std::chrono::nanoseconds span) override { std::this_thread::sleep_for(span); }
+};
+
+}  // namespace
+
+std::shared_ptr<FrameClock> system_frame_clock() {
+    static const std::shared_ptr<FrameClock> clock = std::make_shared<SystemFrameClock>();
+    return clock;
+}
+
+namespace detail {
+
+void start_frame_thread(std::chrono::nanoseconds duration, std::move_only_function<void()> frame,
+                        std::shared_ptr<FrameClock> clock) {
+    suite::check(duration <= std::chrono::nanoseconds::max() - frame_tail,
+                 "animate: la duración más 32 ms no cabe en un lapso de tiempo");
+    const std::chrono::nanoseconds total = duration + frame_tail;
+    try {
+        std::thread([total, frame = std::move(frame), clock = std::move(clock)]() mutable {
+            const auto t0 = clock->now();
+            while (clock->now() - t0 <= total) {
+                frame();
+                clock->sleep_for(frame_period);
+            }
+            // The dispatcher copy goes with `frame` when the thread ends.
+            frame = nullptr;
+        }).detach();
+    } catch (const std::system_error& error) {
+        suite::fatal(std::string("animate: el sistema no pudo iniciar el hilo de fotogramas: ") +
+                     error.what());
+    }
+}
+
+}  // namespace detail
+
+}  // namespace vossmer::motion
