@@ -1,6 +1,150 @@
+// Block layout: children stacked in the block direction, block-level widths
+// filling the container, and vertical margins collapsing between siblings and
+// through parents without padding or border.
+
 #include "engine.hpp"
+
 namespace vossmer::layout {
-LayoutOutput Engine::block(NodeId id, const LayoutInput& in) {
-    return leaf(id, in);
+
+namespace {
+
+// Whether a child's own margins may collapse with its children's: only plain
+// block boxes (flex and grid containers start a formatting context of their own).
+bool collapses_with_children(const Style& s) {
+    return s.display == Display::block;
 }
+
+}  // namespace
+
+LayoutOutput Engine::block(NodeId id, const LayoutInput& in) {
+    const Style& s = style(id);
+    BoxSizes b = resolve_own_box(s, in);
+    OptionalSize known = in.known_dimensions;
+    for (Axis a : {Axis::horizontal, Axis::vertical})
+        if (!known.get(a)) known.get(a) = clamp_opt(b.size.get(a), b.min.get(a), b.max.get(a));
+    if (s.aspect_ratio && !(in.known_dimensions.width && in.known_dimensions.height)) {
+        OptionalSize r = apply_aspect_ratio(known, s.aspect_ratio);
+        for (Axis a : {Axis::horizontal, Axis::vertical})
+            if (!known.get(a) && r.get(a)) known.get(a) = clamp_opt(r.get(a), b.min.get(a), b.max.get(a));
+    }
+    if (in.run_mode == RunMode::compute_size && known.width && known.height && !in.margins_collapsible) {
+        LayoutOutput sized;
+        sized.size = {*known.width, *known.height};
+        return sized;
+    }
+    const Size<float> pb = b.padding_border;
+    const std::vector<NodeId>& children = node(id).children;
+
+    // Width: given, or fit-content from the children's contributions.
+    float width;
+    if (known.width) {
+        width = *known.width;
+    } else {
+        auto contribution = [&](AvailableSpace space) {
+            float widest = 0;
+            for (NodeId c : children) {
+                const Style& cs = style(c);
+                if (cs.display == Display::none || cs.position == Position::absolute) continue;
+                Edges<float> m = resolve_edges(cs.margin, std::nullopt);
+                float w = measure_size(c, {}, {}, {space, AvailableSpace::max_content()}).width;
+                widest = std::max(widest, w + m.left + m.right);
+            }
+            return widest;
+        };
+        AvailableSpace aw = sub_space(in.available_space.width, sum(b.margin, Axis::horizontal) + pb.width);
+        float inner;
+        if (aw.kind == AvailableSpace::Kind::min_content) {
+            inner = contribution(aw);
+        } else {
+            inner = contribution(AvailableSpace::max_content());
+            if (aw.is_definite() && inner > aw.value)
+                inner = std::max(contribution(AvailableSpace::min_content()), aw.value);
+        }
+        width = std::max(clamp_opt(inner + pb.width, b.min.width, b.max.width), pb.width);
+    }
+    const float inner_width = std::max(0.0f, width - pb.width);
+    const OptionalSize inner{inner_width, sub(known.height, pb.height)};
+
+    const bool top_escapes = in.margins_collapsible && b.padding.top + b.border.top == 0;
+    const bool bottom_escapes =
+        in.margins_collapsible && b.padding.bottom + b.border.bottom == 0 && !known.height;
+    LayoutOutput out;
+    const float content_top = b.border.top + b.padding.top;
+    float cursor = content_top;
+    CollapsibleMargin pending;
+    bool at_top = true;  // no in-flow content placed yet
+
+    for (NodeId c : children) {
+        const Style& cs = style(c);
+        if (cs.display == Display::none) {
+            hide(c);
+            continue;
+        }
+        if (cs.position == Position::absolute) continue;
+        BoxSizes cb = resolve_box(cs, inner);
+        Edges<std::optional<float>> m = resolve_edges_auto(cs.margin, inner_width);
+        OptionalSize ck{clamp_opt(cb.size.width, cb.min.width, cb.max.width),
+                        clamp_opt(cb.size.height, cb.min.height, cb.max.height)};
+        ck = apply_aspect_ratio(ck, cs.aspect_ratio);
+        float ml = m.left.value_or(0), mr = m.right.value_or(0);
+        if (!ck.width) {
+            ck.width = std::max(clamp_opt(inner_width - ml - mr, cb.min.width, cb.max.width),
+                                cb.padding_border.width);
+            ck = apply_aspect_ratio({ck.width, ck.height}, cs.aspect_ratio);
+        } else {
+            float free = inner_width - *ck.width - ml - mr;
+            if (!m.left && !m.right)
+                ml = free / 2;
+            else if (!m.left)
+                ml = free;
+        }
+        const bool collapsible = collapses_with_children(cs);
+        LayoutInput ci{in.run_mode, ck,
+                       inner,       {AvailableSpace::definite(inner_width), in.available_space.height},
+                       collapsible, false};
+        LayoutOutput co = compute(c, ci);
+        CollapsibleMargin top = CollapsibleMargin::from(m.top.value_or(0)).collapse(co.top_margin);
+        CollapsibleMargin bottom = CollapsibleMargin::from(m.bottom.value_or(0)).collapse(co.bottom_margin);
+        float y;
+        if (co.collapses_through) {
+            pending = pending.collapse(top).collapse(bottom);
+            y = cursor + (at_top && top_escapes ? 0 : pending.resolve());
+            if (at_top && top_escapes) out.top_margin = pending;
+        } else {
+            pending = pending.collapse(top);
+            if (at_top && top_escapes) {
+                out.top_margin = pending;
+            } else {
+                cursor += pending.resolve();
+            }
+            y = cursor;
+            cursor += co.size.height;
+            pending = bottom;
+            at_top = false;
+        }
+        if (in.run_mode == RunMode::perform_layout) {
+            Node& n = node(c);
+            n.unrounded.size = co.size;
+            n.unrounded.location = {b.border.left + b.padding.left + ml, y};
+        }
+        if (!out.first_baseline && co.first_baseline) out.first_baseline = y + *co.first_baseline;
+    }
+
+    if (at_top && top_escapes && bottom_escapes && pb.height == 0) {
+        // Nothing in flow separates the top margin from the bottom one.
+        out.collapses_through = true;
+        out.top_margin = out.bottom_margin = pending;
+    } else if (bottom_escapes) {
+        out.bottom_margin = pending;
+    } else {
+        cursor += pending.resolve();
+    }
+    float height = known.height.value_or(std::max(
+        clamp_opt(cursor + b.padding.bottom + b.border.bottom, b.min.height, b.max.height), pb.height));
+    if (out.collapses_through && height > 0) out.collapses_through = false;
+    out.size = {width, height};
+    if (in.run_mode == RunMode::perform_layout) layout_absolute_children(id, out.size, b.border, b.padding);
+    return out;
+}
+
 }  // namespace vossmer::layout
