@@ -1,0 +1,42 @@
+#include "log.hpp"
+
+#include <fmt/format.h>
+#include <spdlog/spdlog.h>
+
+#include <string>
+
+namespace tresk::detail {
+
+std::string quoted(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            out += fmt::format("\\u{{{:x}}}", static_cast<unsigned>(c));
+        } else {
+            out += c;
+        }
+    }
+    return out + '"';
+}
+
+void warn(std::string_view message, std::initializer_list<LogField> fields) {
+    std::string line(message);
+    for (const auto& [name, value] : fields) {
+        line += ' ';
+        line += name;
+        line += '=';
+        line += value;
+    }
+    if (const auto logger = spdlog::get(std::string(log_target))) {
+        logger->warn(line);
+        return;
+    }
+    const auto fallback = spdlog::default_logger();
+    spdlog::logger logger(std::string(log_target), fallback->sinks().begin(), fallback->sinks().end());
+    logger.warn(line);
+}
+
+}  // namespace tresk::detail
