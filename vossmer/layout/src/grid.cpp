@@ -1,6 +1,722 @@
+// CSS grid layout: explicit and implicit tracks, line-based and automatic
+// placement (row or column flow, sparse or dense), the track sizing algorithm
+// (intrinsic sizes, maximising, flexible tracks, stretching auto tracks) and
+// track and item alignment.
+
+#include <limits>
+
 #include "engine.hpp"
+
 namespace vossmer::layout {
-LayoutOutput Engine::grid(NodeId id, const LayoutInput& in) {
-    return leaf(id, in);
+
+namespace {
+
+constexpr float infinity = std::numeric_limits<float>::infinity();
+
+struct Span {
+    int start = 0;  // track index, after placement
+    int end = 0;    // one past the last track
+    int count() const { return end - start; }
+};
+
+struct GridItem {
+    NodeId id;
+    const Style* style;
+    Span span[2];  // by axis: columns, rows
+    BoxSizes box;
+    Edges<std::optional<float>> margin;  // absent = auto
+    AlignItems align[2];                 // justify-self, align-self
+    // Intrinsic contributions per axis (outer sizes), computed on demand.
+    std::optional<float> min_content[2];
+    std::optional<float> max_content[2];
+    float position[2] = {0, 0};
+    float extent[2] = {0, 0};
+};
+
+struct Track {
+    TrackSize sizing;
+    float base = 0;
+    float limit = 0;
+    bool flexible() const { return sizing.max.kind == TrackBound::Kind::fr; }
+};
+
+// Resolves one axis of an item's placement against the explicit grid into
+// lines numbered from 0 at the first explicit line. Returns no start when the
+// item is placed automatically on that axis, with `span` set.
+struct Resolved {
+    std::optional<int> start;
+    int span = 1;
+};
+
+Resolved resolve_lines(const GridLine& line, int explicit_tracks) {
+    auto to_line = [&](int16_t n) -> int { return n > 0 ? n - 1 : explicit_tracks + 1 + n; };
+    const GridPlacement& s = line.start;
+    const GridPlacement& e = line.end;
+    using K = GridPlacement::Kind;
+    bool s_line = s.kind == K::line && s.value != 0;
+    bool e_line = e.kind == K::line && e.value != 0;
+    int s_span = s.kind == K::span ? std::max<int>(1, s.value) : 0;
+    int e_span = e.kind == K::span ? std::max<int>(1, e.value) : 0;
+    if (s_line && e_line) {
+        int a = to_line(s.value), b = to_line(e.value);
+        if (a > b) std::swap(a, b);
+        if (a == b) b = a + 1;
+        return {a, b - a};
+    }
+    if (s_line) return {to_line(s.value), e_span ? e_span : 1};
+    if (e_line) {
+        int n = s_span ? s_span : 1;
+        return {to_line(e.value) - n, n};
+    }
+    return {std::nullopt, s_span ? s_span : (e_span ? e_span : 1)};
 }
+
+// Occupied cells of the grid, growing on demand; coordinates are already
+// shifted to be non-negative.
+class Occupancy {
+  public:
+    bool free(int row, int col, int rows, int cols) const {
+        for (int r = row; r < row + rows; ++r)
+            for (int c = col; c < col + cols; ++c)
+                if (taken(r, c)) return false;
+        return true;
+    }
+    void take(int row, int col, int rows, int cols) {
+        for (int r = row; r < row + rows; ++r)
+            for (int c = col; c < col + cols; ++c) {
+                if (static_cast<std::size_t>(r) >= cells_.size()) cells_.resize(r + 1);
+                auto& line = cells_[r];
+                if (static_cast<std::size_t>(c) >= line.size()) line.resize(c + 1, false);
+                line[c] = true;
+            }
+    }
+
+  private:
+    bool taken(int r, int c) const {
+        if (static_cast<std::size_t>(r) >= cells_.size()) return false;
+        const auto& line = cells_[r];
+        return static_cast<std::size_t>(c) < line.size() && line[c];
+    }
+    std::vector<std::vector<bool>> cells_;
+};
+
+// Places every item (CSS grid "auto-placement" with sparse or dense packing).
+// Returns the number of tracks per axis; `offset` receives, per axis, the index
+// of the first explicit track.
+void place_items(std::vector<GridItem>& items, const Style& s, int explicit_count[2], int track_count[2],
+                 int offset[2]) {
+    const bool column_flow =
+        s.grid_auto_flow == GridAutoFlow::column || s.grid_auto_flow == GridAutoFlow::column_dense;
+    const bool dense =
+        s.grid_auto_flow == GridAutoFlow::row_dense || s.grid_auto_flow == GridAutoFlow::column_dense;
+    // Work in (major, minor) terms: the flow axis's tracks are "minor" cells
+    // of a "major" line (rows for row flow).
+    const int minor_axis = column_flow ? 1 : 0;  // columns for row flow
+    const int major_axis = 1 - minor_axis;
+
+    std::vector<std::array<Resolved, 2>> resolved(items.size());
+    int lowest[2] = {0, 0};
+    int highest[2] = {explicit_count[0], explicit_count[1]};
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        resolved[i][0] = resolve_lines(items[i].style->grid_column, explicit_count[0]);
+        resolved[i][1] = resolve_lines(items[i].style->grid_row, explicit_count[1]);
+        for (int a = 0; a < 2; ++a) {
+            const Resolved& r = resolved[i][a];
+            if (r.start) {
+                lowest[a] = std::min(lowest[a], *r.start);
+                highest[a] = std::max(highest[a], *r.start + r.span);
+            } else {
+                highest[a] = std::max(highest[a], r.span);
+            }
+        }
+    }
+    for (int a = 0; a < 2; ++a)
+        offset[a] = -lowest[a];
+    int minor_count = highest[minor_axis] - lowest[minor_axis];
+
+    Occupancy occupied;  // indexed (major, minor)
+    auto place = [&](GridItem& it, int major, int minor, int major_span, int minor_span) {
+        it.span[major_axis] = {major, major + major_span};
+        it.span[minor_axis] = {minor, minor + minor_span};
+        occupied.take(major, minor, major_span, minor_span);
+    };
+
+    std::vector<bool> done(items.size(), false);
+    // 1. Items with a definite position on both axes.
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const auto& r = resolved[i];
+        if (r[0].start && r[1].start) {
+            place(items[i], *r[major_axis].start + offset[major_axis],
+                  *r[minor_axis].start + offset[minor_axis], r[major_axis].span, r[minor_axis].span);
+            done[i] = true;
+        }
+    }
+    // 2. Items locked to a major line (a definite row for row flow).
+    std::vector<int> line_cursor;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const auto& r = resolved[i];
+        if (done[i] || !r[major_axis].start) continue;
+        int major = *r[major_axis].start + offset[major_axis];
+        int span = r[minor_axis].span;
+        if (line_cursor.size() <= static_cast<std::size_t>(major)) line_cursor.resize(major + 1, 0);
+        int minor = dense ? 0 : line_cursor[major];
+        while (!occupied.free(major, minor, r[major_axis].span, span))
+            ++minor;
+        place(items[i], major, minor, r[major_axis].span, span);
+        line_cursor[major] = minor + span;
+        minor_count = std::max(minor_count, minor + span);
+        done[i] = true;
+    }
+    // 3. The remaining items, in order, with the auto-placement cursor.
+    int cursor_major = 0, cursor_minor = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (done[i]) continue;
+        const auto& r = resolved[i];
+        int major_span = r[major_axis].span;
+        int minor_span = r[minor_axis].span;
+        if (dense) cursor_major = cursor_minor = 0;
+        if (r[minor_axis].start) {
+            int minor = *r[minor_axis].start + offset[minor_axis];
+            if (!dense && minor < cursor_minor) ++cursor_major;
+            cursor_minor = minor;
+            while (!occupied.free(cursor_major, minor, major_span, minor_span))
+                ++cursor_major;
+        } else {
+            for (;;) {
+                if (cursor_minor + minor_span > minor_count) {
+                    ++cursor_major;
+                    cursor_minor = 0;
+                    if (minor_span > minor_count) minor_count = minor_span;
+                    continue;
+                }
+                if (occupied.free(cursor_major, cursor_minor, major_span, minor_span)) break;
+                ++cursor_minor;
+            }
+        }
+        place(items[i], cursor_major, cursor_minor, major_span, minor_span);
+        cursor_minor += minor_span;
+    }
+    track_count[minor_axis] = minor_count;
+    int major_count = highest[major_axis] - lowest[major_axis];
+    for (const GridItem& it : items)
+        major_count = std::max(major_count, it.span[major_axis].end);
+    track_count[major_axis] = major_count;
+}
+
+TrackSize implicit_track(const std::vector<TrackSize>& pattern, int index_from_explicit_end, bool before) {
+    if (pattern.empty()) return TrackSize::automatic();
+    int n = static_cast<int>(pattern.size());
+    if (before) return pattern[(n - (index_from_explicit_end % n)) % n];
+    return pattern[index_from_explicit_end % n];
+}
+
+bool is_intrinsic(TrackBound b) {
+    return b.kind == TrackBound::Kind::auto_ || b.kind == TrackBound::Kind::min_content ||
+           b.kind == TrackBound::Kind::max_content;
+}
+
+}  // namespace
+
+LayoutOutput Engine::grid(NodeId id, const LayoutInput& in) {
+    const Style& s = style(id);
+    BoxSizes b = resolve_own_box(s, in);
+    OptionalSize known = in.known_dimensions;
+    for (Axis a : {Axis::horizontal, Axis::vertical})
+        if (!known.get(a)) known.get(a) = clamp_opt(b.size.get(a), b.min.get(a), b.max.get(a));
+    if (s.aspect_ratio && !(in.known_dimensions.width && in.known_dimensions.height)) {
+        OptionalSize r = apply_aspect_ratio(known, s.aspect_ratio);
+        for (Axis a : {Axis::horizontal, Axis::vertical})
+            if (!known.get(a) && r.get(a)) known.get(a) = clamp_opt(r.get(a), b.min.get(a), b.max.get(a));
+    }
+    if (in.run_mode == RunMode::compute_size && known.width && known.height) {
+        LayoutOutput sized;
+        sized.size = {*known.width, *known.height};
+        return sized;
+    }
+    const Size<float> pb = b.padding_border;
+    OptionalSize inner{sub(known.width, pb.width), sub(known.height, pb.height)};
+    for (Axis a : {Axis::horizontal, Axis::vertical})
+        if (inner.get(a)) inner.get(a) = std::max(0.0f, *inner.get(a));
+    OptionalSize inner_min{sub(b.min.width, pb.width), sub(b.min.height, pb.height)};
+    Size<AvailableSpace> avail;
+    for (Axis a : {Axis::horizontal, Axis::vertical}) {
+        avail.get(a) = inner.get(a) ? AvailableSpace::definite(*inner.get(a))
+                                    : sub_space(in.available_space.get(a), sum(b.margin, a) + pb.get(a));
+        if (avail.get(a).is_definite()) avail.get(a).value = std::max(0.0f, avail.get(a).value);
+    }
+    // An auto height is the content's height: rows are sized without a limit.
+    if (!inner.height) avail.height = AvailableSpace::max_content();
+    const float gap[2] = {s.gap.width.resolve(inner.width).value_or(0.0f),
+                          s.gap.height.resolve(inner.height).value_or(0.0f)};
+
+    // Items.
+    std::vector<GridItem> items;
+    const std::vector<NodeId>& children = node(id).children;
+    for (NodeId c : children) {
+        const Style& cs = style(c);
+        if (cs.display == Display::none) {
+            hide(c);
+            continue;
+        }
+        if (cs.position == Position::absolute) continue;
+        GridItem it;
+        it.id = c;
+        it.style = &cs;
+        it.box = resolve_box(cs, inner);
+        it.margin = resolve_edges_auto(cs.margin, inner.width);
+        // `normal` stretches items without a preferred size or aspect ratio.
+        AlignItems normal = cs.aspect_ratio ? AlignItems::start : AlignItems::stretch;
+        it.align[0] = cs.justify_self.value_or(s.justify_items.value_or(normal));
+        it.align[1] = cs.align_self.value_or(s.align_items.value_or(normal));
+        items.push_back(it);
+    }
+
+    int explicit_count[2] = {static_cast<int>(s.grid_template_columns.size()),
+                             static_cast<int>(s.grid_template_rows.size())};
+    int track_count[2], offset[2];
+    place_items(items, s, explicit_count, track_count, offset);
+
+    std::vector<Track> tracks[2];
+    for (int a = 0; a < 2; ++a) {
+        const auto& templ = a == 0 ? s.grid_template_columns : s.grid_template_rows;
+        const auto& pattern = a == 0 ? s.grid_auto_columns : s.grid_auto_rows;
+        tracks[a].resize(track_count[a]);
+        for (int t = 0; t < track_count[a]; ++t) {
+            int e = t - offset[a];
+            TrackSize ts;
+            if (e < 0)
+                ts = implicit_track(pattern, -e, true);
+            else if (e < explicit_count[a])
+                ts = templ[e];
+            else
+                ts = implicit_track(pattern, e - explicit_count[a], false);
+            if (ts.min.kind == TrackBound::Kind::fr) ts.min = {};
+            tracks[a][t].sizing = ts;
+        }
+    }
+
+    auto outer_margin = [](const GridItem& it, Axis a) {
+        return it.margin.start(a).value_or(0) + it.margin.end(a).value_or(0);
+    };
+    // The space an item's area spans on an axis, from the current base sizes.
+    auto area = [&](const GridItem& it, int a) {
+        float w = 0;
+        for (int t = it.span[a].start; t < it.span[a].end; ++t)
+            w += tracks[a][t].base;
+        return w + gap[a] * static_cast<float>(it.span[a].count() - 1);
+    };
+    // An item's known size on the other axis while sizing axis `a`: for rows,
+    // the width it will get in its columns.
+    auto cross_known = [&](const GridItem& it, int a) -> std::optional<float> {
+        if (a == 0) return std::nullopt;
+        Axis ca = Axis::horizontal;
+        if (it.box.size.width) return clamp_opt(it.box.size.width, it.box.min.width, it.box.max.width);
+        if (it.align[0] == AlignItems::stretch && it.margin.left && it.margin.right)
+            return std::max(clamp_opt(area(it, 0) - outer_margin(it, ca), it.box.min.width, it.box.max.width),
+                            it.box.padding_border.width);
+        return std::nullopt;
+    };
+    auto contribution = [&](GridItem& it, int a, bool max) {
+        std::optional<float>& slot = max ? it.max_content[a] : it.min_content[a];
+        if (slot) return *slot;
+        Axis ax = a == 0 ? Axis::horizontal : Axis::vertical;
+        OptionalSize k;
+        k.get(other(ax)) = cross_known(it, a);
+        Size<AvailableSpace> av;
+        av.get(ax) = max ? AvailableSpace::max_content() : AvailableSpace::min_content();
+        av.get(other(ax)) = a == 1 ? AvailableSpace::definite(area(it, 0)) : AvailableSpace::max_content();
+        float v = measure_size(it.id, k, inner, av).get(ax) + outer_margin(it, ax);
+        slot = v;
+        return v;
+    };
+    // The smallest outer size an item may take on an axis (its automatic
+    // minimum is its min-content size, or zero when it spans a flexible track).
+    auto minimum_contribution = [&](GridItem& it, int a, bool spans_flexible) {
+        Axis ax = a == 0 ? Axis::horizontal : Axis::vertical;
+        if (it.box.size.get(ax)) return contribution(it, a, false);
+        if (it.box.min.get(ax)) return *it.box.min.get(ax) + outer_margin(it, ax);
+        if (spans_flexible) return it.box.padding_border.get(ax) + outer_margin(it, ax);
+        float c = contribution(it, a, false);
+        // Limited by a fixed maximum of the spanned tracks.
+        float fixed_max = 0;
+        bool all_fixed = true;
+        for (int t = it.span[a].start; t < it.span[a].end; ++t) {
+            const TrackBound& m = tracks[a][t].sizing.max;
+            if (m.kind == TrackBound::Kind::length)
+                fixed_max += m.value;
+            else
+                all_fixed = false;
+        }
+        if (all_fixed) c = std::min(c, fixed_max + gap[a] * static_cast<float>(it.span[a].count() - 1));
+        return c;
+    };
+
+    auto size_tracks = [&](int a) {
+        Axis ax = a == 0 ? Axis::horizontal : Axis::vertical;
+        std::vector<Track>& ts = tracks[a];
+        const AvailableSpace space = avail.get(ax);
+        const std::optional<float> definite = inner.get(ax);
+        auto resolve_bound = [&](TrackBound bnd) -> std::optional<float> {
+            if (bnd.kind == TrackBound::Kind::length) return bnd.value;
+            if (bnd.kind == TrackBound::Kind::percent && definite) return bnd.value * *definite;
+            return std::nullopt;
+        };
+        // Percentages against an indefinite size behave as auto.
+        for (Track& t : ts) {
+            if (t.sizing.min.kind == TrackBound::Kind::percent && !definite) t.sizing.min = {};
+            if (t.sizing.max.kind == TrackBound::Kind::percent && !definite) t.sizing.max = {};
+            t.base = resolve_bound(t.sizing.min).value_or(0.0f);
+            std::optional<float> lim = resolve_bound(t.sizing.max);
+            t.limit = lim ? std::max(*lim, t.base) : infinity;
+        }
+        const float gaps_total = ts.empty() ? 0 : gap[a] * static_cast<float>(ts.size() - 1);
+
+        // Intrinsic sizes: single-span items first, then by growing span.
+        int max_span = 1;
+        for (const GridItem& it : items)
+            max_span = std::max(max_span, it.span[a].count());
+        auto spans_flexible = [&](const GridItem& it) {
+            for (int t = it.span[a].start; t < it.span[a].end; ++t)
+                if (ts[t].flexible()) return true;
+            return false;
+        };
+        for (int n = 1; n <= max_span; ++n) {
+            for (GridItem& it : items) {
+                if (it.span[a].count() != n || spans_flexible(it)) continue;
+                if (n == 1) {
+                    Track& t = ts[it.span[a].start];
+                    switch (t.sizing.min.kind) {
+                        case TrackBound::Kind::min_content:
+                            t.base = std::max(t.base, contribution(it, a, false));
+                            break;
+                        case TrackBound::Kind::max_content:
+                            t.base = std::max(t.base, contribution(it, a, true));
+                            break;
+                        case TrackBound::Kind::auto_:
+                            t.base = std::max(t.base, space.kind == AvailableSpace::Kind::max_content
+                                                          ? contribution(it, a, true)
+                                                          : minimum_contribution(it, a, false));
+                            break;
+                        default:
+                            break;
+                    }
+                    if (t.sizing.max.kind == TrackBound::Kind::min_content) {
+                        float c = contribution(it, a, false);
+                        t.limit = std::isinf(t.limit) ? c : std::max(t.limit, c);
+                    } else if (t.sizing.max.kind == TrackBound::Kind::max_content ||
+                               t.sizing.max.kind == TrackBound::Kind::auto_) {
+                        float c = contribution(it, a, true);
+                        t.limit = std::isinf(t.limit) ? c : std::max(t.limit, c);
+                    }
+                    if (t.limit < t.base) t.limit = t.base;
+                    continue;
+                }
+                // Spanning items: grow intrinsic bases, then intrinsic limits.
+                float spanned_gaps = gap[a] * static_cast<float>(n - 1);
+                auto grow = [&](float needed, auto eligible, bool limits) {
+                    float have = spanned_gaps;
+                    std::vector<Track*> targets;
+                    for (int t = it.span[a].start; t < it.span[a].end; ++t) {
+                        Track& tr = ts[t];
+                        float v = limits ? (std::isinf(tr.limit) ? tr.base : tr.limit) : tr.base;
+                        have += v;
+                        if (eligible(tr)) targets.push_back(&tr);
+                    }
+                    float extra = needed - have;
+                    if (extra <= 0 || targets.empty()) return;
+                    // Fill tracks below their limits first, then share the rest.
+                    if (!limits) {
+                        float room = 0;
+                        for (Track* tr : targets)
+                            room += std::isinf(tr->limit) ? infinity : tr->limit - tr->base;
+                        std::vector<Track*> open = targets;
+                        while (extra > 1e-4f && !open.empty()) {
+                            float share = extra / static_cast<float>(open.size());
+                            std::vector<Track*> next;
+                            for (Track* tr : open) {
+                                float cap = std::isinf(tr->limit) ? infinity : tr->limit - tr->base;
+                                float add = std::min(share, cap);
+                                tr->base += add;
+                                extra -= add;
+                                if (add == share && !std::isinf(cap) && cap > share)
+                                    next.push_back(tr);
+                                else if (std::isinf(cap))
+                                    next.push_back(tr);
+                            }
+                            if (next.size() == open.size()) break;
+                            open = next;
+                        }
+                        (void)room;
+                        if (extra > 1e-4f) {
+                            float share = extra / static_cast<float>(targets.size());
+                            for (Track* tr : targets)
+                                tr->base += share;
+                        }
+                        for (Track* tr : targets)
+                            if (!std::isinf(tr->limit) && tr->limit < tr->base) tr->limit = tr->base;
+                    } else {
+                        float share = extra / static_cast<float>(targets.size());
+                        for (Track* tr : targets)
+                            tr->limit = (std::isinf(tr->limit) ? tr->base : tr->limit) + share;
+                    }
+                };
+                float min_needed = space.kind == AvailableSpace::Kind::max_content
+                                       ? contribution(it, a, true)
+                                       : minimum_contribution(it, a, false);
+                grow(
+                    min_needed, [](const Track& t) { return is_intrinsic(t.sizing.min); }, false);
+                grow(
+                    contribution(it, a, true), [](const Track& t) { return is_intrinsic(t.sizing.max); },
+                    true);
+            }
+        }
+        // Items crossing flexible tracks grow the flexible tracks' bases.
+        for (GridItem& it : items) {
+            if (!spans_flexible(it)) continue;
+            float have = gap[a] * static_cast<float>(it.span[a].count() - 1);
+            std::vector<Track*> targets;
+            for (int t = it.span[a].start; t < it.span[a].end; ++t) {
+                have += ts[t].base;
+                if (ts[t].flexible() && is_intrinsic(ts[t].sizing.min)) targets.push_back(&ts[t]);
+            }
+            float extra = minimum_contribution(it, a, true) - have;
+            if (extra > 0 && !targets.empty()) {
+                float share = extra / static_cast<float>(targets.size());
+                for (Track* tr : targets)
+                    tr->base += share;
+            }
+        }
+        for (Track& t : ts) {
+            if (std::isinf(t.limit)) t.limit = t.base;
+            if (t.limit < t.base) t.limit = t.base;
+        }
+
+        // Maximise tracks: share free space up to the growth limits.
+        float used = gaps_total;
+        for (const Track& t : ts)
+            used += t.base;
+        std::optional<float> free_space;
+        if (space.is_definite()) free_space = space.value - used;
+        if (space.kind == AvailableSpace::Kind::max_content) {
+            for (Track& t : ts)
+                if (!t.flexible()) t.base = t.limit;
+        } else if (free_space && *free_space > 0) {
+            float free = *free_space;
+            std::vector<Track*> open;
+            for (Track& t : ts)
+                if (t.limit > t.base) open.push_back(&t);
+            while (free > 1e-4f && !open.empty()) {
+                float share = free / static_cast<float>(open.size());
+                std::vector<Track*> next;
+                for (Track* t : open) {
+                    float add = std::min(share, t->limit - t->base);
+                    t->base += add;
+                    free -= add;
+                    if (t->limit > t->base + 1e-5f) next.push_back(t);
+                }
+                open = next;
+            }
+        }
+
+        // Flexible tracks.
+        bool any_flexible = std::any_of(ts.begin(), ts.end(), [](const Track& t) { return t.flexible(); });
+        if (any_flexible) {
+            float fr = 0;
+            if (definite || space.is_definite()) {
+                float leftover_space = definite ? *definite : space.value;
+                std::vector<bool> inflexible(ts.size(), false);
+                for (;;) {
+                    float leftover = leftover_space - gaps_total, flex_sum = 0;
+                    for (std::size_t t = 0; t < ts.size(); ++t) {
+                        if (ts[t].flexible() && !inflexible[t])
+                            flex_sum += ts[t].sizing.max.value;
+                        else
+                            leftover -= ts[t].base;
+                    }
+                    fr = leftover / std::max(flex_sum, 1.0f);
+                    bool changed = false;
+                    for (std::size_t t = 0; t < ts.size(); ++t) {
+                        if (ts[t].flexible() && !inflexible[t] && fr * ts[t].sizing.max.value < ts[t].base) {
+                            inflexible[t] = true;
+                            changed = true;
+                        }
+                    }
+                    if (!changed) break;
+                }
+                if (space.kind != AvailableSpace::Kind::definite && !definite) fr = 0;
+            } else if (space.kind == AvailableSpace::Kind::max_content) {
+                for (const Track& t : ts)
+                    if (t.flexible())
+                        fr = std::max(fr, t.sizing.max.value > 1 ? t.base / t.sizing.max.value : t.base);
+                for (GridItem& it : items) {
+                    if (!spans_flexible(it)) continue;
+                    float rest =
+                        contribution(it, a, true) - gap[a] * static_cast<float>(it.span[a].count() - 1);
+                    float flex_sum = 0;
+                    for (int t = it.span[a].start; t < it.span[a].end; ++t) {
+                        if (ts[t].flexible())
+                            flex_sum += ts[t].sizing.max.value;
+                        else
+                            rest -= ts[t].base;
+                    }
+                    fr = std::max(fr, rest / std::max(flex_sum, 1.0f));
+                }
+            }
+            for (Track& t : ts)
+                if (t.flexible()) t.base = std::max(t.base, fr * t.sizing.max.value);
+        }
+
+        // Stretch auto tracks into what is left.
+        std::optional<AlignContent> distribution = a == 0 ? s.justify_content : s.align_content;
+        if ((!distribution || distribution == AlignContent::stretch) && space.is_definite()) {
+            float left = space.value - gaps_total;
+            for (const Track& t : ts)
+                left -= t.base;
+            int autos = 0;
+            for (const Track& t : ts)
+                autos += t.sizing.max.kind == TrackBound::Kind::auto_;
+            if (left > 0 && autos > 0 && (definite || inner_min.get(ax)))
+                for (Track& t : ts)
+                    if (t.sizing.max.kind == TrackBound::Kind::auto_)
+                        t.base += left / static_cast<float>(autos);
+        }
+    };
+
+    size_tracks(0);
+    // Rows see the columns' final sizes.
+    for (GridItem& it : items)
+        it.min_content[1] = it.max_content[1] = std::nullopt;
+    size_tracks(1);
+
+    // Container size.
+    float content[2];
+    for (int a = 0; a < 2; ++a) {
+        content[a] = tracks[a].empty() ? 0 : gap[a] * static_cast<float>(tracks[a].size() - 1);
+        for (const Track& t : tracks[a])
+            content[a] += t.base;
+    }
+    Size<float> size;
+    size.width =
+        known.width.value_or(std::max(clamp_opt(content[0] + pb.width, b.min.width, b.max.width), pb.width));
+    size.height = known.height.value_or(
+        std::max(clamp_opt(content[1] + pb.height, b.min.height, b.max.height), pb.height));
+
+    LayoutOutput out;
+    out.size = size;
+    if (in.run_mode != RunMode::perform_layout) return out;
+
+    // Track positions with content distribution.
+    std::vector<float> track_start[2];
+    for (int a = 0; a < 2; ++a) {
+        Axis ax = a == 0 ? Axis::horizontal : Axis::vertical;
+        float inner_size = size.get(ax) - pb.get(ax);
+        float free = inner_size - content[a];
+        std::optional<AlignContent> d = a == 0 ? s.justify_content : s.align_content;
+        AlignContent v = d.value_or(AlignContent::start);
+        std::size_t n = tracks[a].size();
+        float first = 0, between = 0;
+        if ((v == AlignContent::space_between || v == AlignContent::space_around ||
+             v == AlignContent::space_evenly) &&
+            (free < 0 || n == 0)) {
+            v = v == AlignContent::space_between ? AlignContent::start : AlignContent::center;
+            if (free < 0) v = AlignContent::start;
+        }
+        switch (v) {
+            case AlignContent::start:
+            case AlignContent::flex_start:
+            case AlignContent::stretch:
+                break;
+            case AlignContent::end:
+            case AlignContent::flex_end:
+                first = free;
+                break;
+            case AlignContent::center:
+                first = free / 2;
+                break;
+            case AlignContent::space_between:
+                if (n > 1) between = free / static_cast<float>(n - 1);
+                break;
+            case AlignContent::space_around:
+                between = free / static_cast<float>(n);
+                first = between / 2;
+                break;
+            case AlignContent::space_evenly:
+                between = free / static_cast<float>(n + 1);
+                first = between;
+                break;
+        }
+        float pos = b.border.start(ax) + b.padding.start(ax) + first;
+        track_start[a].resize(n + 1);
+        for (std::size_t t = 0; t < n; ++t) {
+            track_start[a][t] = pos;
+            pos += tracks[a][t].base + gap[a] + between;
+        }
+        track_start[a][n] = pos;
+        // Distributed space between two tracks counts into an item's area.
+        for (GridItem& it : items) {
+            int s0 = it.span[a].start, e0 = it.span[a].end;
+            it.position[a] = track_start[a][s0];
+            it.extent[a] = track_start[a][e0 - 1] + tracks[a][e0 - 1].base - track_start[a][s0];
+        }
+    }
+
+    // Items within their areas.
+    for (GridItem& it : items) {
+        const Style& cs = *it.style;
+        OptionalSize k{clamp_opt(it.box.size.width, it.box.min.width, it.box.max.width),
+                       clamp_opt(it.box.size.height, it.box.min.height, it.box.max.height)};
+        k = apply_aspect_ratio(k, cs.aspect_ratio);
+        for (int a = 0; a < 2; ++a) {
+            Axis ax = a == 0 ? Axis::horizontal : Axis::vertical;
+            if (k.get(ax)) continue;
+            if (it.align[a] == AlignItems::stretch && it.margin.start(ax) && it.margin.end(ax))
+                k.get(ax) = std::max(
+                    clamp_opt(it.extent[a] - outer_margin(it, ax), it.box.min.get(ax), it.box.max.get(ax)),
+                    it.box.padding_border.get(ax));
+        }
+        k = apply_aspect_ratio(k, cs.aspect_ratio);
+        Size<AvailableSpace> av{AvailableSpace::definite(it.extent[0]),
+                                AvailableSpace::definite(it.extent[1])};
+        LayoutOutput o = compute(it.id, {RunMode::perform_layout, k, inner, av, false});
+        Size<float> box{k.width.value_or(o.size.width), k.height.value_or(o.size.height)};
+        Point<float> loc;
+        for (int a = 0; a < 2; ++a) {
+            Axis ax = a == 0 ? Axis::horizontal : Axis::vertical;
+            std::optional<float> ms = it.margin.start(ax), me = it.margin.end(ax);
+            float free = it.extent[a] - box.get(ax) - ms.value_or(0) - me.value_or(0);
+            float offset;
+            if (!ms || !me) {
+                float f = std::max(free, 0.0f);
+                if (!ms && !me)
+                    ms = f / 2, me = f / 2;
+                else if (!ms)
+                    ms = f;
+                else
+                    me = f;
+                offset = *ms;
+            } else {
+                switch (it.align[a]) {
+                    case AlignItems::end:
+                    case AlignItems::flex_end:
+                        offset = *ms + free;
+                        break;
+                    case AlignItems::center:
+                        offset = *ms + free / 2;
+                        break;
+                    default:
+                        offset = *ms;
+                        break;
+                }
+            }
+            loc.get(ax) = it.position[a] + offset;
+        }
+        Node& n = node(it.id);
+        n.unrounded.size = box;
+        n.unrounded.location = loc;
+        if (!out.first_baseline && o.first_baseline) out.first_baseline = loc.y + *o.first_baseline;
+    }
+    layout_absolute_children(id, size, b.border, b.padding);
+    return out;
+}
+
 }  // namespace vossmer::layout
