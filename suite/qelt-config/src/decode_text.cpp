@@ -29,7 +29,12 @@ struct Text {
     Budget& budget;
 };
 
+// A value of the wrong kind; a byte that starts no value at all is a syntax error.
 Result<void> invalid_type(Scanner& s, std::string_view expected) {
+    const char c = s.peek();
+    const bool value_start = c == '"' || c == '{' || c == '[' || c == 't' || c == 'f' || c == 'n' ||
+                             c == '-' || (c >= '0' && c <= '9');
+    if (!value_start) return std::unexpected(s.error(DecodeErrorKind::syntax, "expected value"));
     return std::unexpected(
         s.error(DecodeErrorKind::invalid_type, invalid_type_message(s.found_name(), expected)));
 }

@@ -1,0 +1,226 @@
+// Live reload: debounce, which files count, shutdown and the wheel policy.
+
+#include "qelt-config/watcher.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "support.hpp"
+
+namespace qelt {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+using testing::TempConfigHome;
+
+// Collects the callbacks of a watcher.
+struct Calls {
+    struct Call {
+        Clock::time_point at;
+        QeltConfig config;
+    };
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<Call> calls;
+
+    ConfigWatcher::Callback callback() {
+        return [this](QeltConfig c) {
+            std::lock_guard lock(mutex);
+            calls.push_back({Clock::now(), std::move(c)});
+            changed.notify_all();
+        };
+    }
+    // Waits until at least `n` calls arrived or `limit` passed; returns the count.
+    std::size_t wait_for(std::size_t n, Clock::duration limit) {
+        std::unique_lock lock(mutex);
+        changed.wait_for(lock, limit, [&] { return calls.size() >= n; });
+        return calls.size();
+    }
+    std::size_t count() {
+        std::lock_guard lock(mutex);
+        return calls.size();
+    }
+};
+
+// Generous for a loaded machine: a reload normally arrives about 200 ms after the last change.
+constexpr auto arrival_limit = 10s;
+// How long the tests wait to be sure that no (further) reload comes.
+constexpr auto silence = 800ms;
+
+void write_file(const std::filesystem::path& p, const std::string& content) {
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << content;
+}
+
+int threads_named(std::string_view name) {
+    int n = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string line;
+        std::getline(comm, line);
+        n += line == name;
+    }
+    return n;
+}
+
+TEST(ConfigWatcher, BurstGivesOneReloadAfterTheQuietTime) {
+    TempConfigHome home;
+    Calls calls;
+    auto watcher = ConfigWatcher::spawn(calls.callback());
+    ASSERT_TRUE(watcher) << to_string(watcher.error());
+    ASSERT_TRUE(std::filesystem::is_directory(home.dir())) << "spawn creates the folder";
+
+    Clock::time_point last;
+    Clock::duration widest_gap{};
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0) {
+            std::this_thread::sleep_for(50ms);
+            widest_gap = std::max(widest_gap, Clock::now() - last);
+        }
+        write_file(home.file("config.json"), R"({"lang": "l)" + std::to_string(i) + R"("})");
+        last = Clock::now();
+    }
+    ASSERT_GE(calls.wait_for(1, arrival_limit), 1u);
+    {
+        std::lock_guard lock(calls.mutex);
+        EXPECT_GE(calls.calls[0].at - last, debounce_quiet - 10ms);
+        EXPECT_EQ(calls.calls[0].config.lang, "l2");
+    }
+    std::this_thread::sleep_for(silence);
+    if (widest_gap >= debounce_quiet - 20ms)
+        GTEST_SKIP() << "the machine was too slow to keep the writes inside one burst";
+    EXPECT_EQ(calls.count(), 1u);
+}
+
+TEST(ConfigWatcher, OnlyTheLayerFilesCount) {
+    TempConfigHome home;
+    Calls calls;
+    auto watcher = ConfigWatcher::spawn(calls.callback());
+    ASSERT_TRUE(watcher);
+    write_file(home.file("credenciales.json"), R"({"ai": {"llm": {"api_key": "k"}}})");
+    write_file(home.file("config.json.tmp"), R"({"accent": "nuevo"})");
+    write_file(home.file("otro.json"), "{}");
+    std::this_thread::sleep_for(silence);
+    EXPECT_EQ(calls.count(), 0u);
+
+    // Moving the temporary file onto the layer file counts.
+    std::filesystem::rename(home.file("config.json.tmp"), home.file("config.json"));
+    ASSERT_EQ(calls.wait_for(1, arrival_limit), 1u);
+    std::lock_guard lock(calls.mutex);
+    EXPECT_EQ(calls.calls[0].config.accent, "nuevo");
+    EXPECT_EQ(calls.calls[0].config.ai.llm.api_key, "k") << "the reload merges the credentials too";
+}
+
+TEST(ConfigWatcher, DeletingTheContextLayerReloads) {
+    TempConfigHome home;
+    home.write("config.json", R"({"lang": "qu-PE"})");
+    home.write("context.json", R"({"lang": "en-US"})");
+    Calls calls;
+    auto watcher = ConfigWatcher::spawn(calls.callback());
+    ASSERT_TRUE(watcher);
+    std::filesystem::remove(home.file("context.json"));
+    ASSERT_GE(calls.wait_for(1, arrival_limit), 1u);
+    std::lock_guard lock(calls.mutex);
+    EXPECT_EQ(calls.calls[0].config.lang, "qu-PE");
+}
+
+TEST(ConfigWatcher, AChangeDuringACallbackGivesAnotherOne) {
+    TempConfigHome home;
+    std::mutex m;
+    std::condition_variable cv;
+    bool entered = false, release = false;
+    Calls calls;
+    auto record = calls.callback();
+    auto watcher = ConfigWatcher::spawn([&](QeltConfig c) {
+        {
+            std::unique_lock lock(m);
+            entered = true;
+            cv.notify_all();
+            cv.wait(lock, [&] { return release; });
+        }
+        record(std::move(c));
+    });
+    ASSERT_TRUE(watcher);
+    write_file(home.file("config.json"), R"({"lang": "a"})");
+    {
+        std::unique_lock lock(m);
+        ASSERT_TRUE(cv.wait_for(lock, arrival_limit, [&] { return entered; }));
+    }
+    write_file(home.file("config.json"), R"({"lang": "b"})");
+    std::this_thread::sleep_for(100ms);  // lets the watch deliver while the callback runs
+    {
+        std::lock_guard lock(m);
+        release = true;
+        cv.notify_all();
+    }
+    ASSERT_EQ(calls.wait_for(2, arrival_limit), 2u);
+    std::lock_guard lock(calls.mutex);
+    EXPECT_EQ(calls.calls[1].config.lang, "b");
+}
+
+TEST(ConfigWatcher, DroppingAnIdleWatcherEndsItsThreads) {
+    TempConfigHome home;
+    const int debounce_before = threads_named("qelt-config-deb");
+    const int watch_before = threads_named("qelt-cfg-watch");
+    Calls calls;
+    {
+        auto watcher = ConfigWatcher::spawn(calls.callback());
+        ASSERT_TRUE(watcher);
+        // The threads name themselves once running.
+        for (auto deadline = Clock::now() + arrival_limit;
+             threads_named("qelt-config-deb") == debounce_before && Clock::now() < deadline;)
+            std::this_thread::yield();
+        EXPECT_EQ(threads_named("qelt-config-deb"), debounce_before + 1);
+    }
+    EXPECT_EQ(threads_named("qelt-config-deb"), debounce_before);
+    EXPECT_EQ(threads_named("qelt-cfg-watch"), watch_before);
+    EXPECT_EQ(calls.count(), 0u);
+}
+
+TEST(ConfigWatcher, DroppingDuringABurstDropsTheReload) {
+    TempConfigHome home;
+    Calls calls;
+    {
+        auto watcher = ConfigWatcher::spawn(calls.callback());
+        ASSERT_TRUE(watcher);
+        write_file(home.file("config.json"), "{}");
+    }
+    std::this_thread::sleep_for(silence);
+    EXPECT_EQ(calls.count(), 0u);
+}
+
+TEST(WheelPolicy, TheFlagsFollowTheConfiguration) {
+    TempConfigHome home;
+    std::mutex m;
+    std::condition_variable cv;
+    std::vector<std::pair<bool, bool>> policy;
+    auto callback = wheel_policy_callback([&](bool mouse, bool touchpad) {
+        std::lock_guard lock(m);
+        policy.emplace_back(mouse, touchpad);
+        cv.notify_all();
+    });
+    QeltConfig direct;
+    direct.entrada = {"classic", " natural\n"};
+    callback(direct);
+    {
+        std::lock_guard lock(m);
+        ASSERT_EQ(policy.size(), 1u);
+        EXPECT_EQ(policy[0], std::make_pair(false, true));
+    }
+    auto watcher = ConfigWatcher::spawn(std::move(callback));
+    ASSERT_TRUE(watcher);
+    write_file(home.file("config.json"), R"({"entrada": {"rueda_raton": "natural"}})");
+    std::unique_lock lock(m);
+    ASSERT_TRUE(cv.wait_for(lock, arrival_limit, [&] { return policy.size() >= 2; }));
+    EXPECT_EQ(policy[1], std::make_pair(true, false));
+}
+
+}  // namespace
+}  // namespace qelt
