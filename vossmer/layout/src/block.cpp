@@ -65,6 +65,8 @@ LayoutOutput Engine::block(NodeId id, const LayoutInput& in) {
     const float inner_width = std::max(0.0f, width - pb.width);
     const OptionalSize inner{inner_width, sub(known.height, pb.height)};
 
+    const AvailableSpace avail_height = space_from(
+        inner.height, sub_space(in.available_space.height, sum(b.margin, Axis::vertical) + pb.height));
     const bool top_escapes = in.margins_collapsible && b.padding.top + b.border.top == 0;
     const bool bottom_escapes =
         in.margins_collapsible && b.padding.bottom + b.border.bottom == 0 && !known.height;
@@ -99,8 +101,7 @@ LayoutOutput Engine::block(NodeId id, const LayoutInput& in) {
                 ml = free;
         }
         const bool collapsible = collapses_with_children(cs);
-        LayoutInput ci{in.run_mode, ck,
-                       inner,       {AvailableSpace::definite(inner_width), in.available_space.height},
+        LayoutInput ci{in.run_mode, ck,   inner, {AvailableSpace::definite(inner_width), avail_height},
                        collapsible, false};
         LayoutOutput co = compute(c, ci);
         CollapsibleMargin top = CollapsibleMargin::from(m.top.value_or(0)).collapse(co.top_margin);
