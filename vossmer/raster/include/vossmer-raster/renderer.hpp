@@ -1,0 +1,55 @@
+#pragma once
+// The scene renderer: replays a recorded scene onto a CPU image with Cairo and
+// hands the pixels on. It keeps the list of image ids it has announced, so that
+// an image seen for the first time has its pixels read again, and it skips the
+// replay when the scene, the size and the base colour equal the last render's.
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "vossmer-raster/paint.hpp"
+#include "vossmer-raster/raster_error.hpp"
+#include "vossmer-raster/scene.hpp"
+
+namespace vossmer::raster {
+
+// The pixels of the last render: premultiplied BGRA bytes (Cairo's ARGB32 on a
+// little-endian machine), rows `stride` bytes apart. Valid until the next render.
+struct PixelsView {
+    const std::uint8_t* data = nullptr;
+    int stride = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+
+    // The pixel at (x, y) as premultiplied R, G, B, A bytes.
+    std::array<std::uint8_t, 4> rgba(std::uint32_t x, std::uint32_t y) const;
+};
+
+class Renderer {
+  public:
+    Renderer();
+    ~Renderer();
+    Renderer(Renderer&&) noexcept;
+    Renderer& operator=(Renderer&&) noexcept;
+
+    // Announces the scene's images, then draws it over `base` (straight alpha)
+    // into the renderer's CPU image of width × height. Fails with
+    // RasterError::Render on a zero or too large size or a Cairo failure; the
+    // seen-image list keeps what was announced before the failure.
+    std::expected<PixelsView, RasterError> render_to_pixels(const Scene& scene, std::uint32_t width,
+                                                            std::uint32_t height, Color base);
+
+    // Image data ids announced so far, in the order they were first seen.
+    const std::vector<std::uint64_t>& seen_images() const;
+    // True when the last render found the scene unchanged and kept its pixels.
+    bool last_render_skipped() const;
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace vossmer::raster

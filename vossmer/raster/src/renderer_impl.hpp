@@ -1,0 +1,33 @@
+#pragma once
+// The state behind a Renderer, shared by its CPU and GPU halves.
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <vector>
+
+#include "cairo_raster.hpp"
+#include "vossmer-raster/renderer.hpp"
+
+namespace vossmer::raster {
+
+struct Renderer::Impl {
+    // What the CPU image holds: the fingerprint, size and base colour it was drawn for.
+    struct LastRender {
+        std::uint64_t fingerprint = 0;
+        std::uint32_t width = 0, height = 0;
+        Color base;
+        bool operator==(const LastRender&) const = default;
+    };
+
+    detail::CairoRaster raster;
+    std::vector<std::uint64_t> seen;
+    std::optional<LastRender> last;
+    bool skipped = false;
+
+    void announce_images(const Scene& scene);
+    std::expected<PixelsView, RasterError> rasterize(const Scene& scene, std::uint32_t width,
+                                                     std::uint32_t height, Color base);
+};
+
+}  // namespace vossmer::raster
