@@ -44,6 +44,14 @@ bool same_key(const LayoutInput& a, const LayoutInput& b) {
 
 LayoutOutput Engine::compute(NodeId id, const LayoutInput& input) {
     Node& n = node(id);
+    if (input.run_mode == RunMode::compute_size && input.known_dimensions.width &&
+        input.known_dimensions.height && !input.margins_collapsible) {
+        // Nothing left to compute (a hidden node reports zero).
+        LayoutOutput sized;
+        if (n.style.display != Display::none)
+            sized.size = {*input.known_dimensions.width, *input.known_dimensions.height};
+        return sized;
+    }
     Cache& cache = n.cache;
     if (cache.final_layout && same_key(cache.final_layout->input, input)) return cache.final_layout->output;
     if (input.run_mode == RunMode::compute_size) {

@@ -19,6 +19,8 @@ struct FlexItem {
     Size<float> padding_border;
     AlignItems align = AlignItems::stretch;
     float flex_basis = 0;
+    std::optional<float> min_content;  // content min-content main size, once measured
+    bool min_resolved = false;          // min_main includes the automatic minimum
     float min_main = 0;  // resolved minimum, automatic minimum included
     std::optional<float> max_main;
     float hypothetical_main = 0;
@@ -170,58 +172,72 @@ LayoutOutput Engine::flex(NodeId id, const LayoutInput& in) {
         return clamp_opt(*inner.get(cross) - sum(it.margin, cross), it.min.get(cross), it.max.get(cross));
     };
 
+    // An item's min-content main size (content only) and its automatic
+    // minimum: the smaller of the specified size and the min-content size,
+    // never above the maximum. Measured only where it can matter.
+    auto min_content_of = [&](FlexItem& it) {
+        if (it.min_content) return *it.min_content;
+        const Style& cs = *it.style;
+        OptionalSize item_known;
+        item_known.get(cross) = it.size.get(cross) ? it.size.get(cross) : stretched_cross(it);
+        float v;
+        if (cs.aspect_ratio && item_known.get(cross) && !it.size.get(main)) {
+            v = row ? *item_known.get(cross) * *cs.aspect_ratio : *item_known.get(cross) / *cs.aspect_ratio;
+        } else {
+            Size<AvailableSpace> item_avail;
+            item_avail.get(cross) = avail.get(cross);
+            item_avail.get(main) = AvailableSpace::min_content();
+            v = measure_size(it.id, item_known, inner, item_avail, true).get(main);
+        }
+        it.min_content = v;
+        return v;
+    };
+    auto resolve_min = [&](FlexItem& it) {
+        if (it.min_resolved) return;
+        it.min_resolved = true;
+        float automatic = min_content_of(it);
+        if (it.size.get(main)) automatic = std::min(automatic, *it.size.get(main));
+        if (it.max_main) automatic = std::min(automatic, *it.max_main);
+        it.min_main = std::max(automatic, it.padding_border.get(main));
+        it.hypothetical_main =
+            std::max(clamp_opt(it.flex_basis, it.min_main, it.max_main), it.padding_border.get(main));
+    };
+
     // Flex base sizes and hypothetical main sizes.
     float sum_hypothetical = 0;
-    float sum_min_content = 0;
-    float max_min_content = 0;
     for (FlexItem& it : items) {
         const Style& cs = *it.style;
         std::optional<float> basis = cs.flex_basis.resolve(inner.get(main));
         if (basis && cs.box_sizing == BoxSizing::content_box) *basis += it.padding_border.get(main);
+        // Whether the automatic minimum may exceed the base size (then it is
+        // needed now, else only when the line shrinks).
+        bool min_may_exceed_basis = basis.has_value();
         if (!basis && cs.flex_basis.is_auto()) basis = it.size.get(main);
         OptionalSize item_known;
         item_known.get(cross) = it.size.get(cross) ? it.size.get(cross) : stretched_cross(it);
         if (!basis && cs.aspect_ratio && item_known.get(cross)) {
             basis =
                 row ? *item_known.get(cross) * *cs.aspect_ratio : *item_known.get(cross) / *cs.aspect_ratio;
+            min_may_exceed_basis = true;
         }
-        Size<AvailableSpace> item_avail;
-        item_avail.get(cross) = avail.get(cross);
         if (!basis) {
+            Size<AvailableSpace> item_avail;
+            item_avail.get(cross) = avail.get(cross);
             item_avail.get(main) = AvailableSpace::max_content();
             basis = measure_size(it.id, item_known, inner, item_avail, true).get(main);
         }
         it.flex_basis = std::max(*basis, it.padding_border.get(main));
-
-        // Automatic minimum size: the smaller of the specified size and the
-        // min-content size, never above the maximum.
         it.max_main = it.max.get(main);
-        std::optional<float> min_main = it.min.get(main);
-        float min_content = 0;
-        bool need_min_content = !min_main || !wrap;
-        if (need_min_content) {
-            item_avail.get(main) = AvailableSpace::min_content();
-            min_content = measure_size(it.id, item_known, inner, item_avail, true).get(main);
-            if (cs.aspect_ratio && item_known.get(cross) && !it.size.get(main))
-                min_content = row ? *item_known.get(cross) * *cs.aspect_ratio
-                                  : *item_known.get(cross) / *cs.aspect_ratio;
+        if (std::optional<float> m = it.min.get(main)) {
+            it.min_main = std::max(*m, it.padding_border.get(main));
+            it.min_resolved = true;
+        } else {
+            it.min_main = it.padding_border.get(main);
         }
-        if (!min_main) {
-            float automatic = min_content;
-            if (it.size.get(main)) automatic = std::min(automatic, *it.size.get(main));
-            if (it.max_main) automatic = std::min(automatic, *it.max_main);
-            min_main = automatic;
-        }
-        it.min_main = std::max(*min_main, it.padding_border.get(main));
-        it.hypothetical_main = clamp_opt(it.flex_basis, it.min_main, it.max_main);
-        it.hypothetical_main = std::max(it.hypothetical_main, it.padding_border.get(main));
+        it.hypothetical_main =
+            std::max(clamp_opt(it.flex_basis, it.min_main, it.max_main), it.padding_border.get(main));
+        if (min_may_exceed_basis) resolve_min(it);
         sum_hypothetical += outer_main(it, it.hypothetical_main);
-        float contribution =
-            outer_main(it, clamp_opt(it.size.get(main).value_or(min_content), it.min_main, it.max_main));
-        if (it.flex_basis > contribution - sum(it.margin, main) && cs.flex_shrink == 0)
-            contribution = outer_main(it, it.hypothetical_main);
-        sum_min_content += contribution;
-        max_min_content = std::max(max_min_content, contribution);
     }
     const float gaps_total = items.empty() ? 0 : main_gap * static_cast<float>(items.size() - 1);
 
@@ -231,14 +247,25 @@ LayoutOutput Engine::flex(NodeId id, const LayoutInput& in) {
         inner_main = *inner.get(main);
     } else {
         float max_content = sum_hypothetical + gaps_total;
-        float min_content = wrap ? max_min_content : sum_min_content + gaps_total;
         AvailableSpace am = avail.get(main);
+        auto min_content = [&] {
+            float total = 0, largest = 0;
+            for (FlexItem& it : items) {
+                resolve_min(it);
+                float c = outer_main(
+                    it, clamp_opt(it.size.get(main).value_or(min_content_of(it)), it.min_main, it.max_main));
+                if (it.style->flex_shrink == 0) c = std::max(c, outer_main(it, it.hypothetical_main));
+                total += c;
+                largest = std::max(largest, c);
+            }
+            return wrap ? largest : total + gaps_total;
+        };
         if (!row || am.kind == AvailableSpace::Kind::max_content)
             inner_main = max_content;
         else if (am.kind == AvailableSpace::Kind::min_content)
-            inner_main = min_content;
+            inner_main = min_content();
         else
-            inner_main = std::min(max_content, std::max(min_content, am.value));
+            inner_main = max_content <= am.value ? max_content : std::max(min_content(), am.value);
         inner_main = std::max(0.0f, clamp_opt(inner_main, inner_min.get(main), inner_max.get(main)));
     }
 
@@ -285,6 +312,14 @@ LayoutOutput Engine::flex(NodeId id, const LayoutInput& in) {
         for (const FlexItem& it : li)
             used += outer_main(it, it.hypothetical_main);
         const bool growing = used < inner_main;
+        if (!growing) {
+            // Shrinking items stop at their automatic minimum.
+            used = line_gaps;
+            for (FlexItem& it : li) {
+                if (it.style->flex_shrink > 0) resolve_min(it);
+                used += outer_main(it, it.hypothetical_main);
+            }
+        }
         for (FlexItem& it : li) {
             it.target_main = it.hypothetical_main;
             float factor = growing ? it.style->flex_grow : it.style->flex_shrink;
@@ -358,7 +393,7 @@ LayoutOutput Engine::flex(NodeId id, const LayoutInput& in) {
     for (FlexItem& it : items) {
         OptionalSize k;
         k.get(main) = it.target_main;
-        k.get(cross) = it.size.get(cross);
+        k.get(cross) = it.size.get(cross) ? it.size.get(cross) : stretched_cross(it);
         Size<AvailableSpace> a;
         a.get(main) = AvailableSpace::definite(it.target_main + sum(it.margin, main));
         a.get(cross) = avail.get(cross);

@@ -161,16 +161,20 @@ TEST(Measure, CalledWithContentBoxKnownSizesAndAvailableSpace) {
          pad({}, 5),
          {{std::nullopt, 50.0f}, {A::max_content(), A::definite(50)}},
          {{0, 0}, {50, 60}}},
-        {"row item asks for its min-content width",
-         sized(200, 60),
+        {"shrinking row item asks for its min-content width",
+         sized(30, 60),
          {},
          {{std::nullopt, 60.0f}, {A::min_content(), A::definite(60)}},
          {{0, 0}, {40, 60}}},
-        {"fixed width item knows its width",
+        {"unstretched fixed width item knows its width",
          sized(200, 60),
-         pad(fixed_width, 10),
+         [&] {
+             Style s = pad(fixed_width, 10);
+             s.align_self = AlignItems::flex_start;
+             return s;
+         }(),
          {{80.0f, std::nullopt}, {A::definite(80), A::definite(40)}},
-         {{0, 0}, {100, 60}}},
+         {{0, 0}, {100, 32}}},
         {"block child knows its width less margins",
          block(),
          [] {
