@@ -1,0 +1,26 @@
+#pragma once
+// The deterministic tick: the one operation that advances a world. Its phases run
+// in a fixed order (fields, traits, actions, agent steps, metabolism, ageing,
+// deaths, count); it draws no random numbers and takes no locks.
+
+#include <florvane-core/params.hpp>
+#include <florvane-core/world.hpp>
+
+#include <cstdint>
+
+namespace florvane {
+
+// Rebuilds the poorest pair, the density counts and the spatial index from the
+// agents as they stand (the pair and the index only from 256 agents on).
+void rebuild_tick_ctx(World& world, const SimParams& params);
+
+namespace tick {
+
+// One step of `world` under `params`.
+void tick(World& world, const SimParams& params);
+
+// `n` steps.
+void run(World& world, const SimParams& params, std::uint64_t n);
+
+}  // namespace tick
+}  // namespace florvane
