@@ -312,6 +312,26 @@ Layout LayoutBuilder::build() {
                 i = j;
             }
             if (rtl) std::reverse(cx.groups.begin(), cx.groups.end());
+            // Shaping clusters never split a grapheme cluster (CR LF, for one):
+            // a group starting inside one joins the group before it.
+            {
+                std::size_t out = 0;
+                auto gb = std::lower_bound(cx.graphemes.begin(), cx.graphemes.end(), item.start);
+                for (std::size_t k = 0; k < cx.groups.size(); ++k) {
+                    const auto& gr = cx.groups[k];
+                    while (gb != cx.graphemes.end() && *gb < gr.cluster)
+                        ++gb;
+                    const bool boundary = gb != cx.graphemes.end() && *gb == gr.cluster;
+                    if (out > 0 && !boundary && !rtl && cx.groups[out - 1].end == gr.begin) {
+                        cx.groups[out - 1].end = gr.end;
+                    } else if (out > 0 && !boundary && rtl && cx.groups[out - 1].begin == gr.end) {
+                        cx.groups[out - 1].begin = gr.begin;
+                    } else {
+                        cx.groups[out++] = gr;
+                    }
+                }
+                cx.groups.resize(out);
+            }
             for (std::size_t k = 0; k < cx.groups.size(); ++k) {
                 const auto& gr = cx.groups[k];
                 ShapedCluster c;

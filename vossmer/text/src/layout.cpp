@@ -30,6 +30,9 @@ float Layout::height() const {
 bool Layout::is_rtl() const {
     return data_->rtl;
 }
+std::string_view Layout::text() const {
+    return data_->text;
+}
 std::size_t Layout::text_len() const {
     return data_->text.size();
 }

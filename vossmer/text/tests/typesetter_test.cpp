@@ -1,1 +1,194 @@
+#include <vossmer-text/typesetter.hpp>
+
 #include <gtest/gtest.h>
+
+#include <fontconfig/fontconfig.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace vossmer::text {
+namespace {
+
+Layout inner(Typesetter& ts, std::string_view text, std::optional<std::string_view> family = std::nullopt,
+             float letter_spacing = 0.0f, float width = 100.0f) {
+    return ts.layout_inner(text, 14.0f, std::nullopt, TextAlignment::Start, 1.2f, false, family, 400.0f,
+                           false, false, letter_spacing, 0.0f, false, {}, {}, width);
+}
+
+const RunStyle& first_style(const Layout& l) {
+    return l.style(l.runs(l.lines()[0]).front());
+}
+
+TEST(Typesetter, KnowsItsEmbeddedFamilies) {
+    Typesetter ts;
+    EXPECT_TRUE(ts.hay_familia("inter"));
+    EXPECT_TRUE(ts.hay_familia("DEJAVU SANS"));
+    EXPECT_TRUE(ts.hay_familia("Liberation Mono"));
+    EXPECT_FALSE(ts.hay_familia("Comic Sans"));
+    // The tests' font folder is empty: only the embedded fonts, and no emoji font.
+    EXPECT_EQ(ts.familias_disponibles(),
+              (std::vector<std::string>{"DejaVu Sans", "Inter", "Liberation Mono"}));
+    EXPECT_FALSE(ts.hay_fuente_de_emoji());
+    EXPECT_EQ(ts.monospace_families(), "Liberation Mono");
+}
+
+// Switches fontconfig to the folder holding "Test Mono Nerd Font" for one scope.
+class NerdFontConfig {
+  public:
+    NerdFontConfig() { use(FV_TEXT_NERD_FONTCONFIG); }
+    ~NerdFontConfig() { use(FV_TEXT_TEST_FONTCONFIG); }
+
+  private:
+    static void use(const char* file) {
+        setenv("FONTCONFIG_FILE", file, 1);
+        FcInitReinitialize();
+    }
+};
+
+TEST(Typesetter, LiberationMonoBecomesTheMonospaceListOnlyWhenExact) {
+    NerdFontConfig nerd;
+    Typesetter ts;
+    EXPECT_EQ(ts.monospace_families(), "Liberation Mono, Test Mono Nerd Font");
+    struct Case {
+        const char* family;
+        FontStack want;
+    };
+    const Case cases[] = {
+        {"Liberation Mono", {std::string("Liberation Mono"), std::string("Test Mono Nerd Font")}},
+        {"liberation mono", {std::string("liberation mono")}},
+        {"Liberation Mono, serif", {std::string("Liberation Mono"), GenericFamily::serif}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.family);
+        EXPECT_EQ(first_style(inner(ts, "abc", c.family)).font_stack, c.want);
+    }
+    // Text spans keep their family as written.
+    const TextSpan span{.start = 0, .end = 3, .family = std::string("Liberation Mono")};
+    const Layout spans = ts.layout_spans("abc", 14, {}, 400, 1.2f, false, std::nullopt, false, false,
+                                         {&span, 1}, std::nullopt, TextAlignment::Start);
+    EXPECT_EQ(first_style(spans).font_stack, FontStack{std::string("Liberation Mono")});
+}
+
+TEST(Typesetter, WidthSetsStretchOnlyBeyondOneHundredth) {
+    Typesetter ts;
+    EXPECT_EQ(first_style(inner(ts, "abc", std::nullopt, 0, 100.005f)).stretch, 1.0f);
+    EXPECT_EQ(first_style(inner(ts, "abc", std::nullopt, 0, 75.0f)).stretch, 0.75f);
+}
+
+TEST(Typesetter, NegativeZeroLetterSpacingIsAnotherKeyButNoSpacing) {
+    Typesetter ts;
+    const Layout zero = inner(ts, "spacing", std::nullopt, 0.0f);
+    const Layout negative_zero = inner(ts, "spacing", std::nullopt, -0.0f);
+    EXPECT_EQ(ts.shape_cache().current().size(), 2u);
+    EXPECT_EQ(first_style(negative_zero).letter_spacing, 0.0f);
+    EXPECT_EQ(negative_zero.width(), zero.width());
+    const Layout spaced = inner(ts, "spacing", std::nullopt, 2.0f);
+    EXPECT_NEAR(spaced.width(), zero.width() + 7 * 2.0f, 1e-3);
+}
+
+TEST(Typesetter, CacheRotatesAtCapacityAndPromotesBack) {
+    Typesetter ts;
+    const Layout first = inner(ts, "entry 0");
+    for (int i = 1; i < 512; ++i)
+        inner(ts, "entry " + std::to_string(i));
+    EXPECT_EQ(ts.shape_cache().current().size(), 512u);
+    EXPECT_TRUE(ts.shape_cache().previous().empty());
+    // A hit does not grow the cache.
+    inner(ts, "entry 7");
+    EXPECT_EQ(ts.shape_cache().current().size(), 512u);
+
+    inner(ts, "entry 512");  // the 513th distinct layout
+    EXPECT_EQ(ts.shape_cache().current().size(), 1u);
+    EXPECT_EQ(ts.shape_cache().previous().size(), 512u);
+
+    const Layout again = inner(ts, "entry 0");
+    EXPECT_EQ(ts.shape_cache().current().size(), 2u);
+    EXPECT_EQ(ts.shape_cache().previous().size(), 511u);
+    EXPECT_EQ(again.width(), first.width());
+
+    ts.font_context_mut();
+    EXPECT_TRUE(ts.shape_cache().current().empty());
+    EXPECT_TRUE(ts.shape_cache().previous().empty());
+}
+
+Layout clamped(Typesetter& ts, std::string_view text, float max_width, std::optional<std::size_t> max_lines,
+               bool ellipsis) {
+    return ts.layout_clamped(text, 16.0f, max_width, TextAlignment::Start, 1.2f, false, std::nullopt, 400.0f,
+                             max_lines, ellipsis, false, false, 0.0f, 0.0f, false, {}, {}, 100.0f);
+}
+
+std::string kept_text(const Layout& l) {
+    return std::string(l.text());
+}
+
+TEST(Typesetter, ClampsToALineCount) {
+    Typesetter ts;
+    const std::string text = "alpha beta gamma delta epsilon zeta eta theta";
+    const Layout full = clamped(ts, text, 100.0f, std::nullopt, false);
+    ASSERT_GT(full.lines().size(), 2u);
+    EXPECT_EQ(clamped(ts, text, 100.0f, 0, true).lines().size(), full.lines().size());
+
+    const Layout two = clamped(ts, text, 100.0f, 2, false);
+    EXPECT_EQ(two.lines().size(), 2u);
+    EXPECT_EQ(kept_text(two), text.substr(0, full.lines()[1].text.end - 1));  // trailing blank removed
+
+    const Layout dots = clamped(ts, text, 100.0f, 2, true);
+    EXPECT_EQ(dots.lines().size(), 2u);
+    const std::string d = kept_text(dots);
+    EXPECT_EQ(d.substr(d.size() - 3), "\u2026");
+    EXPECT_NE(d[d.size() - 4], ' ');
+
+    // One word too long for a line, broken anywhere: characters go until the
+    // word and "…" fit on the allowed lines, or only "…" remains.
+    auto anywhere = [&](std::string_view t, float w) {
+        return ts.layout_clamped(t, 16.0f, w, TextAlignment::Start, 1.2f, false, std::nullopt, 400.0f, 1,
+                                 true, false, false, 0.0f, 0.0f, true, {}, {}, 100.0f);
+    };
+    const Layout word = anywhere("Incomprehensibilities", 50.0f);
+    EXPECT_EQ(word.lines().size(), 1u);
+    EXPECT_LE(word.width(), 50.0f);
+    EXPECT_TRUE(kept_text(word).starts_with("Inc"));
+    EXPECT_TRUE(kept_text(word).ends_with("\u2026"));
+    EXPECT_EQ(kept_text(anywhere("abc def", 0.5f)), "\u2026");
+}
+
+TEST(Typesetter, ColouredRunsAndSpans) {
+    Typesetter ts;
+    const RunBrush black{0, 0, 0, 1}, red{1, 0, 0, 1}, blue{0, 0, 1, 1};
+    const std::vector<ColoredRun> runs = {{0, 4, red}, {2, 6, blue}, {5, 5, red}, {3, 99, red}};
+    const Layout l = ts.layout_runs("aaaaaaaa", 14, black, runs, TextAlignment::Start, 1.2f, 400, false,
+                                    false, std::nullopt);
+    std::vector<std::pair<TextRange, RunBrush>> got;
+    for (const GlyphRun& r : l.runs(l.lines()[0]))
+        got.emplace_back(r.text, l.style(r).brush);
+    const std::vector<std::pair<TextRange, RunBrush>> want = {{{0, 2}, red}, {{2, 6}, blue}, {{6, 8}, black}};
+    EXPECT_EQ(got, want);
+
+    std::vector<TextSpan> spans(2);
+    spans[0] = {.start = 0, .end = 3, .size = 28.0f, .underline = true, .color = red};
+    spans[1] = {.start = 2, .end = 5, .italic = false, .underline = false};
+    const Layout s = ts.layout_spans("abcdef", 14, black, 400, 1.2f, true, std::nullopt, true, false, spans,
+                                     std::nullopt, TextAlignment::Start);
+    auto sr = s.runs(s.lines()[0]);
+    ASSERT_EQ(sr.size(), 4u);  // [0,2) [2,3) [3,5) [5,6)
+    EXPECT_EQ(sr[0].font_size, 28.0f);
+    EXPECT_TRUE(s.style(sr[0]).underline);
+    EXPECT_TRUE(s.style(sr[0]).italic);
+    EXPECT_EQ(s.style(sr[0]).brush, red);
+    EXPECT_EQ(sr[1].font_size, 28.0f);
+    EXPECT_FALSE(s.style(sr[1]).underline);
+    EXPECT_FALSE(s.style(sr[1]).italic);
+    EXPECT_EQ(s.style(sr[1]).brush, red);
+    EXPECT_EQ(sr[2].font_size, 14.0f);
+    EXPECT_FALSE(s.style(sr[2]).underline);
+    EXPECT_EQ(s.style(sr[2]).brush, black);
+    EXPECT_TRUE(s.style(sr[3]).underline);
+    EXPECT_TRUE(s.style(sr[3]).italic);
+    // The tallest run sets the line.
+    EXPECT_EQ(s.lines()[0].metrics.line_height, std::round(28 * 1.2f));
+}
+
+}  // namespace
+}  // namespace vossmer::text

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include <vossmer-text/font.hpp>
@@ -144,6 +145,8 @@ class Layout {
     float height() const;
     bool is_rtl() const;  // base direction of the paragraph
     std::size_t text_len() const;
+    // The text that was laid out (a copy owned by the layout).
+    std::string_view text() const;
 
     std::span<const Line> lines() const;
     std::span<const GlyphRun> runs(const Line& line) const;
