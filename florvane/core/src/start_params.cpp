@@ -30,12 +30,12 @@ SimParams start_params() {
     p.psi_effect_modulation = 0.0f;
     p.action_policy = ActionPolicy::Fixed;
     p.action_weights = {{
-        {0.0f, -0.5f, 1.0f, 0.0f},   // Mover
-        {0.6f, 0.0f, 0.0f, 0.8f},    // Extraer
-        {0.0f, 0.0f, 1.0f, 0.0f},    // Sincronizar
-        {1.0f, -0.4f, 0.0f, 0.0f},   // Intercambiar
-        {1.0f, 0.0f, 0.0f, 0.0f},    // Replicar
-        {0.0f, -0.8f, 0.0f, 1.0f},   // Degradar
+        {0.0f, -0.5f, 1.0f, 0.0f},  // Mover
+        {0.6f, 0.0f, 0.0f, 0.8f},   // Extraer
+        {0.0f, 0.0f, 1.0f, 0.0f},   // Sincronizar
+        {1.0f, -0.4f, 0.0f, 0.0f},  // Intercambiar
+        {1.0f, 0.0f, 0.0f, 0.0f},   // Replicar
+        {0.0f, -0.8f, 0.0f, 1.0f},  // Degradar
     }};
     p.policy_reeval_period = 0;
     p.social_radius = 0.0f;

@@ -29,8 +29,7 @@ namespace {
 
 std::uint64_t clamp_axis(float v, std::uint64_t extent) {
     const std::int64_t cell = suite::saturate_cast<std::int64_t>(std::floor(v));
-    if (cell <= 0)
-        return 0;
+    if (cell <= 0) return 0;
     return std::min(static_cast<std::uint64_t>(cell), extent - 1);
 }
 
@@ -67,8 +66,8 @@ void swap_remove(std::vector<T>& column, std::uint64_t i) {
 void Lemmings::remove(std::uint64_t i) {
     const std::uint64_t n = size();
     if (i >= n)
-        suite::fatal("Lemmings::remove: índice " + std::to_string(i) + " fuera de rango (" + std::to_string(n) +
-                     " agentes)");
+        suite::fatal("Lemmings::remove: índice " + std::to_string(i) + " fuera de rango (" +
+                     std::to_string(n) + " agentes)");
     swap_remove(x, i);
     swap_remove(y, i);
     swap_remove(edad, i);
@@ -78,11 +77,12 @@ void Lemmings::remove(std::uint64_t i) {
     swap_remove(hack_timer, i);
     // A psi5 column out of step with the others (empty, or short after births into
     // an empty one) is ignored by its readers; keep it from stopping the process.
-    if (i < psi5.size())
-        swap_remove(psi5, i);
+    if (i < psi5.size()) swap_remove(psi5, i);
 }
 
-void Lemmings::ensure_psi5_len() { psi5.resize(size(), 0.5f); }
+void Lemmings::ensure_psi5_len() {
+    psi5.resize(size(), 0.5f);
+}
 
 void Lemmings::reserve(std::uint64_t n) {
     x.reserve(n);

@@ -47,10 +47,8 @@ std::uint64_t world_hash(const World& world) {
         h.u8(c.hack.has_value());
         if (c.hack) {
             h.u8(static_cast<std::uint8_t>(c.hack->trigger.index()));
-            if (const auto* e = std::get_if<trigger::EnergiaBajo>(&c.hack->trigger))
-                h.f32(e->value);
-            if (const auto* a = std::get_if<trigger::EdadSobre>(&c.hack->trigger))
-                h.u32(a->value);
+            if (const auto* e = std::get_if<trigger::EnergiaBajo>(&c.hack->trigger)) h.f32(e->value);
+            if (const auto* a = std::get_if<trigger::EdadSobre>(&c.hack->trigger)) h.u32(a->value);
             h.u8(c.hack->forced_action);
             h.u32(c.hack->duration);
         }

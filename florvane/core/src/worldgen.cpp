@@ -17,7 +17,9 @@ struct Octave {
 };
 constexpr std::array<Octave, 4> kOctaves = {{{6, 1.0f}, {12, 0.55f}, {24, 0.3f}, {96, 0.18f}}};
 
-float smoothstep(float t) { return t * t * (3.0f - 2.0f * t); }
+float smoothstep(float t) {
+    return t * t * (3.0f - 2.0f * t);
+}
 
 // floor(g) as a lattice index: negative becomes 0, capped at last.
 std::uint64_t lattice_cell(float g, std::uint64_t last) {
@@ -30,7 +32,9 @@ float edge_distance(float x, float y, float s) {
     return std::max(std::abs(x / s * 2.0f - 1.0f), std::abs(y / s * 2.0f - 1.0f));
 }
 
-float elevation(float noise, float edge) { return (noise + 0.3f) - 0.28f * edge; }
+float elevation(float noise, float edge) {
+    return (noise + 0.3f) - 0.28f * edge;
+}
 
 }  // namespace
 
@@ -45,25 +49,21 @@ void shape_cell(Grid& grid, std::uint64_t i, float elev, float moisture, WorldRn
     } else if (elev < 0.08f) {
         grid.materia[i] = std::max(moisture, 0.0f) * 30.0f + 45.0f + 6.0f * g.next_f32();
         grid.psique[i] = 18.0f + 8.0f * g.next_f32();
-        if (g.next_f32() > 0.94f)
-            grid.oro[i] = 18.0f * g.next_f32();
+        if (g.next_f32() > 0.94f) grid.oro[i] = 18.0f * g.next_f32();
     } else if (elev < 0.3f) {
         const float m = std::min(std::max(moisture * 0.5f + 0.5f, 0.2f), 1.0f);
         grid.materia[i] = m * 50.0f + 50.0f + 5.0f * g.next_f32();
-        if (g.next_f32() > 0.92f)
-            grid.oro[i] = 24.0f * g.next_f32();
+        if (g.next_f32() > 0.92f) grid.oro[i] = 24.0f * g.next_f32();
     } else if (elev < 0.42f) {
         const float h = (elev - 0.3f) / 0.12f;
         grid.materia[i] = (1.0f - h) * 35.0f + 4.0f * g.next_f32();
         grid.poder[i] = 9.0f * h;
-        if (g.next_f32() > 0.82f)
-            grid.oro[i] = 30.0f * g.next_f32();
+        if (g.next_f32() > 0.82f) grid.oro[i] = 30.0f * g.next_f32();
     } else {
         const float h = std::clamp((elev - 0.42f) / 0.4f, 0.0f, 1.0f);
         grid.poder[i] = 18.0f * h + 6.0f;
         grid.degradacion[i] = 14.0f * (h * h) + 1.5f;
-        if (g.next_f32() > 0.97f)
-            grid.oro[i] = 35.0f * g.next_f32();
+        if (g.next_f32() > 0.97f) grid.oro[i] = 35.0f * g.next_f32();
     }
 }
 
@@ -72,22 +72,17 @@ namespace {
 // The starting action of agent g: a fixed mix by g modulo 20, no Degradar.
 Action starting_action(std::uint64_t g) {
     const std::uint64_t r = g % 20;
-    if (r <= 5)
-        return Action::Extraer;
-    if (r <= 11)
-        return Action::Intercambiar;
-    if (r <= 15)
-        return Action::Mover;
-    if (r <= 18)
-        return Action::Replicar;
+    if (r <= 5) return Action::Extraer;
+    if (r <= 11) return Action::Intercambiar;
+    if (r <= 15) return Action::Mover;
+    if (r <= 18) return Action::Replicar;
     return Action::Sincronizar;
 }
 
 }  // namespace
 
 std::vector<float> fbm_noise(std::uint64_t seed, std::uint64_t width, std::uint64_t height) {
-    if (width == 0 || height == 0)
-        return {};
+    if (width == 0 || height == 0) return {};
     WorldRng rng{seed};
     std::vector<float> out(width * height, 0.0f);
     std::vector<float> v;
@@ -121,12 +116,12 @@ std::vector<float> fbm_noise(std::uint64_t seed, std::uint64_t width, std::uint6
     return out;
 }
 
-void carve_river(World& world, WorldRng& rng, Across across, std::uint64_t steps, float radius, float amplitude) {
+void carve_river(World& world, WorldRng& rng, Across across, std::uint64_t steps, float radius,
+                 float amplitude) {
     const float r1 = rng.next_f32();
     const float r2 = rng.next_f32();
     const float r3 = rng.next_f32();
-    if (steps == 0)
-        return;
+    if (steps == 0) return;
     Grid& grid = world.grid;
     const float w = static_cast<float>(grid.width);
     const float h = static_cast<float>(grid.height);
@@ -144,12 +139,11 @@ void carve_river(World& world, WorldRng& rng, Across across, std::uint64_t steps
                 const float row = cy + static_cast<float>(dy);
                 const float col = cx + static_cast<float>(dx);
                 // Written so that a NaN position is skipped too.
-                if (!(row >= 0.0f && row < h && col >= 0.0f && col < w))
-                    continue;
+                if (!(row >= 0.0f && row < h && col >= 0.0f && col < w)) continue;
                 const float d = std::sqrt(static_cast<float>(dx * dx + dy * dy));
-                if (d > radius)
-                    continue;
-                const std::uint64_t cell = static_cast<std::uint64_t>(col) + static_cast<std::uint64_t>(row) * grid.width;
+                if (d > radius) continue;
+                const std::uint64_t cell =
+                    static_cast<std::uint64_t>(col) + static_cast<std::uint64_t>(row) * grid.width;
                 const float k = 1.0f - d / radius;
                 grid.psique[cell] = std::min(grid.psique[cell] + 130.0f * k, 180.0f);
                 grid.materia[cell] = grid.materia[cell] * (1.0f - 0.95f * k);

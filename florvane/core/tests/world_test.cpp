@@ -19,9 +19,8 @@ TEST(Grid, ClampCellTable) {
         std::uint64_t cx, cy;
     };
     const Case cases[] = {
-        {kNan, kNan, 0, 0},       {-3.7f, 2.9f, 0, 2},      {239.99f, 0.0f, 239, 0},
-        {240.0f, 119.5f, 239, 119}, {1e30f, -1e30f, 239, 0}, {kInf, -kInf, 239, 0},
-        {-0.5f, 0.999f, 0, 0},    {17.0f, 118.9999f, 17, 118},
+        {kNan, kNan, 0, 0},      {-3.7f, 2.9f, 0, 2},   {239.99f, 0.0f, 239, 0}, {240.0f, 119.5f, 239, 119},
+        {1e30f, -1e30f, 239, 0}, {kInf, -kInf, 239, 0}, {-0.5f, 0.999f, 0, 0},   {17.0f, 118.9999f, 17, 118},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "(" << c.x << ", " << c.y << ")");
@@ -132,13 +131,13 @@ TEST(SimParams, SeasonFactorTable) {
         float expected;
     };
     const Case cases[] = {
-        {100, 0.5f, 0, 1.0f},   {100, 0.5f, 25, 1.5f},  {100, 0.5f, 50, 1.0f}, {100, 0.5f, 75, 0.5f},
-        {100, 0.5f, 100, 1.0f}, {100, 2.0f, 25, 2.0f},  {100, 2.0f, 75, 0.0f}, {100, -0.5f, 25, 0.5f},
+        {100, 0.5f, 0, 1.0f},   {100, 0.5f, 25, 1.5f}, {100, 0.5f, 50, 1.0f}, {100, 0.5f, 75, 0.5f},
+        {100, 0.5f, 100, 1.0f}, {100, 2.0f, 25, 2.0f}, {100, 2.0f, 75, 0.0f}, {100, -0.5f, 25, 0.5f},
         {0, 0.5f, 25, 1.0f},    {100, 0.0f, 25, 1.0f},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "period " << c.period << " amplitude " << c.amplitude << " tick "
-                                        << c.tick);
+        SCOPED_TRACE(testing::Message()
+                     << "period " << c.period << " amplitude " << c.amplitude << " tick " << c.tick);
         SimParams p;
         p.season_period = c.period;
         p.season_amplitude = c.amplitude;

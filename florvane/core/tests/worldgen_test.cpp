@@ -77,8 +77,7 @@ TEST(WorldGen, GoldDrawsOnlyAboveItsThreshold) {
         WorldRng g{seed};
         worldgen::shape_cell(grid, 0, 0.2f, 0.0f, g);
         EXPECT_EQ(grid.oro[0] != 0.0f || !gold, true);
-        if (gold)
-            probe.next_f32();
+        if (gold) probe.next_f32();
         ASSERT_EQ(g.state, probe.state) << "seed " << seed;
     }
 }
@@ -125,7 +124,7 @@ TEST(WorldGen, AgentsStartValid) {
     const struct {
         std::uint64_t g;
         Action a;
-    } starts[] = {{0, Action::Extraer}, {6, Action::Intercambiar}, {12, Action::Mover},
+    } starts[] = {{0, Action::Extraer},   {6, Action::Intercambiar}, {12, Action::Mover},
                   {16, Action::Replicar}, {19, Action::Sincronizar}, {25, Action::Extraer}};
     for (const auto& s : starts)
         EXPECT_EQ(l.action[s.g], static_cast<std::uint8_t>(s.a)) << "agent " << s.g;

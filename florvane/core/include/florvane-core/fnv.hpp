@@ -10,7 +10,7 @@
 namespace florvane {
 
 class Fnv1a {
-public:
+  public:
     static constexpr std::uint64_t kOffset = 0xcbf29ce484222325ULL;
     static constexpr std::uint64_t kPrime = 0x100000001b3ULL;
 
@@ -37,7 +37,7 @@ public:
 
     std::uint64_t value() const { return hash_; }
 
-private:
+  private:
     std::uint64_t hash_ = kOffset;
 };
 

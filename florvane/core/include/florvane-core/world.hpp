@@ -15,7 +15,14 @@
 namespace florvane {
 
 // What an agent does in its step; stored as a byte, ids fixed.
-enum class Action : std::uint8_t { Mover = 0, Extraer = 1, Sincronizar = 2, Intercambiar = 3, Replicar = 4, Degradar = 5 };
+enum class Action : std::uint8_t {
+    Mover = 0,
+    Extraer = 1,
+    Sincronizar = 2,
+    Intercambiar = 3,
+    Replicar = 4,
+    Degradar = 5
+};
 inline constexpr std::uint8_t kActionCount = 6;
 
 // The era label the application shows for a world.

@@ -41,7 +41,8 @@ enum class Across : bool { no, yes };
 // Carves one river of `steps` discs into the grid, top to bottom when `across`
 // (its x wandering), left to right otherwise. Draws three numbers from `rng`
 // even when steps is 0.
-void carve_river(World& world, WorldRng& rng, Across across, std::uint64_t steps, float radius, float amplitude);
+void carve_river(World& world, WorldRng& rng, Across across, std::uint64_t steps, float radius,
+                 float amplitude);
 
 }  // namespace worldgen
 }  // namespace florvane
