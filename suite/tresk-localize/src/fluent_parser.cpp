@@ -285,7 +285,9 @@ ParseResult parse(std::string_view source) {
     // A byte order mark left by an editor is not part of the text.
     if (source.starts_with("\xEF\xBB\xBF")) source.remove_prefix(3);
 
-    bool after_message = false;
+    // What the last line that was not blank started: indented lines belong to
+    // it, and blank lines do not end it.
+    enum class Entry { none, message, junk } previous = Entry::none;
     std::size_t line_number = 0;
     while (!source.empty() || line_number == 0) {
         ++line_number;
@@ -294,35 +296,39 @@ ParseResult parse(std::string_view source) {
         source = end == std::string_view::npos ? std::string_view{} : source.substr(end + 1);
         if (line.ends_with('\r')) line.remove_suffix(1);
 
+        const Entry entry = previous;
+        previous = Entry::junk;
         auto report = [&](SyntaxErrorKind kind, std::size_t offset, std::string detail = {}) {
             result.errors.push_back(SyntaxError{kind, line_number, offset + 1, std::move(detail)});
         };
 
         if (is_blank_line(line)) {
-            after_message = false;
+            previous = entry;
             continue;
         }
         const char first = line.front();
         if (first == ' ') {
-            // An indented line continues the entry above it in Fluent.
+            // An indented line continues the entry above it: for a message a
+            // form we do not support, for a line in error more of the same.
             const std::size_t text = line.find_first_not_of(' ');
-            if (after_message) {
+            if (entry == Entry::message) {
                 const char lead = line[text];
                 report(SyntaxErrorKind::Unsupported, text,
                        lead == '.'                  ? "los atributos"
                        : lead == '[' || lead == '*' ? "los selectores"
                                                     : "los valores de varias líneas");
                 result.resource.messages.pop_back();
-                after_message = false;
-            } else {
+            } else if (entry == Entry::none) {
                 report(SyntaxErrorKind::ExpectedEntry, 0);
             }
             continue;
         }
-        after_message = false;
         if (first == '#') {
-            if (!is_valid_comment(line))
+            previous = Entry::none;
+            if (!is_valid_comment(line)) {
                 report(SyntaxErrorKind::ExpectedToken, line.find_first_not_of('#'), " ");
+                previous = Entry::junk;
+            }
             continue;
         }
         if (first == '-') {
@@ -341,7 +347,7 @@ ParseResult parse(std::string_view source) {
             continue;
         }
         result.resource.messages.push_back(std::move(*message));
-        after_message = true;
+        previous = Entry::message;
     }
     return result;
 }

@@ -83,6 +83,9 @@ TEST(FluentParse, ReportsSyntaxErrorsAndKeepsTheOtherLines) {
         {"a = { $n ->", SyntaxErrorKind::Unsupported, 1, 10},
         {"a = b\n    continued", SyntaxErrorKind::Unsupported, 2, 5},
         {"a = b\n    .attr = c", SyntaxErrorKind::Unsupported, 2, 5},
+        {"a = b\n\n    more\n    and more", SyntaxErrorKind::Unsupported, 3, 5},
+        {"a b\n    still junk", SyntaxErrorKind::ExpectedToken, 1, 3},
+        {"-term = x\n    .attr = y", SyntaxErrorKind::Unsupported, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);
