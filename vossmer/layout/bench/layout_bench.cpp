@@ -46,6 +46,7 @@ void build(Panel& p) {
     Style list;
     list.flex_direction = FlexDirection::column;
     list.flex_grow = 1;
+    list.min_size.height = Dimension::length(0);  // it scrolls rather than grows the panel
     list.padding = {Dimension::length(4), Dimension::length(4), Dimension::length(4), Dimension::length(4)};
     list.gap.height = Dimension::length(1);
     std::vector<NodeId> rows;
@@ -54,6 +55,7 @@ void build(Panel& p) {
     for (int i = 0; i < row_count; ++i) {
         Style row;
         row.size.height = Dimension::length(24);
+        row.flex_shrink = 0;
         row.align_items = AlignItems::center;
         row.gap.width = Dimension::length(4);
         row.padding.left = Dimension::length(static_cast<float>(4 + 12 * (i % 4)));
@@ -64,7 +66,8 @@ void build(Panel& p) {
         p.labels.push_back(l);
         p.label_widths.push_back(static_cast<float>(40 + (i * 37) % 120));
         Style badge;
-        badge.padding = {Dimension::length(1), Dimension::length(4), Dimension::length(1), Dimension::length(4)};
+        badge.padding = {Dimension::length(1), Dimension::length(4), Dimension::length(1),
+                         Dimension::length(4)};
         Style badge_text = sized(12, 12);
         rows.push_back(*p.tree.new_with_children(
             row, std::vector{p.tree.new_leaf(sized(12, 12)), l,
@@ -98,7 +101,8 @@ struct Measurer {
             by_slot[slot] = p.label_widths[i];
         }
     }
-    Size<float> operator()(const OptionalSize& known, const Size<AvailableSpace>& available, NodeId id) const {
+    Size<float> operator()(const OptionalSize& known, const Size<AvailableSpace>& available,
+                           NodeId id) const {
         if (id.slot() >= by_slot.size() || by_slot[id.slot()] < 0) return {};
         float natural = by_slot[id.slot()];
         float limit = known.width ? *known.width
@@ -118,10 +122,12 @@ void BM_Layout_Full(benchmark::State& state) {
     state.counters["nodes"] = static_cast<double>(p.tree.node_count());
     std::vector<NodeId> all{p.root};
     for (std::size_t i = 0; i < all.size(); ++i)
-        for (NodeId c : p.tree.children(all[i])) all.push_back(c);
+        for (NodeId c : p.tree.children(all[i]))
+            all.push_back(c);
     auto runs = [&] {
         uint64_t n = 0;
-        for (NodeId id : all) n += p.tree.computation_count(id);
+        for (NodeId id : all)
+            n += p.tree.computation_count(id);
         return n;
     };
     uint64_t before = runs();
@@ -129,10 +135,12 @@ void BM_Layout_Full(benchmark::State& state) {
     for (auto _ : state) {
         ++iterations;
         state.PauseTiming();
-        for (NodeId l : p.labels) p.tree.mark_dirty(l);
+        for (NodeId l : p.labels)
+            p.tree.mark_dirty(l);
         for (NodeId child : p.tree.children(p.root))
             for (NodeId row : p.tree.children(child))
-                for (NodeId leaf : p.tree.children(row)) p.tree.mark_dirty(leaf);
+                for (NodeId leaf : p.tree.children(row))
+                    p.tree.mark_dirty(leaf);
         state.ResumeTiming();
         p.tree.compute_layout(p.root, window, m);
         benchmark::DoNotOptimize(p.tree.layout(p.root));

@@ -59,6 +59,7 @@ LayoutOutput Engine::compute(NodeId id, const LayoutInput& input) {
             if (e && same_key(e->input, input)) return e->output;
     }
     ++n.computations;
+    if (input.run_mode == RunMode::perform_layout) n.laid_out_pass = tree_.pass;
     LayoutOutput out = run(id, input);
     // `run` may have grown the node vector? It never adds nodes, so `n` is valid.
     if (input.run_mode == RunMode::perform_layout) {

@@ -99,6 +99,12 @@ struct Node {
     Layout unrounded;
     Layout rounded;
     uint64_t computations = 0;
+    // The pass that last ran this node's layout, and the absolute box its
+    // rounded values were last derived from: an unchanged subtree that was not
+    // laid out again needs no new rounding.
+    uint32_t laid_out_pass = 0;
+    Point<float> rounded_from{NAN, NAN};
+    Size<float> rounded_size_from{NAN, NAN};
 };
 
 struct LayoutTree::Impl {
@@ -106,6 +112,10 @@ struct LayoutTree::Impl {
     std::vector<uint32_t> free_slots;
     std::size_t live = 0;
     bool rounding = true;
+    uint32_t pass = 0;
+    // Whether the next rounding must visit every node (rounded values are stale).
+    bool round_everything = true;
+    NodeId rounded_root;
 
     Node& at(NodeId id);
     const Node& at(NodeId id) const;

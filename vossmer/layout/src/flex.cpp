@@ -20,8 +20,8 @@ struct FlexItem {
     AlignItems align = AlignItems::stretch;
     float flex_basis = 0;
     std::optional<float> min_content;  // content min-content main size, once measured
-    bool min_resolved = false;          // min_main includes the automatic minimum
-    float min_main = 0;  // resolved minimum, automatic minimum included
+    bool min_resolved = false;         // min_main includes the automatic minimum
+    float min_main = 0;                // resolved minimum, automatic minimum included
     std::optional<float> max_main;
     float hypothetical_main = 0;
     float target_main = 0;
@@ -312,7 +312,7 @@ LayoutOutput Engine::flex(NodeId id, const LayoutInput& in) {
         for (const FlexItem& it : li)
             used += outer_main(it, it.hypothetical_main);
         const bool growing = used < inner_main;
-        if (!growing) {
+        if (used > inner_main) {
             // Shrinking items stop at their automatic minimum.
             used = line_gaps;
             for (FlexItem& it : li) {

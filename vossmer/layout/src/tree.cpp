@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <suite-base/check.hpp>
+#include <suite-base/saturate.hpp>
 
 #include "engine.hpp"
 
@@ -227,6 +228,17 @@ uint64_t LayoutTree::computation_count(NodeId node) const {
 
 namespace {
 
+// std::round without the library call: half away from zero. Values beyond
+// 2^23 are already whole, and NaN passes through.
+float round_px(float x) {
+    if (!(std::abs(x) < 8388608.0f)) return x;
+    float t = static_cast<float>(suite::saturate_cast<int32_t>(x));
+    float f = x - t;
+    if (f >= 0.5f) return t + 1.0f;
+    if (f <= -0.5f) return t - 1.0f;
+    return t;
+}
+
 // Rounds absolute edges rather than positions and sizes, so that two boxes that
 // touch before rounding still touch after it.
 void round_subtree(LayoutTree::Impl& t, NodeId id, float parent_x, float parent_y, float parent_rx,
@@ -234,11 +246,15 @@ void round_subtree(LayoutTree::Impl& t, NodeId id, float parent_x, float parent_
     Node& n = t.nodes[id.slot()];
     float x = parent_x + n.unrounded.location.x;
     float y = parent_y + n.unrounded.location.y;
-    float rx = std::round(x);
-    float ry = std::round(y);
+    float rx = round_px(x);
+    float ry = round_px(y);
     n.rounded.location = {rx - parent_rx, ry - parent_ry};
-    n.rounded.size = {std::round(x + n.unrounded.size.width) - rx,
-                      std::round(y + n.unrounded.size.height) - ry};
+    n.rounded.size = {round_px(x + n.unrounded.size.width) - rx, round_px(y + n.unrounded.size.height) - ry};
+    const bool unchanged = !t.round_everything && n.laid_out_pass != t.pass && n.rounded_from.x == x &&
+                           n.rounded_from.y == y && n.rounded_size_from == n.unrounded.size;
+    n.rounded_from = {x, y};
+    n.rounded_size_from = n.unrounded.size;
+    if (unchanged) return;
     for (NodeId c : n.children)
         round_subtree(t, c, x, y, rx, ry);
 }
@@ -253,6 +269,7 @@ void LayoutTree::compute_layout(NodeId root, Size<AvailableSpace> available) {
 void LayoutTree::compute_layout(NodeId root, Size<AvailableSpace> available, MeasureFunction measure) {
     Impl& t = *impl_;
     Node& r = t.at(root);
+    ++t.pass;
     Engine engine(t, &measure);
 
     // The root sits in a containing block of the available size, like a block
@@ -277,7 +294,14 @@ void LayoutTree::compute_layout(NodeId root, Size<AvailableSpace> available, Mea
         Edges<float> m = box.margin;
         r.unrounded.location = {m.left, m.top};
     }
-    if (t.rounding) round_subtree(t, root, 0, 0, 0, 0);
+    if (!t.rounding) {
+        t.round_everything = true;
+        return;
+    }
+    if (root != t.rounded_root) t.round_everything = true;
+    round_subtree(t, root, 0, 0, 0, 0);
+    t.round_everything = false;
+    t.rounded_root = root;
 }
 
 }  // namespace vossmer::layout
