@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "log.hpp"
+#include "tags.hpp"
 #include "tresk-localize/fluent.hpp"
 #include "tresk-localize/language_id.hpp"
 
@@ -21,16 +22,6 @@ struct StringHash {
 
 template <typename T>
 using StringMap = std::unordered_map<std::string, T, StringHash, std::equal_to<>>;
-
-// The text of a tag up to its first "-" or "_".
-std::string_view primary_subtag(std::string_view tag) {
-    return tag.substr(0, tag.find_first_of("-_"));
-}
-
-// The text of a catalog tag up to its first "-".
-std::string_view catalog_language(std::string_view tag) {
-    return tag.substr(0, tag.find('-'));
-}
 
 std::string join_syntax_errors(const std::vector<fluent::SyntaxError>& errors) {
     std::string out;
@@ -129,9 +120,9 @@ struct Localizer::State {
     // catalog tag of the same language, else the tag as given.
     std::string override_key(std::string_view tag) const {
         if (catalog(tag)) return std::string(tag);
-        const std::string_view language = primary_subtag(tag);
+        const std::string_view language = detail::primary_subtag(tag);
         for (const Catalog& c : catalogs) {
-            if (catalog_language(c.tag) == language) return std::string(c.tag);
+            if (detail::known_tag_language(c.tag) == language) return std::string(c.tag);
         }
         return std::string(tag);
     }

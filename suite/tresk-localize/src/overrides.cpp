@@ -10,16 +10,13 @@
 #include <qelt-config/paths.hpp>
 
 #include "log.hpp"
+#include "tags.hpp"
 #include "tresk-localize/localize.hpp"
 #include "utf8.hpp"
 
 namespace tresk {
 
 namespace {
-
-std::string_view primary_subtag(std::string_view tag) {
-    return tag.substr(0, tag.find_first_of("-_"));
-}
 
 // The whole file as UTF-8 text, or a Spanish description of why it cannot be.
 std::expected<std::string, std::string> read_utf8_file(const std::filesystem::path& path) {
@@ -78,9 +75,9 @@ void Localizer::init(const std::optional<std::filesystem::path>& locales_dir,
 std::string choose_locale(std::string_view system_tag, std::span<const std::string> known) {
     for (const std::string& tag : known)
         if (tag == system_tag) return tag;
-    const std::string_view language = primary_subtag(system_tag);
+    const std::string_view language = detail::primary_subtag(system_tag);
     for (const std::string& tag : known)
-        if (std::string_view(tag).substr(0, tag.find('-')) == language) return tag;
+        if (detail::known_tag_language(tag) == language) return tag;
     return std::string(default_locale);
 }
 
