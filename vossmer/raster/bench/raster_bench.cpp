@@ -90,7 +90,21 @@ Scene panel(double shift) {
     return s;
 }
 
+// A full redraw: the base colour alternates, so nothing can be kept.
 void BM_SceneRender(benchmark::State& state) {
+    const Scene a = panel(0);
+    Renderer r;
+    bool flip = false;
+    for (auto _ : state) {
+        auto px = r.render_to_pixels(a, 1120, 720, flip ? Color{0, 0, 0, 1} : Color{0.01f, 0, 0, 1});
+        benchmark::DoNotOptimize(px);
+        flip = !flip;
+    }
+}
+BENCHMARK(BM_SceneRender)->Name("BM_SceneRender/panel")->Unit(benchmark::kMillisecond);
+
+// One card moves by a pixel each frame: only its neighbourhood is drawn again.
+void BM_SceneRenderOneChange(benchmark::State& state) {
     const Scene a = panel(0), b = panel(1);
     Renderer r;
     bool flip = false;
@@ -100,7 +114,7 @@ void BM_SceneRender(benchmark::State& state) {
         flip = !flip;
     }
 }
-BENCHMARK(BM_SceneRender)->Name("BM_SceneRender/panel")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneRenderOneChange)->Name("BM_SceneRender/panel_one_change")->Unit(benchmark::kMillisecond);
 
 void BM_SceneRenderUnchanged(benchmark::State& state) {
     const Scene a = panel(0);

@@ -887,22 +887,23 @@ void CairoRaster::evict() {
 
 std::optional<std::string> CairoRaster::render(const Encoding& scene, std::uint32_t width,
                                                std::uint32_t height, Color base,
-                                               std::optional<IntRect> area) {
+                                               std::span<const IntRect> areas) {
     if (width == 0 || height == 0 || width > 32767 || height > 32767) return "tamaño de destino no válido";
     if (!surface_ || width != width_ || height != height_) {
         if (surface_) cairo_surface_destroy(surface_);
         surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(width), int(height));
         width_ = width;
         height_ = height;
-        area.reset();
+        areas = {};
         if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS)
             return cairo_status_to_string(cairo_surface_status(surface_));
     }
     ++frame_;
     cairo_t* cr = cairo_create(surface_);
     cairo_set_tolerance(cr, 0.1);
-    if (area) {
-        cairo_rectangle(cr, area->x, area->y, area->width, area->height);
+    if (!areas.empty()) {
+        for (const IntRect& a : areas)
+            cairo_rectangle(cr, a.x, a.y, a.width, a.height);
         cairo_clip(cr);
     }
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);

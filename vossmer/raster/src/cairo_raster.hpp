@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 
@@ -33,11 +34,11 @@ class CairoRaster {
     CairoRaster(const CairoRaster&) = delete;
     CairoRaster& operator=(const CairoRaster&) = delete;
 
-    // Clears `area` (the whole surface when absent) to `base` and replays the
-    // scene clipped to it. The surface is (re)made at width × height; a new size
-    // redraws everything. Returns Cairo's error text on failure.
+    // Clears `areas` (the whole surface when empty) to `base` and replays the
+    // scene clipped to them. The surface is (re)made at width × height; a new
+    // size redraws everything. Returns Cairo's error text on failure.
     std::optional<std::string> render(const Encoding& scene, std::uint32_t width, std::uint32_t height,
-                                      Color base, std::optional<IntRect> area = std::nullopt);
+                                      Color base, std::span<const IntRect> areas = {});
 
     // Drops the converted copy of an image so that its pixels are read again.
     void mark_image_stale(std::uint64_t image_id);

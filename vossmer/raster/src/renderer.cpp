@@ -36,12 +36,32 @@ std::expected<PixelsView, RasterError> Renderer::Impl::rasterize(const Scene& sc
     announce_images(scene);
     const LastRender now{*huella::huella_escena(scene), width, height, base};
     skipped = last == now;
-    if (!skipped) {
-        last.reset();
-        if (auto error = raster.render(scene.encoding(), width, height, base))
-            return std::unexpected(RasterError::render(*error));
-        last = now;
+    damage.clear();
+    full_redraw = false;
+    redrawn_pixels = 0;
+    if (skipped) return PixelsView{raster.pixels(), raster.stride(), raster.width(), raster.height()};
+
+    // Draw again only where the scene changed, when the image holds the last
+    // scene at this size over this base and the change is small enough to pay.
+    detail::describe_draws(scene.encoding(), next_records);
+    const bool partial = last && last->width == width && last->height == height && last->base == base;
+    if (partial) damage = detail::damage_between(records, next_records, width, height);
+    std::uint64_t area = 0;
+    for (const detail::IntRect& r : damage)
+        area += std::uint64_t(r.width) * std::uint64_t(r.height);
+    full_redraw = !partial || area * 10 > std::uint64_t(width) * height * 6;
+    if (full_redraw) {
+        damage.clear();
+        area = std::uint64_t(width) * height;
     }
+    last.reset();
+    if (full_redraw || !damage.empty()) {
+        if (auto error = raster.render(scene.encoding(), width, height, base, damage))
+            return std::unexpected(RasterError::render(*error));
+    }
+    redrawn_pixels = area;
+    records.swap(next_records);
+    last = now;
     return PixelsView{raster.pixels(), raster.stride(), raster.width(), raster.height()};
 }
 
@@ -61,6 +81,10 @@ const std::vector<std::uint64_t>& Renderer::seen_images() const {
 
 bool Renderer::last_render_skipped() const {
     return impl_->skipped;
+}
+
+std::uint64_t Renderer::last_redrawn_pixels() const {
+    return impl_->redrawn_pixels;
 }
 
 }  // namespace vossmer::raster

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cairo_raster.hpp"
+#include "damage.hpp"
 #include "vossmer-raster/renderer.hpp"
 
 namespace vossmer::raster {
@@ -24,6 +25,12 @@ struct Renderer::Impl {
     std::vector<std::uint64_t> seen;
     std::optional<LastRender> last;
     bool skipped = false;
+    // The draw objects of what the CPU image holds, and of the scene being drawn.
+    std::vector<detail::DrawRecord> records, next_records;
+    // Where the last render changed pixels; empty with `full_redraw` set: everywhere.
+    std::vector<detail::IntRect> damage;
+    bool full_redraw = true;
+    std::uint64_t redrawn_pixels = 0;
 
     void announce_images(const Scene& scene);
     std::expected<PixelsView, RasterError> rasterize(const Scene& scene, std::uint32_t width,

@@ -121,6 +121,51 @@ TEST(Renderer, BadSizesAndNonFiniteInputFailOrDrawNothing) {
     EXPECT_EQ(px->rgba(2, 4), (std::array<std::uint8_t, 4>{0, 0, 255, 255}));
 }
 
+// A scene of many objects; `change` alters one part of it.
+Scene busy_scene(int change) {
+    Scene s;
+    for (int i = 0; i < 40; ++i) {
+        const double x = (i % 8) * 12, y = (i / 8) * 12;
+        const Color c{float(i % 3) / 2, float(i % 5) / 4, 0.5f, 1};
+        s.fill(FillRule::non_zero, Affine{}, c, std::nullopt,
+               RoundedRect::uniform({x + (change == 1 && i == 9 ? 3.0 : 0.0), y, x + 10, y + 10}, 3));
+    }
+    if (change == 2)
+        s.fill(FillRule::non_zero, Affine{}, Color{0, 0, 0, 1}, std::nullopt, Circle{{50, 30}, 4});
+    s.push_layer(BlendMode{Mix::multiply, Compose::src_over}, change == 3 ? 0.5f : 1.0f, Affine{},
+                 Rect{60, 30, 90, 60});
+    s.fill(FillRule::non_zero, Affine{}, Color{0.2f, 0.8f, 0.2f, 1}, std::nullopt, Circle{{75, 45}, 12});
+    s.pop_layer();
+    s.draw_blurred_rounded_rect(Affine::translate(change == 4 ? 5 : 4, 50), Rect{0, 0, 20, 8},
+                                Color{0, 0, 0, 0.5f}, 3, 2);
+    Stroke st;
+    st.width = change == 5 ? 3 : 2;
+    st.join = Join::miter;
+    s.stroke(st, Affine{}, Color{0.9f, 0.1f, 0.1f, 1}, std::nullopt, Rect{30, 52, 50, 58});
+    return s;
+}
+
+TEST(Renderer, DrawingOnlyTheChangedPlacesGivesTheFullPicture) {
+    const char* names[] = {"nothing",     "moved rect", "inserted circle",
+                           "layer alpha", "moved blur", "stroke width"};
+    for (int change = 0; change < 6; ++change) {
+        SCOPED_TRACE(names[change]);
+        Renderer incremental, full;
+        ASSERT_TRUE(incremental.render_to_pixels(busy_scene(0), 96, 64, Color{1, 1, 1, 1}));
+        const auto a = incremental.render_to_pixels(busy_scene(change), 96, 64, Color{1, 1, 1, 1});
+        const auto b = full.render_to_pixels(busy_scene(change), 96, 64, Color{1, 1, 1, 1});
+        ASSERT_TRUE(a && b);
+        if (change > 0) {
+            EXPECT_LT(incremental.last_redrawn_pixels(), 96u * 64u / 2);
+        }
+        int differing = 0;
+        for (std::uint32_t y = 0; y < 64; ++y)
+            for (std::uint32_t x = 0; x < 96; ++x)
+                differing += a->rgba(x, y) != b->rgba(x, y);
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 TEST(RasterError, DisplayAndDebugTexts) {
     EXPECT_EQ(to_string(RasterError::init("sin dispositivo")), "vossmer-raster init: sin dispositivo");
     EXPECT_EQ(to_string(RasterError::render("out of memory")), "vossmer-raster render: out of memory");

@@ -1,9 +1,12 @@
 #pragma once
 // The scene renderer: replays a recorded scene onto a CPU image with Cairo and
 // hands the pixels on. It keeps the list of image ids it has announced, so that
-// an image seen for the first time has its pixels read again, and it skips the
-// replay when the scene, the size and the base colour equal the last render's.
+// an image seen for the first time has its pixels read again. It skips the
+// replay when the scene, the size and the base colour equal the last render's,
+// and otherwise draws again only the places where the scene's draw objects
+// changed.
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -46,6 +49,10 @@ class Renderer {
     const std::vector<std::uint64_t>& seen_images() const;
     // True when the last render found the scene unchanged and kept its pixels.
     bool last_render_skipped() const;
+    // How many pixels the last render drew: all of them after a change of size
+    // or base colour or a large change, only the changed places otherwise, 0
+    // when it was skipped.
+    std::uint64_t last_redrawn_pixels() const;
 
   private:
     struct Impl;
