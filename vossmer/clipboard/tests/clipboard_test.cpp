@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
@@ -89,6 +90,15 @@ class ImageOwner {
     std::atomic<int> requests_ = 0;
     bool owns_ = false;
 };
+
+// The test process owns SDL: shut it down whole at the end, as an application
+// would, so that what its video subsystem set up (D-Bus among it) is released.
+class SdlShutdown : public testing::Environment {
+  public:
+    void TearDown() override { SDL_Quit(); }
+};
+[[maybe_unused]] testing::Environment* const sdl_shutdown =
+    testing::AddGlobalTestEnvironment(new SdlShutdown);
 
 bool have_display() {
     return std::getenv("DISPLAY") != nullptr;
