@@ -19,6 +19,7 @@
 #include <florvane-core/json_error.hpp>
 #include <florvane-core/json_reader.hpp>
 #include <florvane-core/json_writer.hpp>
+#include <suite-base/check.hpp>
 
 namespace florvane {
 
@@ -224,6 +225,7 @@ JsonResult<void> read_record(JsonReader& reader, const JsonRecordForm<R>& form, 
     if (!type) return std::unexpected(type.error());
     R record{};
     const auto members = form.members;
+    suite::check(members.size() <= kMaxMembers, "read_record: too many members in a key table");
     if (*type == JsonType::object) {
         if (auto open = reader.begin_object(); !open) return std::unexpected(open.error());
         std::bitset<kMaxMembers> seen;
