@@ -94,7 +94,8 @@ LayoutOutput Engine::block(NodeId id, const LayoutInput& in) {
                                 cb.padding_border.width);
             ck = apply_aspect_ratio({ck.width, ck.height}, cs.aspect_ratio);
         } else {
-            float free = inner_width - *ck.width - ml - mr;
+            // Auto margins share the free space; with none left they are zero.
+            float free = std::max(0.0f, inner_width - *ck.width - ml - mr);
             if (!m.left && !m.right)
                 ml = free / 2;
             else if (!m.left)

@@ -275,9 +275,7 @@ LayoutOutput Engine::flex(NodeId id, const LayoutInput& in) {
         lines.push_back({0, items.size()});
     } else {
         float limit = inner_main;
-        if (!inner.get(main) && !row)
-            limit = clamp_opt(avail.get(main).as_definite(), inner_min.get(main), inner_max.get(main))
-                        .value_or(inner_main);
+        // A column with an auto height breaks its lines only at its maximum height.
         if (!inner.get(main) && !row) limit = inner_max.get(main).value_or(inner_main);
         std::size_t start = 0;
         float used = 0;

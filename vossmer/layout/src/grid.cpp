@@ -34,7 +34,8 @@ struct GridItem {
 };
 
 struct Track {
-    TrackSize sizing;
+    TrackSize declared;  // as the style gives it
+    TrackSize sizing;    // in use: percentages of an unknown size are auto
     float base = 0;
     float limit = 0;
     bool flexible() const { return sizing.max.kind == TrackBound::Kind::fr; }
@@ -291,7 +292,7 @@ LayoutOutput Engine::grid(NodeId id, const LayoutInput& in) {
             else
                 ts = implicit_track(pattern, e - explicit_count[a], false);
             if (ts.min.kind == TrackBound::Kind::fr) ts.min = {};
-            tracks[a][t].sizing = ts;
+            tracks[a][t].declared = ts;
         }
     }
 
@@ -363,6 +364,7 @@ LayoutOutput Engine::grid(NodeId id, const LayoutInput& in) {
         };
         // Percentages against an indefinite size behave as auto.
         for (Track& t : ts) {
+            t.sizing = t.declared;
             if (t.sizing.min.kind == TrackBound::Kind::percent && !definite) t.sizing.min = {};
             if (t.sizing.max.kind == TrackBound::Kind::percent && !definite) t.sizing.max = {};
             t.base = resolve_bound(t.sizing.min).value_or(0.0f);
@@ -600,6 +602,38 @@ LayoutOutput Engine::grid(NodeId id, const LayoutInput& in) {
         known.width.value_or(std::max(clamp_opt(content[0] + pb.width, b.min.width, b.max.width), pb.width));
     size.height = known.height.value_or(
         std::max(clamp_opt(content[1] + pb.height, b.min.height, b.max.height), pb.height));
+
+    // Percentage tracks of an auto-sized grid counted as auto while the grid
+    // was sized; they are resolved against that size for the layout itself.
+    if (in.run_mode == RunMode::perform_layout) {
+        auto has_percent = [](const std::vector<Track>& ts) {
+            return std::any_of(ts.begin(), ts.end(), [](const Track& t) {
+                return t.declared.min.kind == TrackBound::Kind::percent ||
+                       t.declared.max.kind == TrackBound::Kind::percent;
+            });
+        };
+        bool redo_columns = !inner.width && has_percent(tracks[0]);
+        bool redo_rows = !inner.height && has_percent(tracks[1]);
+        if (redo_columns) {
+            inner.width = size.width - pb.width;
+            avail.width = AvailableSpace::definite(*inner.width);
+            size_tracks(0);
+        }
+        if (redo_columns || redo_rows) {
+            for (GridItem& it : items)
+                it.min_content[1] = it.max_content[1] = std::nullopt;
+            if (redo_rows) {
+                inner.height = size.height - pb.height;
+                avail.height = AvailableSpace::definite(*inner.height);
+            }
+            size_tracks(1);
+            for (int a = 0; a < 2; ++a) {
+                content[a] = tracks[a].empty() ? 0 : gap[a] * static_cast<float>(tracks[a].size() - 1);
+                for (const Track& t : tracks[a])
+                    content[a] += t.base;
+            }
+        }
+    }
 
     LayoutOutput out;
     out.size = size;
