@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "gpu_fixture.hpp"
+#include "vossmer-gpu/blitter.hpp"
 #include "vossmer-gpu-tests/shaders.hpp"
 
 namespace vossmer::gpu {
@@ -174,6 +175,38 @@ TEST_F(GpuTest, ThreeDimensionalTexturesUploadAndSample) {
                               static_cast<std::uint8_t>(z * 60), static_cast<std::uint8_t>(i)}))
                     << "texel " << x << "," << y;
             }
+    }
+}
+
+TEST_F(GpuTest, BlitterCopiesPixelForPixelAcrossFormats) {
+    constexpr std::uint32_t W = 7, H = 5;
+    Texture src = make_texture({W, H, 1}, TextureFormat::Rgba8Unorm,
+                               TextureUsages::texture_binding | TextureUsages::copy_dst);
+    std::vector<std::uint8_t> pixels(W * H * 4);
+    for (std::uint32_t i = 0; i < W * H; ++i) {
+        pixels[i * 4 + 0] = static_cast<std::uint8_t>(i * 7);
+        pixels[i * 4 + 1] = static_cast<std::uint8_t>(255 - i);
+        pixels[i * 4 + 2] = static_cast<std::uint8_t>(i * 3);
+        pixels[i * 4 + 3] = 255;
+    }
+    queue.write_texture({src}, pixels, {0, W * 4, H}, {W, H, 1});
+    for (TextureFormat format : {TextureFormat::Rgba8Unorm, TextureFormat::Bgra8Unorm}) {
+        SCOPED_TRACE(format_name(format));
+        Texture dst = make_texture({W, H, 1}, format, TextureUsages::render_attachment | TextureUsages::copy_src);
+        TextureBlitter blitter = TextureBlitter::create(device, format);
+        ASSERT_TRUE(blitter);
+        CommandEncoder enc = device.create_command_encoder();
+        blitter.copy(device, enc, src.create_view(), dst.create_view());
+        queue.submit(enc.finish());
+        auto img = read_texture(device, queue, dst);
+        ASSERT_TRUE(img) << img.error();
+        const bool bgra = format == TextureFormat::Bgra8Unorm;
+        for (std::uint32_t i = 0; i < W * H; ++i) {
+            auto t = img->rgba8(i % W, i / W);
+            EXPECT_EQ(t[bgra ? 2 : 0], pixels[i * 4 + 0]) << "pixel " << i;
+            EXPECT_EQ(t[1], pixels[i * 4 + 1]) << "pixel " << i;
+            EXPECT_EQ(t[bgra ? 0 : 2], pixels[i * 4 + 2]) << "pixel " << i;
+        }
     }
 }
 
