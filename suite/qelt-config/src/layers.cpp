@@ -3,6 +3,7 @@
 #include "qelt-config/layers.hpp"
 
 #include <array>
+#include <vector>
 
 #include <suite-base/check.hpp>
 
@@ -30,9 +31,29 @@ std::optional<JsonValue> read_layer_value(const std::filesystem::path& path) {
     return std::move(*value);
 }
 
-void merge_file(JsonValue& into, const std::optional<std::filesystem::path>& path) {
-    if (!path) return;
-    if (auto value = read_layer_value(*path)) merge_json(into, std::move(*value));
+struct LayerFile {
+    std::filesystem::path path;
+    JsonValue value;
+};
+
+// The parsed files of the merge that come before `target`, in merge order.
+std::vector<LayerFile> read_layers(std::optional<ConfigLayer> target) {
+    std::vector<LayerFile> layers;
+    if (target == ConfigLayer::System || target == ConfigLayer::User) return layers;
+    auto add = [&](const std::optional<std::filesystem::path>& path) {
+        if (!path) return;
+        if (auto value = read_layer_value(*path)) layers.push_back({*path, std::move(*value)});
+    };
+    add(user_config_path());
+    add(credentials_path());
+    if (target != ConfigLayer::Context) add(context_config_path());
+    return layers;
+}
+
+JsonValue defaults_value() {
+    JsonValue value = QeltConfig{}.to_json_value();
+    suite::check(value.is_object(), "QeltConfig::default siempre serializa");
+    return value;
 }
 
 }  // namespace
@@ -63,13 +84,9 @@ void merge_json(JsonValue& destination, JsonValue source) {
 }
 
 JsonValue efectiva_hasta(std::optional<ConfigLayer> target) {
-    JsonValue value = QeltConfig{}.to_json_value();
-    suite::check(value.is_object(), "QeltConfig::default siempre serializa");
-    if (target == ConfigLayer::System || target == ConfigLayer::User) return value;
-    merge_file(value, user_config_path());
-    merge_file(value, credentials_path());
-    if (target == ConfigLayer::Context) return value;
-    merge_file(value, context_config_path());
+    JsonValue value = defaults_value();
+    for (auto& layer : read_layers(target))
+        merge_json(value, std::move(layer.value));
     return value;
 }
 
@@ -127,8 +144,25 @@ std::optional<std::filesystem::path> QeltConfig::path_for(ConfigLayer layer) {
 }
 
 QeltConfig QeltConfig::load() {
-    auto config = from_json_value(efectiva_hasta(std::nullopt));
-    return config ? std::move(*config) : QeltConfig{};
+    auto layers = read_layers(std::nullopt);
+    JsonValue merged = defaults_value();
+    for (const auto& layer : layers)
+        merge_json(merged, layer.value);
+    auto config = from_json_value(std::move(merged));
+    if (config) return std::move(*config);
+    // Name the first file that fails on its own over the defaults; when only the
+    // combination fails, name the folder.
+    std::optional<std::filesystem::path> culprit = config_dir();
+    for (auto& layer : layers) {
+        JsonValue alone = defaults_value();
+        merge_json(alone, std::move(layer.value));
+        if (!from_json_value(std::move(alone))) {
+            culprit = layer.path;
+            break;
+        }
+    }
+    detail::warn("qelt-config: decode failed, using the defaults", culprit, config.error().message);
+    return QeltConfig{};
 }
 
 std::optional<QeltConfig> QeltConfig::load_layer(ConfigLayer layer) {

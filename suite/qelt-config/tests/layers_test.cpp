@@ -142,6 +142,11 @@ TEST(Load, BrokenLayersWarnAndFallBack) {
         home.write("context.json", R"({"talvine_opacidad": 92.0})");
         LogCapture log;
         EXPECT_EQ(QeltConfig::load(), QeltConfig{}) << "one wrong value falls back to the defaults whole";
+        EXPECT_EQ(log.count("qelt-config: decode failed"), 1);
+        EXPECT_NE(log.text().find("context.json"), std::string::npos) << log.text();
+        EXPECT_NE(log.text().find("invalid type: floating point, expected u8"), std::string::npos)
+            << log.text();
+        EXPECT_EQ(log.text().find("92.0"), std::string::npos) << "never the value";
     }
     {
         std::filesystem::remove(home.file("context.json"));
@@ -275,6 +280,19 @@ TEST(Save, FailuresAreValues) {
               "no hay carpetas de configuración por usuario en esta plataforma");
 }
 
+TEST(Secrets, AreHiddenWhenARecordIsPrinted) {
+    QeltConfig c;
+    c.ai.llm.api_key = "sk-MARKER-1";
+    c.ai.ias = {NamedLlm{"IA", {"b", "", "sk-MARKER-2", "", ""}}};
+    c.agente.sesion = "MARKER-session";
+    c.agente.concesion_path = "/MARKER/grant";
+    std::ostringstream out;
+    out << c << c.ai.llm << c.ai.ias[0] << c.agente;
+    EXPECT_EQ(out.str().find("MARKER"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("\"api_key\": \"<oculto>\""), std::string::npos);
+    EXPECT_NE(out.str().find("\"backend\": \"b\""), std::string::npos);
+}
+
 TEST(Secrets, NeverReachTheLog) {
     TempConfigHome home;
     const std::string marker = "sk-MARKER-42";
@@ -284,6 +302,8 @@ TEST(Secrets, NeverReachTheLog) {
         R"({"ai": {"llm": {"api_key": ")" + marker + "\x01\"}}}",
         R"({"ai": {"llm": {"api_key": )" + marker + "}}}",
         R"({"token": ")" + marker + R"("} trailing )" + marker,
+        R"({"ai": {"llm": {"api_key": [")" + marker + R"("]}}})",
+        R"({"ai": {"ias": [{"api_key": ")" + marker + R"(", "api_key": ")" + marker + R"("}]}})",
     };
     for (const auto& text : broken) {
         home.write("credenciales.json", text);
@@ -292,6 +312,7 @@ TEST(Secrets, NeverReachTheLog) {
         (void)QeltConfig::load_layer(ConfigLayer::User);
     }
     EXPECT_GE(log.count("qelt-config: parse failed"), 8);
+    EXPECT_GE(log.count("qelt-config: decode failed"), 1);
     EXPECT_EQ(log.text().find("MARKER"), std::string::npos) << log.text();
 }
 

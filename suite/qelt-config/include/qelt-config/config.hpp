@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <iosfwd>
 #include <map>
 #include <optional>
 #include <string>
@@ -224,5 +225,18 @@ template <class Record>
 std::expected<Record, DecodeError> decode_value(JsonValue value);
 template <class Record>
 JsonValue encode_value(const Record& record);
+
+// Debug form of a record (its JSON value, indented) for diagnostics and test
+// output. Credentials and the agent's grant data are shown as "<oculto>".
+std::ostream& operator<<(std::ostream& out, const QeltConfig& record);
+std::ostream& operator<<(std::ostream& out, const AiConfig& record);
+std::ostream& operator<<(std::ostream& out, const LlmSettings& record);
+std::ostream& operator<<(std::ostream& out, const NamedLlm& record);
+std::ostream& operator<<(std::ostream& out, const VozSettings& record);
+std::ostream& operator<<(std::ostream& out, const SemanticSettings& record);
+std::ostream& operator<<(std::ostream& out, const CuotaSettings& record);
+std::ostream& operator<<(std::ostream& out, const EntradaConfig& record);
+std::ostream& operator<<(std::ostream& out, const DovrintSettings& record);
+std::ostream& operator<<(std::ostream& out, const AgenteSettings& record);
 
 }  // namespace qelt
