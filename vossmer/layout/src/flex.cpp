@@ -26,6 +26,7 @@ struct FlexItem {
     float hypothetical_main = 0;
     float target_main = 0;
     bool frozen = false;
+    float clamp_delta = 0;  // min/max correction in the current freeze round
     float hypothetical_cross = 0;
     float target_cross = 0;
     float baseline = 0;  // from the margin-box cross start, for baseline alignment
@@ -363,22 +364,21 @@ LayoutOutput Engine::flex(NodeId id, const LayoutInput& in) {
                 for (FlexItem& it : li)
                     if (!it.frozen) it.target_main = it.flex_basis;
             }
+            // Clamp to min and max; freeze the items that violate in the
+            // direction of the total violation (all of them when it is zero).
             float violation = 0;
-            std::vector<float> clamped_delta(li.size(), 0.0f);
-            for (std::size_t i = 0; i < li.size(); ++i) {
-                FlexItem& it = li[i];
+            for (FlexItem& it : li) {
                 if (it.frozen) continue;
                 float c = std::max(clamp_opt(it.target_main, it.min_main, it.max_main),
                                    it.padding_border.get(main));
-                clamped_delta[i] = c - it.target_main;
-                violation += clamped_delta[i];
+                it.clamp_delta = c - it.target_main;
+                violation += it.clamp_delta;
                 it.target_main = c;
             }
-            for (std::size_t i = 0; i < li.size(); ++i) {
-                FlexItem& it = li[i];
+            for (FlexItem& it : li) {
                 if (it.frozen) continue;
-                if (violation == 0 || (violation > 0 && clamped_delta[i] > 0) ||
-                    (violation < 0 && clamped_delta[i] < 0))
+                if (violation == 0 || (violation > 0 && it.clamp_delta > 0) ||
+                    (violation < 0 && it.clamp_delta < 0))
                     it.frozen = true;
             }
         }
@@ -455,15 +455,13 @@ LayoutOutput Engine::flex(NodeId id, const LayoutInput& in) {
     }
     {
         float first, between;
+        // Lines are stacked from the cross-start edge, which wrap-reverse puts
+        // at the bottom, while `start` and `end` mean the physical top and bottom.
         std::optional<AlignContent> ac = s.align_content;
         if (ac == AlignContent::start)
-            ac = AlignContent::flex_start;
+            ac = wrap_reverse ? AlignContent::flex_end : AlignContent::flex_start;
         else if (ac == AlignContent::end)
-            ac = AlignContent::flex_end;
-        if (wrap_reverse && s.align_content == AlignContent::start)
-            ac = AlignContent::flex_end;
-        else if (wrap_reverse && s.align_content == AlignContent::end)
-            ac = AlignContent::flex_start;
+            ac = wrap_reverse ? AlignContent::flex_start : AlignContent::flex_end;
         distribute(wrap ? ac : std::nullopt, line_free, lines.size(), false, first, between);
         float pos = first;
         for (FlexLine& l : lines) {
@@ -580,23 +578,26 @@ LayoutOutput Engine::flex(NodeId id, const LayoutInput& in) {
                 cross_in_line = real_inner_cross - line.cross_offset - line.cross_size + it.cross_offset +
                                 it.margin.start(cross);
             loc.get(cross) = content_cross_start + cross_in_line;
-            if (in.run_mode == RunMode::perform_layout) {
-                OptionalSize k;
-                k.get(main) = it.target_main;
-                k.get(cross) = it.target_cross;
-                Size<AvailableSpace> a;
-                a.get(main) = AvailableSpace::definite(it.target_main + sum(it.margin, main));
-                a.get(cross) = AvailableSpace::definite(line.cross_size);
-                LayoutOutput o = compute(it.id, {RunMode::perform_layout, k, inner, a, false});
-                Node& n = node(it.id);
-                n.unrounded.size = {row ? it.target_main : it.target_cross,
-                                    row ? it.target_cross : it.target_main};
-                n.unrounded.location = loc;
-                if (!out.first_baseline && i == line.begin && &line == &lines.front())
-                    out.first_baseline = loc.y + o.first_baseline.value_or(n.unrounded.size.height);
-            } else if (!out.first_baseline && &line == &lines.front() && i == line.begin) {
-                out.first_baseline = loc.y + (row ? it.target_cross : it.target_main);
+            const Size<float> box{row ? it.target_main : it.target_cross,
+                                  row ? it.target_cross : it.target_main};
+            // The container's baseline is its first item's (synthesised from
+            // the item's bottom edge when it has none).
+            const bool first_item = &line == &lines.front() && i == line.begin;
+            if (in.run_mode != RunMode::perform_layout) {
+                if (first_item) out.first_baseline = loc.y + box.height;
+                continue;
             }
+            OptionalSize k;
+            k.get(main) = it.target_main;
+            k.get(cross) = it.target_cross;
+            Size<AvailableSpace> a;
+            a.get(main) = AvailableSpace::definite(it.target_main + sum(it.margin, main));
+            a.get(cross) = AvailableSpace::definite(line.cross_size);
+            LayoutOutput o = compute(it.id, {RunMode::perform_layout, k, inner, a, false});
+            Node& n = node(it.id);
+            n.unrounded.size = box;
+            n.unrounded.location = loc;
+            if (first_item) out.first_baseline = loc.y + o.first_baseline.value_or(box.height);
         }
     }
     if (any_baseline && !lines.empty()) {

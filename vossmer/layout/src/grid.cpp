@@ -49,15 +49,22 @@ struct Resolved {
     int span = 1;
 };
 
+// Placements reach at most this many tracks before or after the explicit
+// grid, so that a stray line number cannot make the grid enormous.
+constexpr int track_limit = 1000;
+
 Resolved resolve_lines(const GridLine& line, int explicit_tracks) {
-    auto to_line = [&](int16_t n) -> int { return n > 0 ? n - 1 : explicit_tracks + 1 + n; };
+    auto to_line = [&](int16_t n) -> int {
+        return std::clamp(n > 0 ? n - 1 : explicit_tracks + 1 + n, -track_limit,
+                          explicit_tracks + track_limit);
+    };
     const GridPlacement& s = line.start;
     const GridPlacement& e = line.end;
     using K = GridPlacement::Kind;
     bool s_line = s.kind == K::line && s.value != 0;
     bool e_line = e.kind == K::line && e.value != 0;
-    int s_span = s.kind == K::span ? std::max<int>(1, s.value) : 0;
-    int e_span = e.kind == K::span ? std::max<int>(1, e.value) : 0;
+    int s_span = s.kind == K::span ? std::clamp<int>(s.value, 1, track_limit) : 0;
+    int e_span = e.kind == K::span ? std::clamp<int>(e.value, 1, track_limit) : 0;
     if (s_line && e_line) {
         int a = to_line(s.value), b = to_line(e.value);
         if (a > b) std::swap(a, b);
@@ -507,7 +514,8 @@ LayoutOutput Engine::grid(NodeId id, const LayoutInput& in) {
             std::vector<Track*> open;
             for (Track& t : ts)
                 if (t.limit > t.base) open.push_back(&t);
-            while (free > 1e-4f && !open.empty()) {
+            // Each round either fills the free space or caps a track.
+            for (std::size_t round = 0; round <= ts.size() && free > 1e-4f && !open.empty(); ++round) {
                 float share = free / static_cast<float>(open.size());
                 std::vector<Track*> next;
                 for (Track* t : open) {

@@ -99,6 +99,23 @@ TEST(LayoutTree, HiddenSubtreeIsZero) {
     EXPECT_EQ(tree.layout(shown), (Layout{{0, 0}, {20, 20}}));
 }
 
+TEST(LayoutTree, FarGridLinesAreClamped) {
+    LayoutTree tree;
+    Style far;
+    far.grid_column = {GridPlacement::line(30000), GridPlacement::span(30000)};
+    far.grid_row = {GridPlacement::line(-30000), GridPlacement::automatic()};
+    NodeId item = tree.new_leaf(far);
+    Style grid = sized(200, 100);
+    grid.display = Display::grid;
+    grid.grid_template_columns = {TrackSize::length(50), TrackSize::length(50)};
+    grid.grid_auto_columns = {TrackSize::length(1)};
+    NodeId root = *tree.new_with_children(grid, std::vector{item});
+    tree.compute_layout(root, window);
+    // At most a thousand implicit one-pixel columns after the explicit ones.
+    EXPECT_LE(tree.layout(item).location.x, 100 + 1000);
+    EXPECT_TRUE(std::isfinite(tree.layout(item).size.width));
+}
+
 // ---- Measure callbacks ------------------------------------------------------
 
 struct MeasureCall {
