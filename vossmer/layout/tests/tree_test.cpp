@@ -167,6 +167,13 @@ TEST(Measure, CalledWithContentBoxKnownSizesAndAvailableSpace) {
     };
     Style fixed_width;
     fixed_width.size.width = Dimension::length(100);
+    auto grid = [] {
+        Style s = sized(200, 300);
+        s.display = Display::grid;
+        s.grid_template_columns = {TrackSize::automatic(), TrackSize::length(50)};
+        s.justify_content = AlignContent::start;
+        return s;
+    };
     const Case cases[] = {
         {"stretched column item knows its width",
          column(),
@@ -192,6 +199,21 @@ TEST(Measure, CalledWithContentBoxKnownSizesAndAvailableSpace) {
          }(),
          {{80.0f, std::nullopt}, {A::definite(80), A::definite(40)}},
          {{0, 0}, {100, 32}}},
+        {"grid item in an auto column asks for its min-content width",
+         grid(),
+         {},
+         {{std::nullopt, std::nullopt}, {A::min_content(), A::max_content()}},
+         {{0, 0}, {40, 300}}},
+        {"grid item in an auto column asks for its max-content width",
+         grid(),
+         {},
+         {{std::nullopt, std::nullopt}, {A::max_content(), A::max_content()}},
+         {{0, 0}, {40, 300}}},
+        {"grid item sizes its row knowing its column's width",
+         grid(),
+         {},
+         {{40.0f, std::nullopt}, {A::definite(40), A::max_content()}},
+         {{0, 0}, {40, 300}}},
         {"block child knows its width less margins",
          block(),
          [] {
@@ -329,6 +351,36 @@ TEST(Incremental, OnlyTheChangedLeafAndItsAncestorsAreRecomputed) {
         EXPECT_EQ(p.tree.layout(p.rows[i]), fresh.tree.layout(fresh.rows[i]));
         EXPECT_EQ(p.tree.layout(p.labels[i]), fresh.tree.layout(fresh.labels[i]));
     }
+}
+
+TEST(Incremental, RoundingFollowsMovedSubtrees) {
+    // A fractional change above shifts a subtree that is not laid out again;
+    // its rounded boxes must still follow.
+    LayoutTree tree;
+    NodeId top = tree.new_leaf(sized(100, 10.3f));
+    NodeId inner = tree.new_leaf(sized(10, 10.4f));
+    NodeId below = *tree.new_with_children(sized(100, 20.2f), std::vector{inner});
+    Style col;
+    col.flex_direction = FlexDirection::column;
+    NodeId root = *tree.new_with_children(col, std::vector{top, below});
+    tree.compute_layout(root, window);
+    EXPECT_EQ(tree.layout(inner).location.y, 0);
+    for (float h : {10.6f, 11.2f, 10.3f}) {
+        SCOPED_TRACE(h);
+        tree.set_style(top, sized(100, h));
+        tree.compute_layout(root, window);
+        LayoutTree fresh;
+        NodeId f_top = fresh.new_leaf(sized(100, h));
+        NodeId f_inner = fresh.new_leaf(sized(10, 10.4f));
+        NodeId f_below = *fresh.new_with_children(sized(100, 20.2f), std::vector{f_inner});
+        NodeId f_root = *fresh.new_with_children(col, std::vector{f_top, f_below});
+        fresh.compute_layout(f_root, window);
+        EXPECT_EQ(tree.layout(below), fresh.layout(f_below));
+        EXPECT_EQ(tree.layout(inner), fresh.layout(f_inner));
+    }
+    // Another root lays out and rounds its own subtree.
+    tree.compute_layout(below, window);
+    EXPECT_EQ(tree.layout(below).location, (Point<float>{0, 0}));
 }
 
 TEST(Incremental, StyleChangeMovesLaterSiblingsWithoutRecomputingThem) {
