@@ -30,6 +30,7 @@ struct GridItem {
     std::optional<float> min_content[2];
     std::optional<float> max_content[2];
     float position[2] = {0, 0};
+    float baseline = 0;  // from the margin-box top, after layout
     float extent[2] = {0, 0};
 };
 
@@ -755,7 +756,22 @@ LayoutOutput Engine::grid(NodeId id, const LayoutInput& in) {
         Node& n = node(it.id);
         n.unrounded.size = box;
         n.unrounded.location = loc;
+        it.baseline = it.margin.top.value_or(0) + o.first_baseline.value_or(box.height);
         if (!out.first_baseline && o.first_baseline) out.first_baseline = loc.y + *o.first_baseline;
+    }
+
+    // Baseline-aligned items of one row share the row's largest baseline.
+    auto baseline_aligned = [](const GridItem& it) {
+        return it.align[1] == AlignItems::baseline && it.margin.top && it.margin.bottom;
+    };
+    if (std::any_of(items.begin(), items.end(), baseline_aligned)) {
+        std::vector<float> shared(tracks[1].size(), 0.0f);
+        for (const GridItem& it : items)
+            if (baseline_aligned(it))
+                shared[it.span[1].start] = std::max(shared[it.span[1].start], it.baseline);
+        for (const GridItem& it : items)
+            if (baseline_aligned(it))
+                node(it.id).unrounded.location.y += shared[it.span[1].start] - it.baseline;
     }
     layout_absolute_children(id, size, b.border, b.padding);
     return out;
