@@ -380,9 +380,7 @@ Layout LayoutBuilder::build() {
         g0 = g1;
     }
 
-    Layout layout(std::move(data));
-    layout.break_all_lines(std::nullopt);
-    return layout;
+    return Layout(std::move(data));
 }
 
 }  // namespace vossmer::text

@@ -2,11 +2,12 @@
 
 #include "font_impl.hpp"
 
+#include <vossmer-raster/paint.hpp>
+
 #include <fontconfig/fontconfig.h>
 #include <hb-ot.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <mutex>
 
@@ -15,8 +16,7 @@ namespace vossmer::text {
 namespace {
 
 std::uint64_t next_font_id() {
-    static std::atomic<std::uint64_t> counter{1};
-    return counter.fetch_add(1, std::memory_order_relaxed);
+    return raster::new_blob_id();
 }
 
 // fontconfig's default configuration is process-wide; initialise it once.

@@ -72,6 +72,13 @@ void Layout::align(std::optional<float> container_width, TextAlignment alignment
     position_lines(mutable_data(), container_width, alignment);
 }
 
+void Layout::break_and_align(std::optional<float> max_advance, std::optional<float> container_width,
+                             TextAlignment alignment) {
+    LayoutData& d = mutable_data();
+    break_lines(d, max_advance);
+    position_lines(d, container_width, alignment);
+}
+
 // ---- Line breaking ----
 
 void break_lines(LayoutData& d, std::optional<float> max_advance) {

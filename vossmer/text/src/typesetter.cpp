@@ -220,8 +220,7 @@ Layout Typesetter::layout_inner(std::string_view text, float font_size, std::opt
     if (std::abs(width - 100.0f) > 0.01f) b.push_default(prop::Stretch{width / 100.0f});
     empujar_familia_emoji(b, text);
     Layout layout = b.build();
-    layout.break_all_lines(max_width);
-    layout.align(max_width, alignment);
+    layout.break_and_align(max_width, max_width, alignment);
 
     cache_.insert(key, layout);
     return layout;
@@ -245,8 +244,7 @@ Layout Typesetter::layout_runs(std::string_view text, float font_size, RunBrush 
     }
     empujar_familia_emoji(b, text);
     Layout layout = b.build();
-    layout.break_all_lines(std::nullopt);
-    layout.align(std::nullopt, alignment);
+    layout.break_and_align(std::nullopt, std::nullopt, alignment);
     return layout;
 }
 
@@ -276,8 +274,7 @@ Layout Typesetter::layout_spans(std::string_view text, float font_size, RunBrush
     }
     empujar_familia_emoji(b, text);
     Layout layout = b.build();
-    layout.break_all_lines(max_width);
-    layout.align(max_width, alignment);
+    layout.break_and_align(max_width, max_width, alignment);
     return layout;
 }
 

@@ -72,8 +72,8 @@ class LayoutBuilder {
   public:
     void push_default(StyleProperty p);
     void push(StyleProperty p, TextRange range);
-    // Shapes the text into one unbroken line per paragraph; call
-    // Layout::break_all_lines and Layout::align next.
+    // Shapes the text. The layout has no lines until Layout::break_all_lines
+    // (or Layout::break_and_align) runs.
     Layout build();
 
     std::string_view text() const { return text_; }

@@ -15,7 +15,8 @@
 namespace vossmer::text {
 
 // The bytes of one font file and the index of a face inside it. Copies share
-// the bytes; `id` is unique per registered or loaded file in the process.
+// the bytes; `id` is unique per registered or loaded file in the process (taken
+// from the vector scene's blob ids, so the scene can name fonts by id).
 class FontData {
   public:
     FontData() = default;
@@ -31,6 +32,8 @@ class FontData {
     FontData with_index(std::uint32_t index) const;
 
     std::span<const unsigned char> bytes() const { return bytes_; }
+    // What keeps the bytes alive (null for bytes that live as long as the program).
+    const std::shared_ptr<const void>& owner() const { return owner_; }
     std::uint32_t index() const { return index_; }
     std::uint64_t id() const { return id_; }
     bool empty() const { return bytes_.empty(); }

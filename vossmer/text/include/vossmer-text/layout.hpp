@@ -163,6 +163,9 @@ class Layout {
     // Aligns the lines within `container_width` (the layout's width when
     // absent). Lines wider than the container stay at the start.
     void align(std::optional<float> container_width, TextAlignment alignment);
+    // Both steps at once (positions the glyphs once).
+    void break_and_align(std::optional<float> max_advance, std::optional<float> container_width,
+                         TextAlignment alignment);
 
     explicit Layout(std::shared_ptr<LayoutData> data);
     const LayoutData& data() const { return *data_; }
