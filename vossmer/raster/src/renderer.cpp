@@ -60,6 +60,7 @@ std::expected<PixelsView, RasterError> Renderer::Impl::rasterize(const Scene& sc
             return std::unexpected(RasterError::render(*error));
     }
     redrawn_pixels = area;
+    note_changes();
     records.swap(next_records);
     last = now;
     return PixelsView{raster.pixels(), raster.stride(), raster.width(), raster.height()};
