@@ -74,7 +74,8 @@ LayoutOutput Engine::block(NodeId id, const LayoutInput& in) {
     const float content_top = b.border.top + b.padding.top;
     float cursor = content_top;
     CollapsibleMargin pending;
-    bool at_top = true;  // no in-flow content placed yet
+    bool at_top = true;                              // no in-flow content placed yet
+    std::vector<std::pair<NodeId, float>> static_y;  // absolutely positioned children
 
     for (NodeId c : children) {
         const Style& cs = style(c);
@@ -82,7 +83,12 @@ LayoutOutput Engine::block(NodeId id, const LayoutInput& in) {
             hide(c);
             continue;
         }
-        if (cs.position == Position::absolute) continue;
+        if (cs.position == Position::absolute) {
+            // It would follow what is above it, margins included.
+            if (in.run_mode == RunMode::perform_layout)
+                static_y.emplace_back(c, cursor + (at_top && top_escapes ? 0 : pending.resolve()));
+            continue;
+        }
         BoxSizes cb = resolve_box(cs, inner);
         Edges<std::optional<float>> m = resolve_edges_auto(cs.margin, inner_width);
         OptionalSize ck{clamp_opt(cb.size.width, cb.min.width, cb.max.width),
@@ -145,7 +151,15 @@ LayoutOutput Engine::block(NodeId id, const LayoutInput& in) {
         clamp_opt(cursor + b.padding.bottom + b.border.bottom, b.min.height, b.max.height), pb.height));
     if (out.collapses_through && height > 0) out.collapses_through = false;
     out.size = {width, height};
-    if (in.run_mode == RunMode::perform_layout) layout_absolute_children(id, out.size, b.border, b.padding);
+    if (in.run_mode == RunMode::perform_layout && !static_y.empty()) {
+        auto static_position = [&](NodeId child, Axis axis, float) {
+            if (axis == Axis::horizontal) return b.border.left + b.padding.left;
+            for (const auto& [c, y] : static_y)
+                if (c == child) return y;
+            return content_top;
+        };
+        layout_absolute_children(id, out.size, b.border, static_position);
+    }
     return out;
 }
 

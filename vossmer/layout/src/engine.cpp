@@ -161,7 +161,7 @@ LayoutOutput Engine::leaf(NodeId id, const LayoutInput& in) {
 }
 
 void Engine::layout_absolute_children(NodeId container, Size<float> size, const Edges<float>& border,
-                                      const Edges<float>& padding) {
+                                      StaticPosition static_position) {
     Size<float> cb{size.width - border.left - border.right, size.height - border.top - border.bottom};
     OptionalSize cb_opt{cb.width, cb.height};
     // The children vector is not changed during layout, so iterating it is safe.
@@ -223,7 +223,7 @@ void Engine::layout_absolute_children(NodeId container, Size<float> size, const 
             else if (inset.end(a))
                 location.get(a) = size.get(a) - border.end(a) - *inset.end(a) - m_end - extent;
             else
-                location.get(a) = start + padding.start(a) + m_start;
+                location.get(a) = static_position(child, a, extent + m_start + m_end) + m_start;
         }
         set_location(child, location);
     }

@@ -234,11 +234,15 @@ class Engine {
     Node& node(NodeId id) { return tree_.at(id); }
     const Style& style(NodeId id) { return tree_.at(id).style; }
 
+    // Where an absolutely positioned child without insets on an axis would
+    // be: the offset of its margin box from the container's border box, given
+    // the child's outer (margin-box) extent on that axis.
+    using StaticPosition = FunctionRef<float(NodeId child, Axis axis, float outer_extent)>;
+
     // Lays out the absolutely positioned children of a container whose border
-    // box is `size`. `static_position` gives, for a child without insets on an
-    // axis, its offset on that axis.
+    // box is `size`, against its padding box.
     void layout_absolute_children(NodeId container, Size<float> size, const Edges<float>& border,
-                                  const Edges<float>& padding);
+                                  StaticPosition static_position);
 
   private:
     LayoutOutput run(NodeId node, const LayoutInput& input);

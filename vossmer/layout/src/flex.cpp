@@ -611,7 +611,60 @@ LayoutOutput Engine::flex(NodeId id, const LayoutInput& in) {
             }
     }
 
-    if (in.run_mode == RunMode::perform_layout) layout_absolute_children(id, size, border, padding);
+    if (in.run_mode == RunMode::perform_layout) {
+        // Without insets, a child is placed as the sole item of a line would be.
+        auto static_position = [&](NodeId child, Axis axis, float outer) {
+            if (axis == main) {
+                float space = real_inner_main - outer;
+                float offset = 0;  // from the main-start edge
+                bool physical = false;
+                switch (s.justify_content.value_or(AlignContent::flex_start)) {
+                    case AlignContent::flex_end:
+                        offset = space;
+                        break;
+                    case AlignContent::center:
+                    case AlignContent::space_around:
+                    case AlignContent::space_evenly:
+                        offset = space / 2;
+                        break;
+                    case AlignContent::start:
+                        physical = true;
+                        break;
+                    case AlignContent::end:
+                        offset = space;
+                        physical = true;
+                        break;
+                    default:
+                        break;
+                }
+                if (reversed && !physical) offset = space - offset;
+                return content_main_start + offset;
+            }
+            float space = real_inner_cross - outer;
+            float offset = 0;  // from the cross-start edge
+            bool physical = false;
+            switch (style(child).align_self.value_or(container_align)) {
+                case AlignItems::flex_end:
+                    offset = space;
+                    break;
+                case AlignItems::center:
+                    offset = space / 2;
+                    break;
+                case AlignItems::start:
+                    physical = true;
+                    break;
+                case AlignItems::end:
+                    offset = space;
+                    physical = true;
+                    break;
+                default:
+                    break;
+            }
+            if (wrap_reverse && !physical) offset = space - offset;
+            return content_cross_start + offset;
+        };
+        layout_absolute_children(id, size, border, static_position);
+    }
     return out;
 }
 

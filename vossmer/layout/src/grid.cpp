@@ -773,7 +773,10 @@ LayoutOutput Engine::grid(NodeId id, const LayoutInput& in) {
             if (baseline_aligned(it))
                 node(it.id).unrounded.location.y += shared[it.span[1].start] - it.baseline;
     }
-    layout_absolute_children(id, size, b.border, b.padding);
+    // Without insets, a child sits at the start of the padding box, as the sole
+    // item of an area spanning the whole grid would.
+    layout_absolute_children(id, size, b.border,
+                             [&](NodeId, Axis axis, float) { return b.border.start(axis); });
     return out;
 }
 
