@@ -440,6 +440,15 @@ LayoutOutput Engine::flex(NodeId id, const LayoutInput& in) {
             ? *inner.get(cross)
             : std::max(0.0f, clamp_opt(lines_cross + cross_gaps, inner_min.get(cross), inner_max.get(cross)));
 
+    if (in.run_mode == RunMode::compute_size) {
+        // Sizing is done; placement is only needed for a layout.
+        LayoutOutput sized;
+        sized.size.get(main) = std::max(known.get(main).value_or(inner_main + pb.get(main)), pb.get(main));
+        sized.size.get(cross) =
+            std::max(known.get(cross).value_or(inner_cross + pb.get(cross)), pb.get(cross));
+        return sized;
+    }
+
     // align-content: stretch lines, then place them.
     const AlignContent align_content = s.align_content.value_or(AlignContent::stretch);
     float line_free = inner_cross - lines_cross - cross_gaps;
@@ -583,10 +592,6 @@ LayoutOutput Engine::flex(NodeId id, const LayoutInput& in) {
             // The container's baseline is its first item's (synthesised from
             // the item's bottom edge when it has none).
             const bool first_item = &line == &lines.front() && i == line.begin;
-            if (in.run_mode != RunMode::perform_layout) {
-                if (first_item) out.first_baseline = loc.y + box.height;
-                continue;
-            }
             OptionalSize k;
             k.get(main) = it.target_main;
             k.get(cross) = it.target_cross;
@@ -611,7 +616,7 @@ LayoutOutput Engine::flex(NodeId id, const LayoutInput& in) {
             }
     }
 
-    if (in.run_mode == RunMode::perform_layout) {
+    {
         // Without insets, a child is placed as the sole item of a line would be.
         auto static_position = [&](NodeId child, Axis axis, float outer) {
             if (axis == main) {
