@@ -1,8 +1,9 @@
 // The registry of named AI providers in the `ai` section.
 
+#include "qelt-config/config.hpp"
+
 #include <algorithm>
 
-#include "qelt-config/config.hpp"
 #include "text.hpp"
 
 namespace qelt {

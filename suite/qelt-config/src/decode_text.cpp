@@ -1,13 +1,14 @@
 // The text decoders: one pass over the bytes of a layer file, no JSON document
 // built except for the members a named provider must capture.
 
+#include "qelt-config/config.hpp"
+
 #include <bitset>
 #include <limits>
 #include <map>
 #include <type_traits>
 
 #include "flatten.hpp"
-#include "qelt-config/config.hpp"
 #include "record_traits.hpp"
 #include "scanner.hpp"
 

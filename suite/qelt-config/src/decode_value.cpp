@@ -1,11 +1,12 @@
 // The value decoders: a merged JSON value turned into records, consuming it.
 
+#include "qelt-config/config.hpp"
+
 #include <limits>
 #include <map>
 #include <type_traits>
 
 #include "flatten.hpp"
-#include "qelt-config/config.hpp"
 #include "record_traits.hpp"
 
 namespace qelt {

@@ -1,9 +1,10 @@
 // The value encoding of the configuration records.
 
+#include "qelt-config/config.hpp"
+
 #include <map>
 #include <type_traits>
 
-#include "qelt-config/config.hpp"
 #include "record_traits.hpp"
 
 namespace qelt {

@@ -1,9 +1,9 @@
 // The debug form of the records, with secrets hidden.
 
+#include "qelt-config/config.hpp"
+
 #include <array>
 #include <ostream>
-
-#include "qelt-config/config.hpp"
 
 namespace qelt {
 namespace {

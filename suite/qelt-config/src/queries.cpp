@@ -1,9 +1,10 @@
 // Defaults and the small queries over the configuration sections.
 
+#include "qelt-config/config.hpp"
+
 #include <array>
 #include <cstdint>
 
-#include "qelt-config/config.hpp"
 #include "text.hpp"
 
 namespace qelt {

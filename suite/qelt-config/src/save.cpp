@@ -1,8 +1,9 @@
 // Writing one layer back: the sparse difference from the layers below it, with
 // the credentials of the user layer split into a file of their own.
 
-#include "file_io.hpp"
 #include "qelt-config/config.hpp"
+
+#include "file_io.hpp"
 #include "qelt-config/paths.hpp"
 
 namespace qelt {
