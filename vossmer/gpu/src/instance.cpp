@@ -188,9 +188,11 @@ Instance Instance::create(const InstanceDescriptor& desc) {
     VkDebugUtilsMessengerCreateInfoEXT messenger{VK_STRUCTURE_TYPE_DEBUG_UTILS_MESSENGER_CREATE_INFO_EXT};
     messenger.messageSeverity =
         VK_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT | VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT;
-    messenger.messageType = VK_DEBUG_UTILS_MESSAGE_TYPE_GENERAL_BIT_EXT |
-                            VK_DEBUG_UTILS_MESSAGE_TYPE_VALIDATION_BIT_EXT |
-                            VK_DEBUG_UTILS_MESSAGE_TYPE_PERFORMANCE_BIT_EXT;
+    // Performance advice is left out: the layer keeps every texture in the
+    // GENERAL layout on purpose, which the validation layer keeps advising
+    // against; errors and warnings about validity are what must stay silent.
+    messenger.messageType =
+        VK_DEBUG_UTILS_MESSAGE_TYPE_GENERAL_BIT_EXT | VK_DEBUG_UTILS_MESSAGE_TYPE_VALIDATION_BIT_EXT;
     messenger.pfnUserCallback = on_validation;
     messenger.pUserData = &out.impl_->validation_messages;
     if (validation) info.pNext = &messenger;
@@ -209,6 +211,11 @@ Instance Instance::create(const InstanceDescriptor& desc) {
 
 Backends Instance::backends() const {
     return impl_ ? impl_->backends : Backends::none;
+}
+
+void Instance::retain(std::shared_ptr<const void> object) const {
+    std::lock_guard lock(impl_->retained_mutex);
+    impl_->retained.push_back(std::move(object));
 }
 
 void* Instance::native_handle() const {

@@ -6,6 +6,10 @@
 
 #include "vk.hpp"
 
+// After vk.hpp: Xlib's macros (None, Status...) must not leak into it.
+#include <X11/Xlib.h>
+#include <vulkan/vulkan_xlib.h>
+
 namespace vossmer::gpu {
 
 namespace detail {
@@ -25,6 +29,7 @@ struct SurfaceImpl {
     VkSemaphore spare = VK_NULL_HANDLE;
     std::uint64_t spare_value = 0;
     std::optional<std::uint32_t> held;  // acquired, abandoned, served again
+    std::optional<SurfaceStatus> injected;
 
     void destroy_swapchain();
     ~SurfaceImpl();
@@ -112,6 +117,25 @@ std::expected<Surface, std::string> Instance::adopt_surface(std::uint64_t vk_sur
     out.impl_->instance = impl_;
     out.impl_->surface = reinterpret_cast<VkSurfaceKHR>(vk_surface);
     return out;
+}
+
+std::expected<Surface, std::string> Instance::create_surface_xlib(void* display, unsigned long window) const {
+    if (!impl_ || !impl_->instance)
+        return std::unexpected(std::string("la instancia no tiene back end Vulkan"));
+    auto create = reinterpret_cast<PFN_vkCreateXlibSurfaceKHR>(
+        vkGetInstanceProcAddr(impl_->instance, "vkCreateXlibSurfaceKHR"));
+    if (!create) return std::unexpected(std::string("VK_KHR_xlib_surface no disponible"));
+    VkXlibSurfaceCreateInfoKHR info{VK_STRUCTURE_TYPE_XLIB_SURFACE_CREATE_INFO_KHR};
+    info.dpy = static_cast<Display*>(display);
+    info.window = static_cast<Window>(window);
+    VkSurfaceKHR surface = VK_NULL_HANDLE;
+    if (VkResult r = create(impl_->instance, &info, nullptr, &surface); r != VK_SUCCESS)
+        return std::unexpected("vkCreateXlibSurfaceKHR: " + vk_result_name(r));
+    return adopt_surface(reinterpret_cast<std::uint64_t>(surface));
+}
+
+void Surface::simulate_next_status(SurfaceStatus status) const {
+    impl_->injected = status;
 }
 
 bool Adapter::is_surface_supported(const Surface& surface) const {
@@ -296,6 +320,12 @@ std::pair<SurfaceStatus, SurfaceTexture> Surface::get_current_texture() const {
         out.index_ = index;
         out.suboptimal_ = suboptimal;
     };
+    if (s.injected) {
+        const SurfaceStatus status = *s.injected;
+        s.injected.reset();
+        if (status != SurfaceStatus::Good && status != SurfaceStatus::Suboptimal)
+            return {status, std::move(out)};
+    }
     if (s.held) {
         const std::uint32_t index = *s.held;
         s.held.reset();

@@ -37,6 +37,8 @@ struct InstanceImpl {
     VkDebugUtilsMessengerEXT messenger = VK_NULL_HANDLE;
     Backends backends = Backends::none;
     std::atomic<std::uint64_t> validation_messages{0};
+    std::mutex retained_mutex;
+    std::vector<std::shared_ptr<const void>> retained;
     ~InstanceImpl();
 };
 

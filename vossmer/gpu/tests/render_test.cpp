@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "gpu_fixture.hpp"
-#include "vossmer-gpu/blitter.hpp"
 #include "vossmer-gpu-tests/shaders.hpp"
+#include "vossmer-gpu/blitter.hpp"
 
 namespace vossmer::gpu {
 namespace {
@@ -192,7 +192,8 @@ TEST_F(GpuTest, BlitterCopiesPixelForPixelAcrossFormats) {
     queue.write_texture({src}, pixels, {0, W * 4, H}, {W, H, 1});
     for (TextureFormat format : {TextureFormat::Rgba8Unorm, TextureFormat::Bgra8Unorm}) {
         SCOPED_TRACE(format_name(format));
-        Texture dst = make_texture({W, H, 1}, format, TextureUsages::render_attachment | TextureUsages::copy_src);
+        Texture dst =
+            make_texture({W, H, 1}, format, TextureUsages::render_attachment | TextureUsages::copy_src);
         TextureBlitter blitter = TextureBlitter::create(device, format);
         ASSERT_TRUE(blitter);
         CommandEncoder enc = device.create_command_encoder();

@@ -470,9 +470,15 @@ class Instance {
     // Wraps a VkSurfaceKHR made by a window library for this instance (see
     // native_handle); the surface takes ownership of it.
     std::expected<Surface, std::string> adopt_surface(std::uint64_t vk_surface) const;
+    // Creates a presentation surface for an X11 window from raw Xlib handles
+    // (a Display* and a Window id).
+    std::expected<Surface, std::string> create_surface_xlib(void* display, unsigned long window) const;
     // The VkInstance, for window libraries that create presentation surfaces;
     // null when the instance has no Vulkan back end.
     void* native_handle() const;
+    // Keeps `object` (a window, a display connection) alive as long as the
+    // instance lives.
+    void retain(std::shared_ptr<const void> object) const;
     // Number of error and warning messages of the validation layer so far.
     std::uint64_t validation_messages() const;
     explicit operator bool() const { return impl_ != nullptr; }

@@ -46,6 +46,9 @@ class Surface {
     void configure(const Device& device, const SurfaceConfiguration& config) const;
     // The next image to draw into. Outdated and Lost carry no texture.
     std::pair<SurfaceStatus, SurfaceTexture> get_current_texture() const;
+    // Test hook: the next get_current_texture answers `status` (Outdated,
+    // Lost, Timeout...) without asking the driver.
+    void simulate_next_status(SurfaceStatus status) const;
     explicit operator bool() const { return impl_ != nullptr; }
 
     std::shared_ptr<detail::SurfaceImpl> impl_{};

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "vossmer-gpu/gpu.hpp"
+#include "vossmer-hal/window.hpp"
 
 namespace vossmer::hal {
 
@@ -29,6 +30,8 @@ std::string to_string(const HalError& e);
 // (read and cleared at once) by the window surface's present.
 extern std::atomic<bool> DEVICE_PERDIDO;
 
+class WindowSurface;
+
 struct Hal {
     gpu::Instance instance{};
     gpu::Adapter adapter{};
@@ -37,6 +40,10 @@ struct Hal {
 
     // First creation, without a window. Blocks until done.
     static std::expected<Hal, HalError> new_inner();
+    // After a device loss, once the old window surface released its native
+    // surface: a new context for the window and its window surface
+    // (vossmer-hal/surface.hpp). Blocks until done.
+    static std::expected<std::pair<Hal, WindowSurface>, HalError> recreate_for_window(const Ventana& window);
 };
 
 // A GPU-layer instance for the given back ends, without a display connection.
