@@ -39,6 +39,29 @@ void BM_TextLayout_cold(benchmark::State& state) {
 }
 BENCHMARK(BM_TextLayout_cold)->Name("BM_TextLayout/cold");
 
+// Every iteration lays out words never seen before, so the word shaping cache
+// cannot help either: the cost of shaping the whole label.
+void BM_TextLayout_cold_unseen_words(benchmark::State& state) {
+    Typesetter ts;
+    std::string text(kLabel);
+    std::uint64_t n = 0;
+    for (auto _ : state) {
+        // Stamp a counter into the first letters of every word.
+        std::uint64_t v = n++;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if ((i == 0 || text[i - 1] == ' ') && text[i] >= 'a' && text[i] <= 'z') {
+                text[i] = char('a' + v % 26);
+                if (i + 1 < text.size() && text[i + 1] >= 'a' && text[i + 1] <= 'z')
+                    text[i + 1] = char('a' + (v / 26) % 26);
+                if (i + 2 < text.size() && text[i + 2] >= 'a' && text[i + 2] <= 'z')
+                    text[i + 2] = char('a' + (v / 676) % 26);
+            }
+        }
+        benchmark::DoNotOptimize(label(ts, text));
+    }
+}
+BENCHMARK(BM_TextLayout_cold_unseen_words)->Name("BM_TextLayout/cold_unseen_words");
+
 void BM_TextLayout_cached(benchmark::State& state) {
     Typesetter ts;
     label(ts, kLabel);

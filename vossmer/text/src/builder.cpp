@@ -8,11 +8,101 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
+#include <unordered_map>
 
 namespace vossmer::text {
 
+namespace {
+
+// One shaped glyph in font units, its cluster a byte offset into the text.
+struct RawGlyph {
+    std::uint32_t id = 0;
+    std::uint32_t cluster = 0;
+    std::int32_t x_advance = 0;
+    std::int32_t x_offset = 0;
+    std::int32_t y_offset = 0;
+};
+
+// A word shaped on its own: font file, face, script and text.
+struct WordKey {
+    std::uint64_t font = 0;
+    std::uint32_t index = 0;
+    hb_script_t script = HB_SCRIPT_INVALID;
+    std::string text;
+};
+struct WordView {
+    std::uint64_t font = 0;
+    std::uint32_t index = 0;
+    hb_script_t script = HB_SCRIPT_INVALID;
+    std::string_view text;
+};
+struct WordHash {
+    using is_transparent = void;
+    std::size_t operator()(const WordView& k) const {
+        return std::hash<std::string_view>{}(k.text) ^ (k.font * 0x9E3779B97F4A7C15ull) ^
+               (std::size_t(k.index) << 20) ^ std::size_t(k.script);
+    }
+    std::size_t operator()(const WordKey& k) const {
+        return (*this)(WordView{k.font, k.index, k.script, k.text});
+    }
+};
+struct WordEq {
+    using is_transparent = void;
+    static WordView view(const WordKey& k) { return {k.font, k.index, k.script, k.text}; }
+    static WordView view(const WordView& k) { return k; }
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+        const WordView x = view(a), y = view(b);
+        return x.font == y.font && x.index == y.index && x.script == y.script && x.text == y.text;
+    }
+};
+
+}  // namespace
+
 struct LayoutContext::Impl {
     Impl() : buffer(hb_buffer_create()) {}
+
+    // Appends the buffer's glyphs with their clusters moved by `base`.
+    void append_buffer(std::uint32_t base) {
+        unsigned int count = 0;
+        const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+        const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, nullptr);
+        for (unsigned int i = 0; i < count; ++i)
+            raw.push_back({info[i].codepoint, info[i].cluster + base, pos[i].x_advance, pos[i].x_offset,
+                           pos[i].y_offset});
+    }
+
+    // Shapes a left-to-right word (or run of spaces) without features, through
+    // the word cache: shaping at units per em makes the result size-independent.
+    void shape_word(hb_font_t* font, const FontData& fd, hb_script_t script, std::string_view word,
+                    std::uint32_t base) {
+        const WordView key{fd.id(), fd.index(), script, word};
+        auto it = words.find(key);
+        if (it == words.end()) {
+            if (words.size() >= max_words) words.clear();
+            hb_buffer_clear_contents(buffer);
+            hb_buffer_add_utf8(buffer, word.data(), int(word.size()), 0, int(word.size()));
+            hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
+            hb_buffer_set_script(buffer, script);
+            hb_buffer_set_language(buffer, hb_language_get_default());
+            hb_shape(font, buffer, nullptr, 0);
+            const std::size_t from = raw.size();
+            append_buffer(0);
+            std::vector<RawGlyph> glyphs(raw.begin() + std::ptrdiff_t(from), raw.end());
+            raw.resize(from);
+            it = words.emplace(WordKey{key.font, key.index, script, std::string(word)}, std::move(glyphs))
+                     .first;
+        }
+        for (RawGlyph g : it->second) {
+            g.cluster += base;
+            raw.push_back(g);
+        }
+    }
+
+    static constexpr std::size_t max_words = 8192;
+    std::unordered_map<WordKey, std::vector<RawGlyph>, WordHash, WordEq> words;
+    std::vector<RawGlyph> raw;
     ~Impl() { hb_buffer_destroy(buffer); }
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
@@ -278,30 +368,47 @@ Layout LayoutBuilder::build() {
             item.font = font_slot[face];
             item.metrics = scaled(fx.faces[face].metrics, st.font_size);
 
-            hb_buffer_t* buf = cx.buffer;
-            hb_buffer_clear_contents(buf);
-            hb_buffer_add_utf8(buf, text.data(), int(text.size()), item.start, int(item.end - item.start));
-            hb_buffer_set_direction(buf, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
             std::string_view tag = unicode::script_tag(cx.scripts[g0]);
-            hb_buffer_set_script(buf, hb_script_from_string(tag.data(), int(tag.size())));
-            hb_buffer_set_language(buf, hb_language_get_default());
-            cx.features.clear();
-            for (const FontFeature& f : st.features)
-                cx.features.push_back({f.tag, f.value, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END});
-            hb_font_t* shaping_font = font;
-            if (!st.variations.empty()) {
-                shaping_font = hb_font_create_sub_font(font);
-                cx.variations.clear();
-                for (const FontVariation& v : st.variations)
-                    cx.variations.push_back({v.tag, v.value});
-                hb_font_set_variations(shaping_font, cx.variations.data(), unsigned(cx.variations.size()));
+            const hb_script_t script = hb_script_from_string(tag.data(), int(tag.size()));
+            cx.raw.clear();
+            if (!rtl && st.features.empty() && st.variations.empty()) {
+                // Words and runs of spaces are shaped apart and remembered.
+                const FontData& fd = fx.faces[face].data;
+                std::uint32_t w0 = item.start;
+                while (w0 < item.end) {
+                    const bool space = text[w0] == ' ';
+                    std::uint32_t w1 = w0 + 1;
+                    while (w1 < item.end && (text[w1] == ' ') == space)
+                        ++w1;
+                    cx.shape_word(font, fd, script, text.substr(w0, w1 - w0), w0);
+                    w0 = w1;
+                }
+            } else {
+                hb_buffer_t* buf = cx.buffer;
+                hb_buffer_clear_contents(buf);
+                hb_buffer_add_utf8(buf, text.data(), int(text.size()), item.start,
+                                   int(item.end - item.start));
+                hb_buffer_set_direction(buf, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+                hb_buffer_set_script(buf, script);
+                hb_buffer_set_language(buf, hb_language_get_default());
+                cx.features.clear();
+                for (const FontFeature& f : st.features)
+                    cx.features.push_back({f.tag, f.value, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END});
+                hb_font_t* shaping_font = font;
+                if (!st.variations.empty()) {
+                    shaping_font = hb_font_create_sub_font(font);
+                    cx.variations.clear();
+                    for (const FontVariation& v : st.variations)
+                        cx.variations.push_back({v.tag, v.value});
+                    hb_font_set_variations(shaping_font, cx.variations.data(),
+                                           unsigned(cx.variations.size()));
+                }
+                hb_shape(shaping_font, buf, cx.features.data(), unsigned(cx.features.size()));
+                if (shaping_font != font) hb_font_destroy(shaping_font);
+                cx.append_buffer(0);
             }
-            hb_shape(shaping_font, buf, cx.features.data(), unsigned(cx.features.size()));
-            if (shaping_font != font) hb_font_destroy(shaping_font);
-
-            unsigned int count = 0;
-            const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &count);
-            const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, nullptr);
+            const unsigned int count = unsigned(cx.raw.size());
+            const RawGlyph* info = cx.raw.data();
             const float s = st.font_size / fx.faces[face].upem;
             cx.groups.clear();
             for (unsigned int i = 0; i < count;) {
@@ -353,8 +460,8 @@ Layout LayoutBuilder::build() {
                 if (!c.newline) {
                     float adv = 0.0f;
                     for (unsigned int i = gr.begin; i < gr.end; ++i) {
-                        ShapedGlyph sg{info[i].codepoint, float(pos[i].x_offset) * s,
-                                       float(pos[i].y_offset) * s, float(pos[i].x_advance) * s};
+                        ShapedGlyph sg{info[i].id, float(info[i].x_offset) * s, float(info[i].y_offset) * s,
+                                       float(info[i].x_advance) * s};
                         adv += sg.advance;
                         d.shaped_glyphs.push_back(sg);
                     }
