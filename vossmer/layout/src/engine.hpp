@@ -228,11 +228,13 @@ class Engine {
         return compute(node, {RunMode::compute_size, known, parent_size, available, false, content_size})
             .size;
     }
-    void set_location(NodeId node, Point<float> location) { tree_.at(node).unrounded.location = location; }
+    void set_location(NodeId id, Point<float> location) { node(id).unrounded.location = location; }
     void hide(NodeId node);
 
-    Node& node(NodeId id) { return tree_.at(id); }
-    const Style& style(NodeId id) { return tree_.at(id).style; }
+    // Keys met inside a pass come from children lists, which only ever hold
+    // live keys (removing a node detaches it), so they are not checked again.
+    Node& node(NodeId id) { return tree_.nodes[id.slot()]; }
+    const Style& style(NodeId id) { return tree_.nodes[id.slot()].style; }
 
     // Where an absolutely positioned child without insets on an axis would
     // be: the offset of its margin box from the container's border box, given
