@@ -77,25 +77,27 @@ TEST(ConfigWatcher, BurstGivesOneReloadAfterTheQuietTime) {
     ASSERT_TRUE(watcher) << to_string(watcher.error());
     ASSERT_TRUE(std::filesystem::is_directory(home.dir())) << "spawn creates the folder";
 
-    Clock::time_point last;
+    // The last change happens after `last_start`, and the reload waits the full quiet time after it.
+    // `widest_gap` bounds every quiet stretch inside the burst (between writes and within one).
+    Clock::time_point last_start;
     Clock::duration widest_gap{};
     for (int i = 0; i < 3; ++i) {
-        if (i > 0) {
-            std::this_thread::sleep_for(50ms);
-            widest_gap = std::max(widest_gap, Clock::now() - last);
-        }
+        if (i > 0) std::this_thread::sleep_for(50ms);
+        const auto start = Clock::now();
+        if (i > 0) widest_gap = std::max(widest_gap, start - last_start);
+        last_start = start;
         write_file(home.file("config.json"), R"({"lang": "l)" + std::to_string(i) + R"("})");
-        last = Clock::now();
+        widest_gap = std::max(widest_gap, Clock::now() - start);
     }
+    if (widest_gap >= debounce_quiet - 20ms)
+        GTEST_SKIP() << "the machine was too slow to keep the writes inside one burst";
     ASSERT_GE(calls.wait_for(1, arrival_limit), 1u);
     {
         std::lock_guard lock(calls.mutex);
-        EXPECT_GE(calls.calls[0].at - last, debounce_quiet - 10ms);
+        EXPECT_GE(calls.calls[0].at - last_start, debounce_quiet);
         EXPECT_EQ(calls.calls[0].config.lang, "l2");
     }
     std::this_thread::sleep_for(silence);
-    if (widest_gap >= debounce_quiet - 20ms)
-        GTEST_SKIP() << "the machine was too slow to keep the writes inside one burst";
     EXPECT_EQ(calls.count(), 1u);
 }
 
