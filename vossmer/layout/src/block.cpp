@@ -23,7 +23,7 @@ LayoutOutput Engine::block(NodeId id, const LayoutInput& in) {
     for (Axis a : {Axis::horizontal, Axis::vertical})
         if (!known.get(a)) known.get(a) = clamp_opt(b.size.get(a), b.min.get(a), b.max.get(a));
     if (s.aspect_ratio && !(in.known_dimensions.width && in.known_dimensions.height)) {
-        OptionalSize r = apply_aspect_ratio(known, s.aspect_ratio);
+        OptionalSize r = apply_aspect_ratio(known, aspect_of(s, b.padding_border));
         for (Axis a : {Axis::horizontal, Axis::vertical})
             if (!known.get(a) && r.get(a)) known.get(a) = clamp_opt(r.get(a), b.min.get(a), b.max.get(a));
     }
@@ -93,12 +93,13 @@ LayoutOutput Engine::block(NodeId id, const LayoutInput& in) {
         Edges<std::optional<float>> m = resolve_edges_auto(cs.margin, inner_width);
         OptionalSize ck{clamp_opt(cb.size.width, cb.min.width, cb.max.width),
                         clamp_opt(cb.size.height, cb.min.height, cb.max.height)};
-        ck = apply_aspect_ratio(ck, cs.aspect_ratio);
+        const std::optional<AspectRatio> ratio = aspect_of(cs, cb.padding_border);
+        ck = apply_aspect_ratio(ck, ratio);
         float ml = m.left.value_or(0), mr = m.right.value_or(0);
         if (!ck.width) {
             ck.width = std::max(clamp_opt(inner_width - ml - mr, cb.min.width, cb.max.width),
                                 cb.padding_border.width);
-            ck = apply_aspect_ratio({ck.width, ck.height}, cs.aspect_ratio);
+            ck = apply_aspect_ratio(ck, ratio);
         } else {
             // Auto margins share the free space; with none left they are zero.
             float free = std::max(0.0f, inner_width - *ck.width - ml - mr);

@@ -106,11 +106,12 @@ LayoutOutput Engine::leaf(NodeId id, const LayoutInput& in) {
         size.get(a) = in.known_dimensions.get(a) ? in.known_dimensions.get(a)
                                                  : clamp_opt(b.size.get(a), b.min.get(a), b.max.get(a));
     }
-    if (s.aspect_ratio && *s.aspect_ratio > 0) {
+    const std::optional<AspectRatio> ratio = aspect_of(s, b.padding_border);
+    if (ratio) {
         if (size.width && !size.height)
-            size.height = clamp_opt(*size.width / *s.aspect_ratio, b.min.height, b.max.height);
+            size.height = clamp_opt(ratio->height_from(*size.width), b.min.height, b.max.height);
         else if (size.height && !size.width)
-            size.width = clamp_opt(*size.height * *s.aspect_ratio, b.min.width, b.max.width);
+            size.width = clamp_opt(ratio->width_from(*size.height), b.min.width, b.max.width);
     }
 
     LayoutOutput out;
@@ -147,8 +148,8 @@ LayoutOutput Engine::leaf(NodeId id, const LayoutInput& in) {
             size.width = clamp_opt(content.width + b.padding_border.width, b.min.width, b.max.width);
         }
         if (!size.height) {
-            if (s.aspect_ratio && *s.aspect_ratio > 0 && !in.known_dimensions.width && !b.size.width)
-                size.height = *size.width / *s.aspect_ratio;
+            if (ratio && !in.known_dimensions.width && !b.size.width)
+                size.height = ratio->height_from(*size.width);
             else
                 size.height = content.height + b.padding_border.height;
             size.height = clamp_opt(*size.height, b.min.height, b.max.height);
@@ -179,7 +180,8 @@ void Engine::layout_absolute_children(NodeId container, Size<float> size, const 
         Edges<std::optional<float>> margin = resolve_edges_auto(s.margin, cb.width);
         OptionalSize known{clamp_opt(b.size.width, b.min.width, b.max.width),
                            clamp_opt(b.size.height, b.min.height, b.max.height)};
-        known = apply_aspect_ratio(known, s.aspect_ratio);
+        const std::optional<AspectRatio> ratio = aspect_of(s, b.padding_border);
+        known = apply_aspect_ratio(known, ratio);
         for (Axis a : {Axis::horizontal, Axis::vertical}) {
             if (!known.get(a) && inset.start(a) && inset.end(a)) {
                 float m = margin.start(a).value_or(0) + margin.end(a).value_or(0);
@@ -187,7 +189,7 @@ void Engine::layout_absolute_children(NodeId container, Size<float> size, const 
                     clamp_opt(cb.get(a) - *inset.start(a) - *inset.end(a) - m, b.min.get(a), b.max.get(a));
             }
         }
-        known = apply_aspect_ratio(known, s.aspect_ratio);
+        known = apply_aspect_ratio(known, ratio);
         Size<AvailableSpace> avail{
             AvailableSpace::definite(cb.width - inset.left.value_or(0) - inset.right.value_or(0)),
             AvailableSpace::definite(cb.height - inset.top.value_or(0) - inset.bottom.value_or(0))};

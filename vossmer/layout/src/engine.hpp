@@ -204,13 +204,35 @@ BoxSizes resolve_box(const Style& style, const OptionalSize& parent_size);
 // The box of the node being laid out, honouring `content_size`.
 BoxSizes resolve_own_box(const Style& style, const LayoutInput& input);
 
+// A box's preferred aspect ratio, which holds between the sizes of the box
+// that `box-sizing` names: `adjust` is the padding and border to take off
+// border-box sizes first (zero for border-box sizing).
+struct AspectRatio {
+    float ratio;
+    Size<float> adjust;
+
+    float height_from(float width) const { return (width - adjust.width) / ratio + adjust.height; }
+    float width_from(float height) const { return (height - adjust.height) * ratio + adjust.width; }
+    // The size along `axis` given the size along the other axis.
+    float along(Axis axis, float other_size) const {
+        return axis == Axis::horizontal ? width_from(other_size) : height_from(other_size);
+    }
+};
+
+inline std::optional<AspectRatio> aspect_of(const Style& style, Size<float> padding_border) {
+    if (!style.aspect_ratio || !(*style.aspect_ratio > 0) || !std::isfinite(*style.aspect_ratio))
+        return std::nullopt;
+    return AspectRatio{*style.aspect_ratio,
+                       style.box_sizing == BoxSizing::content_box ? padding_border : Size<float>{}};
+}
+
 // Fills in one missing dimension from the other through the aspect ratio.
-inline OptionalSize apply_aspect_ratio(OptionalSize s, std::optional<float> ratio) {
-    if (!ratio || *ratio <= 0) return s;
+inline OptionalSize apply_aspect_ratio(OptionalSize s, const std::optional<AspectRatio>& ar) {
+    if (!ar) return s;
     if (s.width && !s.height)
-        s.height = *s.width / *ratio;
+        s.height = ar->height_from(*s.width);
     else if (s.height && !s.width)
-        s.width = *s.height * *ratio;
+        s.width = ar->width_from(*s.height);
     return s;
 }
 

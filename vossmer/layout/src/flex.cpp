@@ -12,6 +12,7 @@ struct FlexItem {
     NodeId id;
     const Style* style;
     OptionalSize size;  // border box from the style, percentages resolved
+    std::optional<AspectRatio> ratio;
     OptionalSize min;
     OptionalSize max;
     Edges<std::optional<float>> margin_auto;  // absent = auto
@@ -110,7 +111,7 @@ LayoutOutput Engine::flex(NodeId id, const LayoutInput& in) {
     for (Axis a : {Axis::horizontal, Axis::vertical})
         if (!known.get(a)) known.get(a) = clamp_opt(b.size.get(a), b.min.get(a), b.max.get(a));
     if (s.aspect_ratio && (!in.known_dimensions.width || !in.known_dimensions.height)) {
-        OptionalSize r = apply_aspect_ratio(known, s.aspect_ratio);
+        OptionalSize r = apply_aspect_ratio(known, aspect_of(s, b.padding_border));
         for (Axis a : {Axis::horizontal, Axis::vertical})
             if (!known.get(a) && r.get(a)) known.get(a) = clamp_opt(r.get(a), b.min.get(a), b.max.get(a));
     }
@@ -153,7 +154,8 @@ LayoutOutput Engine::flex(NodeId id, const LayoutInput& in) {
         it.id = c;
         it.style = &cs;
         BoxSizes cb = resolve_box(cs, inner);
-        it.size = apply_aspect_ratio(cb.size, cs.aspect_ratio);
+        it.ratio = aspect_of(cs, cb.padding_border);
+        it.size = apply_aspect_ratio(cb.size, it.ratio);
         it.min = cb.min;
         it.max = cb.max;
         it.margin_auto = resolve_edges_auto(cs.margin, inner.width);
@@ -178,12 +180,11 @@ LayoutOutput Engine::flex(NodeId id, const LayoutInput& in) {
     // never above the maximum. Measured only where it can matter.
     auto min_content_of = [&](FlexItem& it) {
         if (it.min_content) return *it.min_content;
-        const Style& cs = *it.style;
         OptionalSize item_known;
         item_known.get(cross) = it.size.get(cross) ? it.size.get(cross) : stretched_cross(it);
         float v;
-        if (cs.aspect_ratio && item_known.get(cross) && !it.size.get(main)) {
-            v = row ? *item_known.get(cross) * *cs.aspect_ratio : *item_known.get(cross) / *cs.aspect_ratio;
+        if (it.ratio && item_known.get(cross) && !it.size.get(main)) {
+            v = it.ratio->along(main, *item_known.get(cross));
         } else {
             Size<AvailableSpace> item_avail;
             item_avail.get(cross) = avail.get(cross);
@@ -216,9 +217,8 @@ LayoutOutput Engine::flex(NodeId id, const LayoutInput& in) {
         if (!basis && cs.flex_basis.is_auto()) basis = it.size.get(main);
         OptionalSize item_known;
         item_known.get(cross) = it.size.get(cross) ? it.size.get(cross) : stretched_cross(it);
-        if (!basis && cs.aspect_ratio && item_known.get(cross)) {
-            basis =
-                row ? *item_known.get(cross) * *cs.aspect_ratio : *item_known.get(cross) / *cs.aspect_ratio;
+        if (!basis && it.ratio && item_known.get(cross)) {
+            basis = it.ratio->along(main, *item_known.get(cross));
             min_may_exceed_basis = true;
         }
         if (!basis) {

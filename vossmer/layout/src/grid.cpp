@@ -233,7 +233,7 @@ LayoutOutput Engine::grid(NodeId id, const LayoutInput& in) {
     for (Axis a : {Axis::horizontal, Axis::vertical})
         if (!known.get(a)) known.get(a) = clamp_opt(b.size.get(a), b.min.get(a), b.max.get(a));
     if (s.aspect_ratio && !(in.known_dimensions.width && in.known_dimensions.height)) {
-        OptionalSize r = apply_aspect_ratio(known, s.aspect_ratio);
+        OptionalSize r = apply_aspect_ratio(known, aspect_of(s, b.padding_border));
         for (Axis a : {Axis::horizontal, Axis::vertical})
             if (!known.get(a) && r.get(a)) known.get(a) = clamp_opt(r.get(a), b.min.get(a), b.max.get(a));
     }
@@ -344,7 +344,10 @@ LayoutOutput Engine::grid(NodeId id, const LayoutInput& in) {
         Axis ax = a == 0 ? Axis::horizontal : Axis::vertical;
         if (it.box.size.get(ax)) return contribution(it, a, false);
         if (it.box.min.get(ax)) return *it.box.min.get(ax) + outer_margin(it, ax);
-        if (spans_flexible) return it.box.padding_border.get(ax) + outer_margin(it, ax);
+        // An item spanning several tracks, one of them flexible, has no
+        // automatic minimum.
+        if (spans_flexible && it.span[a].count() > 1)
+            return it.box.padding_border.get(ax) + outer_margin(it, ax);
         float c = contribution(it, a, false);
         // Limited by a fixed maximum of the spanned tracks.
         float fixed_max = 0;
@@ -708,7 +711,8 @@ LayoutOutput Engine::grid(NodeId id, const LayoutInput& in) {
         const Style& cs = *it.style;
         OptionalSize k{clamp_opt(it.box.size.width, it.box.min.width, it.box.max.width),
                        clamp_opt(it.box.size.height, it.box.min.height, it.box.max.height)};
-        k = apply_aspect_ratio(k, cs.aspect_ratio);
+        const std::optional<AspectRatio> ratio = aspect_of(cs, it.box.padding_border);
+        k = apply_aspect_ratio(k, ratio);
         for (int a = 0; a < 2; ++a) {
             Axis ax = a == 0 ? Axis::horizontal : Axis::vertical;
             if (k.get(ax)) continue;
@@ -717,7 +721,7 @@ LayoutOutput Engine::grid(NodeId id, const LayoutInput& in) {
                     clamp_opt(it.extent[a] - outer_margin(it, ax), it.box.min.get(ax), it.box.max.get(ax)),
                     it.box.padding_border.get(ax));
         }
-        k = apply_aspect_ratio(k, cs.aspect_ratio);
+        k = apply_aspect_ratio(k, ratio);
         Size<AvailableSpace> av{AvailableSpace::definite(it.extent[0]),
                                 AvailableSpace::definite(it.extent[1])};
         LayoutOutput o = compute(it.id, {RunMode::perform_layout, k, inner, av, false});

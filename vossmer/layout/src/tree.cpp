@@ -276,7 +276,7 @@ void LayoutTree::compute_layout(NodeId root, Size<AvailableSpace> available, Mea
     // box: an auto width fills the space left by its margins.
     OptionalSize parent{available.width.as_definite(), available.height.as_definite()};
     BoxSizes box = resolve_box(r.style, parent);
-    OptionalSize known = apply_aspect_ratio(box.size, r.style.aspect_ratio);
+    OptionalSize known = apply_aspect_ratio(box.size, aspect_of(r.style, box.padding_border));
     if (!known.width && available.width.is_definite() && r.style.display != Display::none &&
         r.style.position != Position::absolute) {
         Edges<std::optional<float>> m = resolve_edges_auto(r.style.margin, parent.width);
