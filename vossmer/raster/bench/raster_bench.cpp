@@ -10,6 +10,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "vossmer-gpu/gpu.hpp"
 #include "vossmer-raster/huella.hpp"
 #include "vossmer-raster/renderer.hpp"
 
@@ -125,6 +126,46 @@ void BM_SceneRenderUnchanged(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SceneRenderUnchanged)->Name("BM_SceneRender/panel_unchanged")->Unit(benchmark::kMicrosecond);
+
+// The whole road into a GPU texture on the software adapter: one card changes
+// per frame, so the changed rectangle is drawn, uploaded and the frame blitted.
+void BM_SceneRenderToView(benchmark::State& state) {
+    const gpu::Instance instance = gpu::Instance::create({gpu::Backends::vulkan, false});
+    const auto adapter = instance.request_adapter({gpu::PowerPreference::HighPerformance});
+    if (!adapter) {
+        state.SkipWithError("no Vulkan adapter");
+        return;
+    }
+    auto created = adapter->request_device({"vossmer-raster-bench", gpu::Limits{}, {}});
+    if (!created) {
+        state.SkipWithError("no device");
+        return;
+    }
+    const auto& [device, queue] = *created;
+    const gpu::Texture target =
+        device.create_texture({"vossmer-raster-bench-target",
+                               {1120, 720, 1},
+                               1,
+                               1,
+                               gpu::TextureDimension::D2,
+                               gpu::TextureFormat::Rgba8Unorm,
+                               gpu::TextureUsages::render_attachment | gpu::TextureUsages::copy_src});
+    const gpu::TextureView view = target.create_view();
+    auto renderer = Renderer::create(device);
+    if (!renderer) {
+        state.SkipWithError("no renderer");
+        return;
+    }
+    const Scene a = panel(0), b = panel(1);
+    bool flip = false;
+    for (auto _ : state) {
+        auto done = renderer->render_to_view(device, queue, flip ? a : b, view, 1120, 720, Color{0, 0, 0, 1});
+        benchmark::DoNotOptimize(done);
+        device.wait_idle();
+        flip = !flip;
+    }
+}
+BENCHMARK(BM_SceneRenderToView)->Name("BM_SceneRenderToView/panel_one_change")->Unit(benchmark::kMillisecond);
 
 void BM_SceneFingerprint(benchmark::State& state) {
     const Scene a = panel(0);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <cairo.h>
+#include <suite-base/saturate.hpp>
 
 #include "color_ramp.hpp"
 #include "font_faces.hpp"
@@ -447,17 +448,19 @@ class CairoRaster::Replay {
             y1 = std::min(y1, py1 + grow);
         }
         cairo_restore(cr_);
-        const int ix0 = std::max(0, int(std::floor(std::max(x0, -1.0))));
-        const int iy0 = std::max(0, int(std::floor(std::max(y0, -1.0))));
-        const int ix1 = std::min(int(r_.width_), int(std::ceil(std::min(x1, double(r_.width_)))));
-        const int iy1 = std::min(int(r_.height_), int(std::ceil(std::min(y1, double(r_.height_)))));
+        const int ix0 = std::max(0, suite::saturate_cast<int>(std::floor(x0)));
+        const int iy0 = std::max(0, suite::saturate_cast<int>(std::floor(y0)));
+        const int ix1 = std::min(int(r_.width_), suite::saturate_cast<int>(std::ceil(x1)));
+        const int iy1 = std::min(int(r_.height_), suite::saturate_cast<int>(std::ceil(y1)));
         if (ix1 <= ix0 || iy1 <= iy0) return {};
 
         constexpr int lut_size = 1024;
         std::vector<std::uint32_t> lut(lut_size);
         for (int i = 0; i < lut_size; ++i) {
             const Rgba c = ramp.at(float(i) / (lut_size - 1));
-            const auto q = [](float v) { return std::uint32_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+            const auto q = [](float v) {
+                return suite::saturate_cast<std::uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+            };
             lut[std::size_t(i)] =
                 (q(c[3]) << 24) | (q(c[0] * c[3]) << 16) | (q(c[1] * c[3]) << 8) | q(c[2] * c[3]);
         }
@@ -481,7 +484,8 @@ class CairoRaster::Replay {
                 if (angle < 0.0f) angle += two_pi;
                 float t = span != 0.0f ? (angle - a0) / span : (angle < a0 ? 0.0f : 1.0f);
                 t = apply_extend(std::isfinite(t) ? t : 0.0f, extend);
-                row[x] = lut[std::size_t(std::clamp(int(t * (lut_size - 1) + 0.5f), 0, lut_size - 1))];
+                row[x] = lut[std::size_t(
+                    std::clamp(suite::saturate_cast<int>(t * (lut_size - 1) + 0.5f), 0, lut_size - 1))];
             }
         }
         cairo_surface_mark_dirty(img);
@@ -820,7 +824,9 @@ cairo_surface_t* CairoRaster::image_surface(const Image& image) {
 }
 
 const CairoRaster::BlurEntry& CairoRaster::blur_mask(double w, double h, double radius, double sigma) {
-    const auto q = [](double v) { return std::uint32_t(std::lround(std::clamp(v, 0.0, 1e6) * 16.0)); };
+    const auto q = [](double v) {
+        return suite::saturate_cast<std::uint32_t>(std::round(std::clamp(v, 0.0, 1e6) * 16.0));
+    };
     const BlurKey key{q(w), q(h), q(radius), q(sigma)};
     if (auto it = blurs_.find(key); it != blurs_.end()) {
         it->second.last_used = frame_;
@@ -833,7 +839,8 @@ const CairoRaster::BlurEntry& CairoRaster::blur_mask(double w, double h, double 
     radius = key.r / 16.0;
     sigma = key.s / 16.0;
     const double pad = std::ceil(3.0 * sigma) + 1.0;
-    const int mw = int(std::ceil(w + 2 * pad)), mh = int(std::ceil(h + 2 * pad));
+    const int mw = suite::saturate_cast<int>(std::ceil(w + 2 * pad));
+    const int mh = suite::saturate_cast<int>(std::ceil(h + 2 * pad));
     BlurEntry entry;
     entry.pad = pad;
     entry.last_used = frame_;

@@ -204,7 +204,8 @@ class Walker {
         // A glyph reaches about an em around its origin; a per-glyph transform
         // (a skew) can stretch that, so allow three.
         const float size = std::isfinite(run.font_size) ? std::abs(run.font_size) : 0.0f;
-        const float reach = size * (run.glyph_transform ? 3.0f : 1.5f) + run.style.width() + 2.0f;
+        const float stroke = std::isfinite(run.style.width()) ? std::abs(run.style.width()) : 0.0f;
+        const float reach = size * (run.glyph_transform ? 3.0f : 2.0f) + stroke + 2.0f;
         return local.mapped(run.transform, reach);
     }
 

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include <suite-base/saturate.hpp>
+
 namespace vossmer::raster::detail {
 
 namespace {
@@ -114,7 +116,9 @@ Px unpack(std::uint32_t w) {
             float(w & 255) / 255.0f};
 }
 std::uint32_t pack(float a, float r, float g, float b) {
-    const auto q = [](float v) { return std::uint32_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    const auto q = [](float v) {
+        return suite::saturate_cast<std::uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+    };
     return (q(a) << 24) | (q(r) << 16) | (q(g) << 8) | q(b);
 }
 
@@ -156,7 +160,7 @@ void luminance_to_alpha(PixelRect pixels) {
 
 void gaussian_blur_a8(PixelRect px, double sigma) {
     if (!(sigma > 0.0) || px.width <= 0 || px.height <= 0) return;
-    const int radius = std::max(1, int(std::ceil(sigma * 3.0)));
+    const int radius = std::max(1, suite::saturate_cast<int>(std::ceil(sigma * 3.0)));
     std::vector<float> kernel(std::size_t(2 * radius + 1));
     float sum = 0.0f;
     for (int i = -radius; i <= radius; ++i) {
@@ -185,7 +189,8 @@ void gaussian_blur_a8(PixelRect px, double sigma) {
             const int lo = std::max(0, y - radius), hi = std::min(h - 1, y + radius);
             for (int k = lo; k <= hi; ++k)
                 acc += kernel[std::size_t(k - y + radius)] * tmp[std::size_t(k) * w + x];
-            px.data[std::ptrdiff_t(y) * px.stride + x] = std::uint8_t(std::clamp(acc, 0.0f, 255.0f) + 0.5f);
+            px.data[std::ptrdiff_t(y) * px.stride + x] =
+                suite::saturate_cast<std::uint8_t>(std::clamp(acc, 0.0f, 255.0f) + 0.5f);
         }
     }
 }
