@@ -61,7 +61,7 @@ LayoutOutput Engine::compute(NodeId id, const LayoutInput& input) {
     ++n.computations;
     if (input.run_mode == RunMode::perform_layout) n.laid_out_pass = tree_.pass;
     LayoutOutput out = run(id, input);
-    // `run` may have grown the node vector? It never adds nodes, so `n` is valid.
+    // `n` is still valid: a pass never adds or removes nodes.
     if (input.run_mode == RunMode::perform_layout) {
         cache.final_layout = CacheEntry{input, out};
     } else {
