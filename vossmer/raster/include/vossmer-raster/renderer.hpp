@@ -37,6 +37,11 @@ class Renderer {
     // A renderer that can draw into textures of `device`. Fails with
     // RasterError::Init when the device refuses what the upload needs.
     static std::expected<Renderer, RasterError> create(const gpu::Device& device);
+    // The same on a GPU context: anything with a `device` (the runtime's Hal).
+    template <class Context>
+    static auto create(const Context& context) -> decltype(create(context.device)) {
+        return create(context.device);
+    }
 
     // A renderer for CPU pictures only (render_to_pixels); render_to_view then fails.
     Renderer();
