@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <suite-base/saturate.hpp>
 
 namespace vossmer::layout::testing {
 
@@ -96,7 +97,7 @@ std::optional<std::vector<TrackSize>> track_list(std::string_view s) {
             auto n = number(trim(inner.substr(0, comma)));
             auto list = track_list(trim(inner.substr(comma + 1)));
             if (!n || !list) return std::nullopt;
-            for (int i = 0; i < static_cast<int>(*n); ++i)
+            for (int i = 0; i < suite::saturate_cast<int>(*n); ++i)
                 out.insert(out.end(), list->begin(), list->end());
             continue;
         }
@@ -113,11 +114,11 @@ std::optional<GridPlacement> placement(std::string_view s) {
     if (s.starts_with("span")) {
         auto n = number(trim(s.substr(4)));
         if (!n) return std::nullopt;
-        return GridPlacement::span(static_cast<int16_t>(*n));
+        return GridPlacement::span(suite::saturate_cast<int16_t>(*n));
     }
     auto n = number(s);
     if (!n) return std::nullopt;
-    return GridPlacement::line(static_cast<int16_t>(*n));
+    return GridPlacement::line(suite::saturate_cast<int16_t>(*n));
 }
 
 std::optional<GridLine> grid_line(std::string_view s) {
@@ -436,7 +437,8 @@ Size<float> Words::measure(const OptionalSize& known, const Size<AvailableSpace>
         limit = 0;
     else
         limit = INFINITY;
-    int per_line = std::isinf(limit) ? count : static_cast<int>(std::floor(limit / word_width + 1e-4f));
+    int per_line =
+        std::isinf(limit) ? count : suite::saturate_cast<int>(std::floor(limit / word_width + 1e-4f));
     per_line = std::clamp(per_line, 1, std::max(count, 1));
     int lines = count == 0 ? 0 : (count + per_line - 1) / per_line;
     float width = static_cast<float>(std::min(count, per_line)) * word_width;
