@@ -457,7 +457,19 @@ Layout LayoutBuilder::build() {
                 }
                 c.whitespace = all_white && ncp > 0;
                 c.word_separator = ncp == 1 && is_word_separator(first);
-                if (!c.newline) {
+                bool missing = false;
+                for (unsigned int i = gr.begin; i < gr.end; ++i)
+                    missing = missing || info[i].id == 0;
+                if (c.whitespace && missing && !c.newline) {
+                    // White space the font has no glyph for (a tab, mostly): no
+                    // missing-glyph box, the width of a space (four for a tab).
+                    hb_codepoint_t space = 0;
+                    float space_advance = st.font_size * 0.25f;
+                    if (hb_font_get_nominal_glyph(font, ' ', &space))
+                        space_advance = float(hb_font_get_glyph_h_advance(font, space)) * s;
+                    const bool tab = text[c.start] == '\t';
+                    c.advance = space_advance * (tab ? 4.0f : 1.0f) + st.letter_spacing;
+                } else if (!c.newline) {
                     float adv = 0.0f;
                     for (unsigned int i = gr.begin; i < gr.end; ++i) {
                         ShapedGlyph sg{info[i].id, float(info[i].x_offset) * s, float(info[i].y_offset) * s,

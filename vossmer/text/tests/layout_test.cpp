@@ -304,3 +304,73 @@ TEST(Layout, SelectionExtendsToAPointAndCoversLines) {
 
 }  // namespace
 }  // namespace vossmer::text
+
+namespace vossmer::text {
+namespace {
+
+TEST(Layout, WhiteSpaceWithoutAGlyphDrawsNothing) {
+    const Layout tab = plain("a\tb");
+    const Layout spaces = plain("a    b");
+    for (const GlyphRun& r : tab.runs(tab.lines()[0]))
+        for (const Glyph& g : tab.glyphs(r))
+            EXPECT_NE(g.id, 0u);
+    EXPECT_NEAR(tab.width(), spaces.width(), 1e-3);  // a tab is four spaces wide
+}
+
+TEST(Layout, CursorInRightToLeftClusters) {
+    const std::string text = "ab \u05D0\u05D1";  // alef at 3..5, bet at 5..7
+    const Layout l = plain(text);
+    const Cluster* alef = nullptr;
+    for (const Cluster& c : l.clusters(l.lines()[0]))
+        if (c.text.start == 3) alef = &c;
+    ASSERT_NE(alef, nullptr);
+    ASSERT_TRUE(alef->rtl);
+    // The right half of a right-to-left cluster is its logical start.
+    EXPECT_EQ(Cursor::from_point(l, alef->x + alef->advance * 0.75f, 5), (Cursor{3, Affinity::Downstream}));
+    EXPECT_EQ(Cursor::from_point(l, alef->x + alef->advance * 0.25f, 5), (Cursor{5, Affinity::Upstream}));
+    EXPECT_FLOAT_EQ((Cursor{3, Affinity::Downstream}.geometry(l, 1).x), alef->x + alef->advance);
+}
+
+TEST(Layout, ToleratesArbitraryBytes) {
+    // Invalid UTF-8, controls, tabs, lone combining marks: nothing may crash,
+    // clusters tile the text and cursors stay on its boundaries.
+    std::uint64_t state = 0x9E3779B97F4A7C15ull;
+    auto next = [&] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    const char* pieces[] = {"a",      " ",        "\t",           "\n",     "\r\n",       "\xC3",
+                            "\xA9",   "\xE2\x80", "\u0301",       "\u05D0", "\U0001F600", "\uFE0F",
+                            "\u200D", "\xFF",     "\u0627\u0644", "x"};
+    for (int round = 0; round < 200; ++round) {
+        std::string text;
+        const int n = int(next() % 24);
+        for (int i = 0; i < n; ++i)
+            text += pieces[next() % std::size(pieces)];
+        SCOPED_TRACE(testing::PrintToString(text));
+        const Layout l =
+            ts().layout_inner(text, 14.0f, 40.0f, TextAlignment(next() % 4), 1.2f, false, std::nullopt,
+                              400.0f, true, false, 0.0f, 0.0f, next() % 2 == 0, {}, {}, 100.0f);
+        std::size_t covered = 0;
+        for (const Line& line : l.lines())
+            for (const Cluster& c : l.clusters(line))
+                covered += c.text.size();
+        EXPECT_EQ(covered, text.size());
+        for (int k = 0; k < 8; ++k) {
+            const float x = float(next() % 120) - 10.0f, y = float(next() % 120) - 10.0f;
+            const Cursor c = Cursor::from_point(l, x, y);
+            EXPECT_LE(c.index, text.size());
+            EXPECT_EQ(Cursor::from_byte_index(l, c.index, c.affinity).index, c.index);
+            const TextRect r = c.geometry(l, 1.0f);
+            EXPECT_TRUE(std::isfinite(r.x));
+            const Selection s = Selection::collapsed({0, Affinity::Downstream}).extend_to_point(l, x, y);
+            for (const TextRect& rect : s.geometry(l))
+                EXPECT_GE(rect.width, 0.0f);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vossmer::text
