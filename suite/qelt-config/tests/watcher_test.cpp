@@ -186,6 +186,17 @@ TEST(ConfigWatcher, DroppingAnIdleWatcherEndsItsThreads) {
     EXPECT_EQ(calls.count(), 0u);
 }
 
+TEST(ConfigWatcher, AFolderThatCannotBeCreatedIsAnIoError) {
+    TempConfigHome home;
+    std::ofstream(home.dir()) << "a file where the folder should be";
+    const int watch_before = threads_named("qelt-cfg-watch");
+    Calls calls;
+    auto watcher = ConfigWatcher::spawn(calls.callback());
+    ASSERT_FALSE(watcher);
+    EXPECT_EQ(watcher.error().kind, ConfigErrorKind::Io);
+    EXPECT_EQ(threads_named("qelt-cfg-watch"), watch_before) << "nothing stays running";
+}
+
 TEST(ConfigWatcher, DroppingDuringABurstDropsTheReload) {
     TempConfigHome home;
     Calls calls;
