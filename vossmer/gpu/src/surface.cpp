@@ -200,6 +200,12 @@ void Surface::configure(const Device& device, const SurfaceConfiguration& config
     VkSurfaceCapabilitiesKHR caps;
     if (VkResult r = vkGetPhysicalDeviceSurfaceCapabilitiesKHR(physical, s.surface, &caps); r != VK_SUCCESS)
         return core.validation("configure: {}", vk_result_name(r));
+    if (config.width < caps.minImageExtent.width || config.height < caps.minImageExtent.height ||
+        config.width > caps.maxImageExtent.width || config.height > caps.maxImageExtent.height)
+        return core.validation("configure: {}x{} fuera de lo que admite la surface ({}x{} a {}x{})",
+                               config.width, config.height, caps.minImageExtent.width,
+                               caps.minImageExtent.height, caps.maxImageExtent.width,
+                               caps.maxImageExtent.height);
     VkCompositeAlphaFlagBitsKHR alpha = VK_COMPOSITE_ALPHA_OPAQUE_BIT_KHR;
     bool alpha_found = false;
     for (auto [mine, vk] : kAlphaModes)

@@ -1,5 +1,6 @@
 // Leak reports from the software Vulkan driver (llvmpipe keeps a few small
-// allocations of compiled shaders for the life of the process) are not ours.
+// allocations of compiled shaders for the life of the process) and from the
+// D-Bus connection SDL opens for its video subsystem are not ours.
 // The loader unloads the driver before LeakSanitizer reports, which leaves its
 // frames unnamed; keeping the driver mapped lets the suppression match it.
 #include <dlfcn.h>
@@ -9,7 +10,8 @@
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libvulkan_lvp.so\n"
            "leak:libLLVM\n"
-           "leak:libVkLayer_khronos_validation.so\n";
+           "leak:libVkLayer_khronos_validation.so\n"
+           "leak:libdbus-1.so\n";
 }
 
 namespace {

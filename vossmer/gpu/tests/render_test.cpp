@@ -101,6 +101,55 @@ TEST_F(GpuTest, MultisampledBlendedDepthTestedQuadsResolveToExpectedPixels) {
     expect_near(img->rgba8(50, 56), {128, 128, 255, 255}, "multisampled edge");
 }
 
+TEST_F(GpuTest, ViewportAndScissorLimitWhereAPassDraws) {
+    constexpr std::uint32_t W = 64, H = 32;
+    Texture target = make_texture({W, H, 1}, TextureFormat::Rgba8Unorm,
+                                  TextureUsages::render_attachment | TextureUsages::copy_src);
+    RenderPipelineDescriptor desc;
+    desc.label = "flat-quads";
+    desc.layout = device.create_pipeline_layout({"flat-pl", {}});
+    desc.vertex = {device.create_shader_module({"quads-vs", sh::quads_vert}),
+                   "main",
+                   {{8, VertexStepMode::Vertex, {{VertexFormat::Float32x2, 0, 0}}},
+                    {sizeof(Instance3),
+                     VertexStepMode::Instance,
+                     {{VertexFormat::Float32x4, 0, 1},
+                      {VertexFormat::Float32, 16, 2},
+                      {VertexFormat::Float32x4, 20, 3}}}}};
+    desc.fragment = FragmentState{
+        device.create_shader_module({"color-fs", sh::color_frag}), "main", {{TextureFormat::Rgba8Unorm}}};
+    RenderPipeline pipeline = device.create_render_pipeline(desc);
+    const std::vector<float> corners{0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
+    // The upper half of clip space in red, the lower half in blue.
+    const std::vector<Instance3> halves{{{-1, 0, 1, 1}, 0, {1, 0, 0, 1}}, {{-1, -1, 1, 0}, 0, {0, 0, 1, 1}}};
+    Buffer vbuf = device.create_buffer_init("corners", BufferUsages::vertex, bytes_of(corners));
+    Buffer inst = device.create_buffer_init("halves", BufferUsages::vertex, bytes_of(halves));
+    CommandEncoder enc = device.create_command_encoder();
+    {
+        RenderPass pass = enc.begin_render_pass(
+            {"vp",
+             {RenderPassColorAttachment{
+                 target.create_view(), std::nullopt, {LoadOp<Color>::clear({0, 0, 0, 1})}}}});
+        pass.set_pipeline(pipeline);
+        pass.set_vertex_buffer(0, vbuf);
+        pass.set_vertex_buffer(1, inst);
+        pass.set_viewport(16, 8, 32, 16, 0, 1);  // pixels 16..47 × 8..23
+        pass.set_scissor_rect(0, 0, 40, 32);     // cuts columns 40..47
+        pass.draw(6, 2);
+    }
+    queue.submit(enc.finish());
+    auto img = read_texture(device, queue, target);
+    ASSERT_TRUE(img) << img.error();
+    for (std::uint32_t y = 0; y < H; ++y)
+        for (std::uint32_t x = 0; x < W; ++x) {
+            const bool inside = x >= 16 && x < 40 && y >= 8 && y < 24;
+            const std::array<std::uint8_t, 4> want = !inside  ? std::array<std::uint8_t, 4>{0, 0, 0, 255}
+                                                     : y < 16 ? std::array<std::uint8_t, 4>{255, 0, 0, 255}
+                                                              : std::array<std::uint8_t, 4>{0, 0, 255, 255};
+            ASSERT_EQ(img->rgba8(x, y), want) << "pixel " << x << "," << y;
+        }
+}
+
 TEST_F(GpuTest, ThreeDimensionalTexturesUploadAndSample) {
     constexpr std::uint32_t N = 4;
     Texture colors =

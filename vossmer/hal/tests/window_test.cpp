@@ -35,6 +35,11 @@ class WindowSurfaceTest : public ::testing::Test {
         DEVICE_PERDIDO.store(false);
     }
 
+    void TearDown() override {
+        if (!hal.instance) return;
+        EXPECT_EQ(hal.instance.validation_messages(), 0u) << "see the validation layer on stderr";
+    }
+
     WindowSurface make_surface() {
         auto s = WindowSurface::create(hal, window);
         EXPECT_TRUE(s) << to_string(s.error());
@@ -75,11 +80,19 @@ TEST_F(WindowSurfaceTest, AcquiresAndPresentsInALoopAtTheWindowSize) {
 
 TEST_F(WindowSurfaceTest, ResizeRaisesZeroToOneAndIgnoresTheSameSize) {
     WindowSurface surface = make_surface();
-    StdoutCapture out;
-    surface.resize(0, 0);
-    EXPECT_EQ(surface.configuration().width, 1u);
-    EXPECT_EQ(surface.configuration().height, 1u);
+    {
+        // The window is still larger than 1 × 1, which X11 swapchains refuse:
+        // the size is kept, the refusal logged, the next acquire recovers.
+        StdoutCapture out;
+        surface.resize(0, 0);
+        EXPECT_EQ(surface.configuration().width, 1u);
+        EXPECT_EQ(surface.configuration().height, 1u);
+        EXPECT_EQ(out.text().rfind(
+                      "vossmer-hal: configure en resize falló (surface perdida?): configure: 1x1 fuera", 0),
+                  0u);
+    }
 
+    StdoutCapture out;
     SDL_SetWindowSize(window.get(), 200, 100);
     surface.resize(200, 100);
     auto first = surface.acquire();
