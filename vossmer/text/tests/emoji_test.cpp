@@ -40,7 +40,9 @@ TEST(Emoji, PresentationTableIsSortedDisjointAndSearched) {
     EXPECT_EQ(table.back(), (std::pair<std::uint32_t, std::uint32_t>{0x1FAF0, 0x1FAF8}));
     for (std::size_t i = 0; i < table.size(); ++i) {
         EXPECT_LE(table[i].first, table[i].second);
-        if (i > 0) EXPECT_GT(table[i].first, table[i - 1].second + 1) << "ranges must be merged";
+        if (i > 0) {
+            EXPECT_GT(table[i].first, table[i - 1].second + 1) << "ranges must be merged";
+        }
         EXPECT_TRUE(emoji::presentacion_emoji(table[i].first));
         EXPECT_TRUE(emoji::presentacion_emoji(table[i].second));
         EXPECT_FALSE(emoji::presentacion_emoji(table[i].first - 1));

@@ -65,7 +65,9 @@ TEST(Typesetter, LiberationMonoBecomesTheMonospaceListOnlyWhenExact) {
         EXPECT_EQ(first_style(inner(ts, "abc", c.family)).font_stack, c.want);
     }
     // Text spans keep their family as written.
-    const TextSpan span{.start = 0, .end = 3, .family = std::string("Liberation Mono")};
+    TextSpan span;
+    span.end = 3;
+    span.family = "Liberation Mono";
     const Layout spans = ts.layout_spans("abc", 14, {}, 400, 1.2f, false, std::nullopt, false, false,
                                          {&span, 1}, std::nullopt, TextAlignment::Start);
     EXPECT_EQ(first_style(spans).font_stack, FontStack{std::string("Liberation Mono")});
@@ -167,8 +169,14 @@ TEST(Typesetter, ColouredRunsAndSpans) {
     EXPECT_EQ(got, want);
 
     std::vector<TextSpan> spans(2);
-    spans[0] = {.start = 0, .end = 3, .size = 28.0f, .underline = true, .color = red};
-    spans[1] = {.start = 2, .end = 5, .italic = false, .underline = false};
+    spans[0].end = 3;
+    spans[0].size = 28.0f;
+    spans[0].underline = true;
+    spans[0].color = red;
+    spans[1].start = 2;
+    spans[1].end = 5;
+    spans[1].italic = false;
+    spans[1].underline = false;
     const Layout s = ts.layout_spans("abcdef", 14, black, 400, 1.2f, true, std::nullopt, true, false, spans,
                                      std::nullopt, TextAlignment::Start);
     auto sr = s.runs(s.lines()[0]);
