@@ -83,18 +83,28 @@ template <typename R, typename... Args>
 class FunctionRef<R(Args...)> {
   public:
     template <typename F>
-    requires(!std::is_same_v<std::remove_cvref_t<F>, FunctionRef> && std::is_invocable_r_v<R, F&, Args...>)
+    requires(!std::is_same_v<std::remove_cvref_t<F>, FunctionRef> &&
+             !std::is_function_v<std::remove_reference_t<F>> && std::is_invocable_r_v<R, F&, Args...>)
         FunctionRef(F&& f)  // NOLINT: implicit on purpose, like a function pointer
-        : object_(const_cast<void*>(static_cast<const void*>(std::addressof(f)))),
-          call_([](void* o, Args... args) -> R {
-              return (*static_cast<std::remove_reference_t<F>*>(o))(std::forward<Args>(args)...);
-          }) {}
+        : call_([](Storage s, Args... args) -> R {
+              return (*static_cast<std::remove_reference_t<F>*>(s.object))(std::forward<Args>(args)...);
+          }) {
+        storage_.object = const_cast<void*>(static_cast<const void*>(std::addressof(f)));
+    }
+    FunctionRef(R (*f)(Args...))  // NOLINT: implicit on purpose
+        : call_([](Storage s, Args... args) -> R { return s.function(std::forward<Args>(args)...); }) {
+        storage_.function = f;
+    }
 
-    R operator()(Args... args) const { return call_(object_, std::forward<Args>(args)...); }
+    R operator()(Args... args) const { return call_(storage_, std::forward<Args>(args)...); }
 
   private:
-    void* object_;
-    R (*call_)(void*, Args...);
+    union Storage {
+        void* object;
+        R (*function)(Args...);
+    };
+    Storage storage_{};
+    R (*call_)(Storage, Args...);
 };
 
 // Content size of a leaf. Called with the dimensions the layout already fixed
