@@ -200,3 +200,26 @@ TEST(Typesetter, ColouredRunsAndSpans) {
 
 }  // namespace
 }  // namespace vossmer::text
+
+namespace vossmer::text {
+namespace {
+
+TEST(Typesetter, SpacingFeaturesAndVariationsReachTheShaper) {
+    Typesetter ts;
+    auto width = [&](std::string_view text, float word_spacing, std::string_view features,
+                     std::string_view variations) {
+        return ts.layout_inner(text, 16.0f, std::nullopt, TextAlignment::Start, 1.2f, false, std::nullopt, 400.0f,
+                               false, false, 0.0f, word_spacing, false, features, variations, 100.0f)
+            .width();
+    };
+    const float base = width("a b c", 0, {}, {});
+    EXPECT_NEAR(width("a b c", 3.0f, {}, {}), base + 2 * 3.0f, 1e-3);  // two word separators
+    // Inter's digits are proportional unless tabular figures are asked for.
+    EXPECT_NE(width("1111", 0, "\"tnum\"", {}), width("1111", 0, {}, {}));
+    EXPECT_EQ(width("1111", 0, "\"tnum\" 0", {}), width("1111", 0, {}, {}));
+    // A static font ignores variation settings.
+    EXPECT_EQ(width("Hola", 0, {}, "\"wght\" 700"), width("Hola", 0, {}, {}));
+}
+
+}  // namespace
+}  // namespace vossmer::text
