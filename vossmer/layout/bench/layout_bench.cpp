@@ -46,7 +46,7 @@ void build(Panel& p) {
     Style list;
     list.flex_direction = FlexDirection::column;
     list.flex_grow = 1;
-    list.min_size.height = Dimension::length(0);  // it scrolls rather than grows the panel
+    list.overflow.y = Overflow::scroll;  // it scrolls rather than grows the panel
     list.padding = {Dimension::length(4), Dimension::length(4), Dimension::length(4), Dimension::length(4)};
     list.gap.height = Dimension::length(1);
     std::vector<NodeId> rows;

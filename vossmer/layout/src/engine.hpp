@@ -226,6 +226,12 @@ inline std::optional<AspectRatio> aspect_of(const Style& style, Size<float> padd
                        style.box_sizing == BoxSizing::content_box ? padding_border : Size<float>{}};
 }
 
+// A scroll container on an axis has no automatic minimum size on it.
+inline bool is_scroll_container(const Style& style, Axis axis) {
+    Overflow o = style.overflow.get(axis);
+    return o == Overflow::hidden || o == Overflow::scroll;
+}
+
 // Fills in one missing dimension from the other through the aspect ratio.
 inline OptionalSize apply_aspect_ratio(OptionalSize s, const std::optional<AspectRatio>& ar) {
     if (!ar) return s;

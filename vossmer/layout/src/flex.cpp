@@ -232,6 +232,9 @@ LayoutOutput Engine::flex(NodeId id, const LayoutInput& in) {
         if (std::optional<float> m = it.min.get(main)) {
             it.min_main = std::max(*m, it.padding_border.get(main));
             it.min_resolved = true;
+        } else if (is_scroll_container(cs, main)) {
+            it.min_main = it.padding_border.get(main);
+            it.min_resolved = true;
         } else {
             it.min_main = it.padding_border.get(main);
         }

@@ -344,9 +344,9 @@ LayoutOutput Engine::grid(NodeId id, const LayoutInput& in) {
         Axis ax = a == 0 ? Axis::horizontal : Axis::vertical;
         if (it.box.size.get(ax)) return contribution(it, a, false);
         if (it.box.min.get(ax)) return *it.box.min.get(ax) + outer_margin(it, ax);
-        // An item spanning several tracks, one of them flexible, has no
-        // automatic minimum.
-        if (spans_flexible && it.span[a].count() > 1)
+        // A scroll container, or an item spanning several tracks one of which
+        // is flexible, has no automatic minimum.
+        if (is_scroll_container(*it.style, ax) || (spans_flexible && it.span[a].count() > 1))
             return it.box.padding_border.get(ax) + outer_margin(it, ax);
         float c = contribution(it, a, false);
         // Limited by a fixed maximum of the spanned tracks.

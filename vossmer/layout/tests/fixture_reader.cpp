@@ -370,6 +370,19 @@ bool apply(Style& st, std::string_view prop, std::string_view value) {
         }
         return true;
     }
+    if (prop == "overflow" || prop == "overflow-x" || prop == "overflow-y") {
+        static constexpr std::pair<std::string_view, Overflow> t[] = {{"visible", Overflow::visible},
+                                                                      {"clip", Overflow::clip},
+                                                                      {"hidden", Overflow::hidden},
+                                                                      {"scroll", Overflow::scroll}};
+        for (auto [k, v] : t) {
+            if (k != value) continue;
+            if (prop != "overflow-y") st.overflow.x = v;
+            if (prop != "overflow-x") st.overflow.y = v;
+            return true;
+        }
+        return false;
+    }
     if (prop == "grid-template-rows") return tracks(st.grid_template_rows);
     if (prop == "grid-template-columns") return tracks(st.grid_template_columns);
     if (prop == "grid-auto-rows") return tracks(st.grid_auto_rows);

@@ -63,6 +63,7 @@ Style random_style(Random& r, bool root) {
                    random_dimension(r, true)};
     }
     if (r.below(5) == 0) s.box_sizing = BoxSizing::content_box;
+    if (r.below(5) == 0) s.overflow = {Overflow::hidden, r.below(2) ? Overflow::scroll : Overflow::visible};
     if (r.below(2)) s.size.width = random_dimension(r, true);
     if (r.below(2)) s.size.height = random_dimension(r, true);
     if (r.below(4) == 0) s.min_size.width = random_dimension(r, true);

@@ -45,6 +45,11 @@ enum class BoxSizing : uint8_t { border_box, content_box };
 enum class FlexDirection : uint8_t { row, column, row_reverse, column_reverse };
 enum class FlexWrap : uint8_t { no_wrap, wrap, wrap_reverse };
 
+// What happens to content that overflows the box. The engine does not clip or
+// scroll, but a scroll container (hidden or scroll) has no automatic minimum
+// size as a flex or grid item, so it can shrink below its content.
+enum class Overflow : uint8_t { visible, clip, hidden, scroll };
+
 // align-items, align-self, justify-items, justify-self. Absent (std::nullopt in
 // the style) is CSS `normal`, which behaves as stretch for items and as start
 // for absolutely positioned boxes.
@@ -131,6 +136,8 @@ struct Style {
     Size<Dimension> max_size{};
     // Width divided by height.
     std::optional<float> aspect_ratio;
+    // Horizontal (x) and vertical (y) overflow.
+    Point<Overflow> overflow{};
 
     Edges<Dimension> margin{Dimension::length(0), Dimension::length(0), Dimension::length(0),
                             Dimension::length(0)};
