@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -85,40 +86,6 @@ struct Cache {
             e.reset();
         next_slot = 0;
     }
-};
-
-inline constexpr uint32_t no_parent = UINT32_MAX;
-
-struct Node {
-    Style style;
-    std::vector<NodeId> children;
-    uint32_t parent = no_parent;
-    uint32_t generation = 0;
-    bool alive = false;
-    Cache cache;
-    Layout unrounded;
-    Layout rounded;
-    uint64_t computations = 0;
-    // The pass that last ran this node's layout, and the absolute box its
-    // rounded values were last derived from: an unchanged subtree that was not
-    // laid out again needs no new rounding.
-    uint32_t laid_out_pass = 0;
-    Point<float> rounded_from{NAN, NAN};
-    Size<float> rounded_size_from{NAN, NAN};
-};
-
-struct LayoutTree::Impl {
-    std::vector<Node> nodes;
-    std::vector<uint32_t> free_slots;
-    std::size_t live = 0;
-    bool rounding = true;
-    uint32_t pass = 0;
-    // Whether the next rounding must visit every node (rounded values are stale).
-    bool round_everything = true;
-    NodeId rounded_root;
-
-    Node& at(NodeId id);
-    const Node& at(NodeId id) const;
 };
 
 // ---- Resolution helpers -------------------------------------------------
@@ -241,6 +208,111 @@ inline OptionalSize apply_aspect_ratio(OptionalSize s, const std::optional<Aspec
         s.width = ar->width_from(*s.height);
     return s;
 }
+
+// ---- Node storage ------------------------------------------------------------
+
+// One item of a flex container while it is laid out.
+struct FlexItem {
+    NodeId id;
+    const Style* style;
+    OptionalSize size;  // border box from the style, percentages resolved
+    std::optional<AspectRatio> ratio;
+    OptionalSize min;
+    OptionalSize max;
+    Edges<std::optional<float>> margin_auto;  // absent = auto
+    Edges<float> margin;                      // auto as zero until aligned
+    Size<float> padding_border;
+    AlignItems align = AlignItems::stretch;
+    float flex_basis = 0;
+    std::optional<float> min_content;  // content min-content main size, once measured
+    bool min_resolved = false;         // min_main includes the automatic minimum
+    float min_main = 0;                // resolved minimum, automatic minimum included
+    std::optional<float> max_main;
+    float hypothetical_main = 0;
+    float target_main = 0;
+    bool frozen = false;
+    float clamp_delta = 0;  // min/max correction in the current freeze round
+    float hypothetical_cross = 0;
+    float target_cross = 0;
+    float baseline = 0;  // from the margin-box cross start, for baseline alignment
+    float main_offset = 0;
+    float cross_offset = 0;
+};
+
+// A line of a flex container: a range of its items.
+struct FlexLine {
+    std::size_t begin;
+    std::size_t end;
+    float cross_size = 0;
+    float cross_offset = 0;
+};
+
+// Vectors reused from one run to the next, one per nesting level of runs (a
+// run asks its children, whose runs take the next level). Levels live in a
+// deque so that a new level never moves those in use.
+template <typename T>
+class ScratchStack {
+  public:
+    class Lease {
+      public:
+        Lease(ScratchStack& owner, std::vector<T>& items) : owner_(owner), items_(items) {}
+        ~Lease() { --owner_.depth_; }
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        std::vector<T>& get() { return items_; }
+
+      private:
+        ScratchStack& owner_;
+        std::vector<T>& items_;
+    };
+
+    Lease acquire() {
+        if (depth_ == levels_.size()) levels_.emplace_back();
+        std::vector<T>& v = levels_[depth_++];
+        v.clear();
+        return Lease(*this, v);
+    }
+
+  private:
+    std::deque<std::vector<T>> levels_;
+    std::size_t depth_ = 0;
+};
+
+inline constexpr uint32_t no_parent = UINT32_MAX;
+
+struct Node {
+    Style style;
+    std::vector<NodeId> children;
+    uint32_t parent = no_parent;
+    uint32_t generation = 0;
+    bool alive = false;
+    Cache cache;
+    Layout unrounded;
+    Layout rounded;
+    uint64_t computations = 0;
+    // The pass that last ran this node's layout, and the absolute box its
+    // rounded values were last derived from: an unchanged subtree that was not
+    // laid out again needs no new rounding.
+    uint32_t laid_out_pass = 0;
+    Point<float> rounded_from{NAN, NAN};
+    Size<float> rounded_size_from{NAN, NAN};
+};
+
+struct LayoutTree::Impl {
+    std::vector<Node> nodes;
+    std::vector<uint32_t> free_slots;
+    std::size_t live = 0;
+    bool rounding = true;
+    uint32_t pass = 0;
+    // Whether the next rounding must visit every node (rounded values are stale).
+    bool round_everything = true;
+    NodeId rounded_root;
+    ScratchStack<FlexItem> flex_items;
+    ScratchStack<FlexLine> flex_lines;
+
+    Node& at(NodeId id);
+    const Node& at(NodeId id) const;
+};
 
 // ---- The engine -----------------------------------------------------------
 

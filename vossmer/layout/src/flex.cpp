@@ -8,40 +8,6 @@ namespace vossmer::layout {
 
 namespace {
 
-struct FlexItem {
-    NodeId id;
-    const Style* style;
-    OptionalSize size;  // border box from the style, percentages resolved
-    std::optional<AspectRatio> ratio;
-    OptionalSize min;
-    OptionalSize max;
-    Edges<std::optional<float>> margin_auto;  // absent = auto
-    Edges<float> margin;                      // auto as zero until aligned
-    Size<float> padding_border;
-    AlignItems align = AlignItems::stretch;
-    float flex_basis = 0;
-    std::optional<float> min_content;  // content min-content main size, once measured
-    bool min_resolved = false;         // min_main includes the automatic minimum
-    float min_main = 0;                // resolved minimum, automatic minimum included
-    std::optional<float> max_main;
-    float hypothetical_main = 0;
-    float target_main = 0;
-    bool frozen = false;
-    float clamp_delta = 0;  // min/max correction in the current freeze round
-    float hypothetical_cross = 0;
-    float target_cross = 0;
-    float baseline = 0;  // from the margin-box cross start, for baseline alignment
-    float main_offset = 0;
-    float cross_offset = 0;
-};
-
-struct FlexLine {
-    std::size_t begin;
-    std::size_t end;
-    float cross_size = 0;
-    float cross_offset = 0;
-};
-
 bool is_row(FlexDirection d) {
     return d == FlexDirection::row || d == FlexDirection::row_reverse;
 }
@@ -140,7 +106,8 @@ LayoutOutput Engine::flex(NodeId id, const LayoutInput& in) {
     const AlignItems container_align = s.align_items.value_or(AlignItems::stretch);
 
     // Items in order.
-    std::vector<FlexItem> items;
+    auto items_lease = tree_.flex_items.acquire();
+    std::vector<FlexItem>& items = items_lease.get();
     const std::vector<NodeId>& children = node(id).children;
     items.reserve(children.size());
     for (NodeId c : children) {
@@ -150,7 +117,7 @@ LayoutOutput Engine::flex(NodeId id, const LayoutInput& in) {
             continue;
         }
         if (cs.position == Position::absolute) continue;
-        FlexItem it;
+        FlexItem& it = items.emplace_back();
         it.id = c;
         it.style = &cs;
         BoxSizes cb = resolve_box(cs, inner);
@@ -162,7 +129,6 @@ LayoutOutput Engine::flex(NodeId id, const LayoutInput& in) {
         it.margin = cb.margin;
         it.padding_border = cb.padding_border;
         it.align = cs.align_self.value_or(container_align);
-        items.push_back(it);
     }
 
     auto outer_main = [&](const FlexItem& it, float v) { return v + sum(it.margin, main); };
@@ -274,7 +240,8 @@ LayoutOutput Engine::flex(NodeId id, const LayoutInput& in) {
     }
 
     // Lines.
-    std::vector<FlexLine> lines;
+    auto lines_lease = tree_.flex_lines.acquire();
+    std::vector<FlexLine>& lines = lines_lease.get();
     if (!wrap) {
         lines.push_back({0, items.size()});
     } else {
