@@ -32,6 +32,18 @@ BoxSizes resolve_own_box(const Style& style, const LayoutInput& input) {
     return b;
 }
 
+OptionalSize own_size(const Style& style, const LayoutInput& input, const BoxSizes& box) {
+    OptionalSize size = input.known_dimensions;
+    for (Axis a : {Axis::horizontal, Axis::vertical})
+        if (!size.get(a)) size.get(a) = clamp_opt(box.size.get(a), box.min.get(a), box.max.get(a));
+    if (size.width && size.height) return size;
+    OptionalSize ratio = apply_aspect_ratio(size, aspect_of(style, box.padding_border));
+    for (Axis a : {Axis::horizontal, Axis::vertical})
+        if (!size.get(a) && ratio.get(a))
+            size.get(a) = clamp_opt(ratio.get(a), box.min.get(a), box.max.get(a));
+    return size;
+}
+
 namespace {
 
 bool same_key(const LayoutInput& a, const LayoutInput& b) {
@@ -101,18 +113,8 @@ void Engine::hide(NodeId id) {
 LayoutOutput Engine::leaf(NodeId id, const LayoutInput& in) {
     const Style& s = style(id);
     BoxSizes b = resolve_own_box(s, in);
-    OptionalSize size;
-    for (Axis a : {Axis::horizontal, Axis::vertical}) {
-        size.get(a) = in.known_dimensions.get(a) ? in.known_dimensions.get(a)
-                                                 : clamp_opt(b.size.get(a), b.min.get(a), b.max.get(a));
-    }
+    OptionalSize size = own_size(s, in, b);
     const std::optional<AspectRatio> ratio = aspect_of(s, b.padding_border);
-    if (ratio) {
-        if (size.width && !size.height)
-            size.height = clamp_opt(ratio->height_from(*size.width), b.min.height, b.max.height);
-        else if (size.height && !size.width)
-            size.width = clamp_opt(ratio->width_from(*size.height), b.min.width, b.max.width);
-    }
 
     LayoutOutput out;
     bool auto_height = !size.height;

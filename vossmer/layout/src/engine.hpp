@@ -170,6 +170,9 @@ struct BoxSizes {
 BoxSizes resolve_box(const Style& style, const OptionalSize& parent_size);
 // The box of the node being laid out, honouring `content_size`.
 BoxSizes resolve_own_box(const Style& style, const LayoutInput& input);
+// The node's border-box size on the axes where the parent fixed it or its
+// style gives it (clamped to its minimum and maximum, through its aspect ratio).
+OptionalSize own_size(const Style& style, const LayoutInput& input, const BoxSizes& box);
 
 // A box's preferred aspect ratio, which holds between the sizes of the box
 // that `box-sizing` names: `adjust` is the padding and border to take off

@@ -73,14 +73,7 @@ LayoutOutput Engine::flex(NodeId id, const LayoutInput& in) {
     const Axis cross = other(main);
 
     BoxSizes b = resolve_own_box(s, in);
-    OptionalSize known = in.known_dimensions;
-    for (Axis a : {Axis::horizontal, Axis::vertical})
-        if (!known.get(a)) known.get(a) = clamp_opt(b.size.get(a), b.min.get(a), b.max.get(a));
-    if (s.aspect_ratio && (!in.known_dimensions.width || !in.known_dimensions.height)) {
-        OptionalSize r = apply_aspect_ratio(known, aspect_of(s, b.padding_border));
-        for (Axis a : {Axis::horizontal, Axis::vertical})
-            if (!known.get(a) && r.get(a)) known.get(a) = clamp_opt(r.get(a), b.min.get(a), b.max.get(a));
-    }
+    OptionalSize known = own_size(s, in, b);
     if (in.run_mode == RunMode::compute_size && known.width && known.height) {
         LayoutOutput sized;
         sized.size = {*known.width, *known.height};
