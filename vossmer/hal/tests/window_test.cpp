@@ -210,6 +210,13 @@ TEST_F(WindowSurfaceTest, PresentedColourReachesTheXServer) {
     Display* display = info.info.x11.display;
     const ::Window xwindow = info.info.x11.window;
 
+    // Other tests draw their windows at the same time on the same server, at
+    // the default place: this one goes to a corner of its own, on top, so
+    // that the pixels read are its own.
+    SDL_SetWindowPosition(window.get(), 1700, 900);
+    SDL_RaiseWindow(window.get());
+    XRaiseWindow(display, xwindow);
+    XSync(display, False);
     WindowSurface surface = make_surface();
     const gpu::Color colour{0.2, 0.6, 0.8, 1.0};  // 51, 153, 204
     unsigned long pixel = 0;
@@ -228,6 +235,33 @@ TEST_F(WindowSurfaceTest, PresentedColourReachesTheXServer) {
         if ((pixel & 0xFFFFFF) == 0x3399CC) break;
     }
     EXPECT_EQ(pixel & 0xFFFFFF, 0x3399CCu) << std::hex << pixel;
+}
+
+TEST_F(WindowSurfaceTest, RawSurfaceFromXlibHandlesPresentsAndResizes) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(window.get(), &info));
+    const RawWindowHandle raw_window{info.info.x11.window};
+    const RawDisplayHandle raw_display{info.info.x11.display};
+    auto native = hal.instance.create_surface_xlib(raw_display.xlib_display, raw_window.xlib_window);
+    ASSERT_TRUE(native) << native.error();
+    const TamanoFisico size = tamano_fisico(window);
+    auto surface =
+        RawSurface::from_surface(hal, std::move(*native), raw_window, raw_display, size.width, size.height);
+    ASSERT_TRUE(surface) << to_string(surface.error());
+    StdoutCapture out;
+    for (int i = 0; i < 5; ++i) {
+        auto frame = surface->acquire();
+        ASSERT_TRUE(frame) << to_string(frame.error());
+        EXPECT_EQ(frame->width, size.width);
+        surface->present(std::move(*frame), hal);
+    }
+    // Recreating from the stored raw handles replaces the native surface.
+    ASSERT_TRUE(surface->recreate());
+    auto frame = surface->acquire();
+    ASSERT_TRUE(frame) << to_string(frame.error());
+    surface->present(std::move(*frame), hal);
+    EXPECT_EQ(out.text(), "");
 }
 
 }  // namespace
