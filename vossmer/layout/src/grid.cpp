@@ -212,6 +212,43 @@ void place_items(std::vector<GridItem>& items, const Style& s, int explicit_coun
     track_count[major_axis] = major_count;
 }
 
+// Shares `extra` equally between the base sizes of `targets`, none growing
+// past its growth limit (an infinite limit never stops a track); what the
+// limits leave over is shared by all of them.
+void grow_bases(const std::vector<Track*>& targets, float extra) {
+    if (!(extra > 0) || targets.empty()) return;
+    std::vector<Track*> open = targets;
+    // Each round either places all of `extra` or caps at least one track.
+    for (std::size_t round = 0; round <= targets.size() && extra > 1e-4f && !open.empty(); ++round) {
+        const float share = extra / static_cast<float>(open.size());
+        std::size_t kept = 0;
+        for (Track* t : open) {
+            const float room = std::max(t->limit - t->base, 0.0f);
+            const float add = std::min(share, room);
+            t->base += add;
+            extra -= add;
+            if (room > share) open[kept++] = t;
+        }
+        open.resize(kept);
+    }
+    if (extra > 1e-4f) {
+        const float share = extra / static_cast<float>(targets.size());
+        for (Track* t : targets)
+            t->base += share;
+    }
+    for (Track* t : targets)
+        if (t->limit < t->base) t->limit = t->base;
+}
+
+// Shares `extra` equally between the growth limits of `targets` (a limit not
+// yet set counts from the base size).
+void grow_limits(const std::vector<Track*>& targets, float extra) {
+    if (!(extra > 0) || targets.empty()) return;
+    const float share = extra / static_cast<float>(targets.size());
+    for (Track* t : targets)
+        t->limit = (std::isinf(t->limit) ? t->base : t->limit) + share;
+}
+
 TrackSize implicit_track(const std::vector<TrackSize>& pattern, int index_from_explicit_end, bool before) {
     if (pattern.empty()) return TrackSize::automatic();
     int n = static_cast<int>(pattern.size());
@@ -378,114 +415,81 @@ LayoutOutput Engine::grid(NodeId id, const LayoutInput& in) {
         const float gaps_total = ts.empty() ? 0 : gap[a] * static_cast<float>(ts.size() - 1);
 
         // Intrinsic sizes: single-span items first, then by growing span.
-        int max_span = 1;
-        for (const GridItem& it : items)
-            max_span = std::max(max_span, it.span[a].count());
         auto spans_flexible = [&](const GridItem& it) {
             for (int t = it.span[a].start; t < it.span[a].end; ++t)
                 if (ts[t].flexible()) return true;
             return false;
         };
-        for (int n = 1; n <= max_span; ++n) {
-            for (GridItem& it : items) {
-                if (it.span[a].count() != n || spans_flexible(it)) continue;
-                if (n == 1) {
-                    Track& t = ts[it.span[a].start];
-                    switch (t.sizing.min.kind) {
-                        case TrackBound::Kind::min_content:
-                            t.base = std::max(t.base, contribution(it, a, false));
-                            break;
-                        case TrackBound::Kind::max_content:
-                            t.base = std::max(t.base, contribution(it, a, true));
-                            break;
-                        case TrackBound::Kind::auto_:
-                            t.base = std::max(t.base, space.kind == AvailableSpace::Kind::max_content
-                                                          ? contribution(it, a, true)
-                                                          : minimum_contribution(it, a, false));
-                            break;
-                        default:
-                            break;
-                    }
-                    if (t.sizing.max.kind == TrackBound::Kind::min_content) {
-                        float c = contribution(it, a, false);
-                        t.limit = std::isinf(t.limit) ? c : std::max(t.limit, c);
-                    } else if (t.sizing.max.kind == TrackBound::Kind::max_content ||
-                               t.sizing.max.kind == TrackBound::Kind::auto_) {
-                        float c = contribution(it, a, true);
-                        t.limit = std::isinf(t.limit) ? c : std::max(t.limit, c);
-                    }
-                    if (t.limit < t.base) t.limit = t.base;
-                    continue;
+        // Items spanning no flexible track, by growing span count.
+        std::vector<GridItem*> by_span;
+        for (GridItem& it : items)
+            if (!spans_flexible(it)) by_span.push_back(&it);
+        std::stable_sort(by_span.begin(), by_span.end(), [&](const GridItem* x, const GridItem* y) {
+            return x->span[a].count() < y->span[a].count();
+        });
+        std::vector<Track*> targets;
+        for (GridItem* item : by_span) {
+            GridItem& it = *item;
+            const int n = it.span[a].count();
+            if (n == 1) {
+                Track& t = ts[it.span[a].start];
+                switch (t.sizing.min.kind) {
+                    case TrackBound::Kind::min_content:
+                        t.base = std::max(t.base, contribution(it, a, false));
+                        break;
+                    case TrackBound::Kind::max_content:
+                        t.base = std::max(t.base, contribution(it, a, true));
+                        break;
+                    case TrackBound::Kind::auto_:
+                        t.base = std::max(t.base, space.kind == AvailableSpace::Kind::max_content
+                                                      ? contribution(it, a, true)
+                                                      : minimum_contribution(it, a, false));
+                        break;
+                    default:
+                        break;
                 }
-                // Spanning items: grow intrinsic bases, then intrinsic limits.
-                float spanned_gaps = gap[a] * static_cast<float>(n - 1);
-                auto grow = [&](float needed, auto eligible, bool limits) {
-                    float have = spanned_gaps;
-                    std::vector<Track*> targets;
-                    for (int t = it.span[a].start; t < it.span[a].end; ++t) {
-                        Track& tr = ts[t];
-                        float v = limits ? (std::isinf(tr.limit) ? tr.base : tr.limit) : tr.base;
-                        have += v;
-                        if (eligible(tr)) targets.push_back(&tr);
-                    }
-                    float extra = needed - have;
-                    if (extra <= 0 || targets.empty()) return;
-                    // Fill tracks below their limits first, then share the rest.
-                    if (!limits) {
-                        float room = 0;
-                        for (Track* tr : targets)
-                            room += std::isinf(tr->limit) ? infinity : tr->limit - tr->base;
-                        std::vector<Track*> open = targets;
-                        while (extra > 1e-4f && !open.empty()) {
-                            float share = extra / static_cast<float>(open.size());
-                            std::vector<Track*> next;
-                            for (Track* tr : open) {
-                                float cap = std::isinf(tr->limit) ? infinity : tr->limit - tr->base;
-                                float add = std::min(share, cap);
-                                tr->base += add;
-                                extra -= add;
-                                if (add == share && !std::isinf(cap) && cap > share)
-                                    next.push_back(tr);
-                                else if (std::isinf(cap))
-                                    next.push_back(tr);
-                            }
-                            if (next.size() == open.size()) break;
-                            open = next;
-                        }
-                        (void)room;
-                        if (extra > 1e-4f) {
-                            float share = extra / static_cast<float>(targets.size());
-                            for (Track* tr : targets)
-                                tr->base += share;
-                        }
-                        for (Track* tr : targets)
-                            if (!std::isinf(tr->limit) && tr->limit < tr->base) tr->limit = tr->base;
-                    } else {
-                        float share = extra / static_cast<float>(targets.size());
-                        for (Track* tr : targets)
-                            tr->limit = (std::isinf(tr->limit) ? tr->base : tr->limit) + share;
-                    }
-                };
-                float min_needed = space.kind == AvailableSpace::Kind::max_content
-                                       ? contribution(it, a, true)
-                                       : minimum_contribution(it, a, false);
-                grow(
-                    min_needed, [](const Track& t) { return is_intrinsic(t.sizing.min); }, false);
-                grow(
-                    contribution(it, a, true), [](const Track& t) { return is_intrinsic(t.sizing.max); },
-                    true);
+                if (t.sizing.max.kind == TrackBound::Kind::min_content) {
+                    float c = contribution(it, a, false);
+                    t.limit = std::isinf(t.limit) ? c : std::max(t.limit, c);
+                } else if (t.sizing.max.kind == TrackBound::Kind::max_content ||
+                           t.sizing.max.kind == TrackBound::Kind::auto_) {
+                    float c = contribution(it, a, true);
+                    t.limit = std::isinf(t.limit) ? c : std::max(t.limit, c);
+                }
+                if (t.limit < t.base) t.limit = t.base;
+                continue;
             }
+            // A spanning item grows the intrinsic minimums of its tracks, then
+            // their intrinsic maximums, by what its tracks lack.
+            const float spanned_gaps = gap[a] * static_cast<float>(n - 1);
+            float bases = spanned_gaps;
+            targets.clear();
+            for (int t = it.span[a].start; t < it.span[a].end; ++t) {
+                bases += ts[t].base;
+                if (is_intrinsic(ts[t].sizing.min)) targets.push_back(&ts[t]);
+            }
+            float needed = space.kind == AvailableSpace::Kind::max_content
+                               ? contribution(it, a, true)
+                               : minimum_contribution(it, a, false);
+            grow_bases(targets, needed - bases);
+            float limits = spanned_gaps;
+            targets.clear();
+            for (int t = it.span[a].start; t < it.span[a].end; ++t) {
+                limits += std::isinf(ts[t].limit) ? ts[t].base : ts[t].limit;
+                if (is_intrinsic(ts[t].sizing.max)) targets.push_back(&ts[t]);
+            }
+            grow_limits(targets, contribution(it, a, true) - limits);
         }
         // Items crossing flexible tracks grow the flexible tracks' bases.
         for (GridItem& it : items) {
             if (!spans_flexible(it)) continue;
-            float have = gap[a] * static_cast<float>(it.span[a].count() - 1);
-            std::vector<Track*> targets;
+            float bases = gap[a] * static_cast<float>(it.span[a].count() - 1);
+            targets.clear();
             for (int t = it.span[a].start; t < it.span[a].end; ++t) {
-                have += ts[t].base;
+                bases += ts[t].base;
                 if (ts[t].flexible() && is_intrinsic(ts[t].sizing.min)) targets.push_back(&ts[t]);
             }
-            float extra = minimum_contribution(it, a, true) - have;
+            float extra = minimum_contribution(it, a, true) - bases;
             if (extra > 0 && !targets.empty()) {
                 float share = extra / static_cast<float>(targets.size());
                 for (Track* tr : targets)
