@@ -165,7 +165,8 @@ struct PatternPtr {
 // One pass over the streams of a scene, drawing as it goes.
 class CairoRaster::Replay {
   public:
-    Replay(CairoRaster& raster, const Encoding& enc, cairo_t* cr) : r_(raster), e_(enc), cr_(cr) {}
+    Replay(CairoRaster& raster, const Encoding& enc, cairo_t* cr, int width, int height)
+        : r_(raster), e_(enc), cr_(cr), width_(width), height_(height) {}
 
     void run() {
         for (std::uint32_t tag : e_.draw_tags)
@@ -450,8 +451,8 @@ class CairoRaster::Replay {
         cairo_restore(cr_);
         const int ix0 = std::max(0, suite::saturate_cast<int>(std::floor(x0)));
         const int iy0 = std::max(0, suite::saturate_cast<int>(std::floor(y0)));
-        const int ix1 = std::min(int(r_.width_), suite::saturate_cast<int>(std::ceil(x1)));
-        const int iy1 = std::min(int(r_.height_), suite::saturate_cast<int>(std::ceil(y1)));
+        const int ix1 = std::min(width_, suite::saturate_cast<int>(std::ceil(x1)));
+        const int iy1 = std::min(height_, suite::saturate_cast<int>(std::ceil(y1)));
         if (ix1 <= ix0 || iy1 <= iy0) return {};
 
         constexpr int lut_size = 1024;
@@ -736,6 +737,7 @@ class CairoRaster::Replay {
     CairoRaster& r_;
     const Encoding& e_;
     cairo_t* cr_;
+    int width_, height_;
     std::size_t pt_ = 0, pd_ = 0, dd_ = 0, patch_ = 0;
     std::ptrdiff_t ti_ = -1, si_ = -1;
     std::vector<Layer> layers_;
@@ -763,16 +765,31 @@ CairoRaster::~CairoRaster() {
         cairo_surface_destroy(entry.surface);
     for (auto& [key, entry] : blurs_)
         cairo_surface_destroy(entry.mask);
-    if (surface_) cairo_surface_destroy(surface_);
     cairo_font_options_destroy(unhinted_);
     cairo_font_options_destroy(hinted_);
 }
 
-const std::uint8_t* CairoRaster::pixels() const {
+Canvas::~Canvas() {
+    if (surface_) cairo_surface_destroy(surface_);
+}
+
+Canvas::Canvas(Canvas&& o) noexcept
+    : surface_(std::exchange(o.surface_, nullptr)),
+      width_(std::exchange(o.width_, 0)),
+      height_(std::exchange(o.height_, 0)) {}
+
+Canvas& Canvas::operator=(Canvas&& o) noexcept {
+    std::swap(surface_, o.surface_);
+    std::swap(width_, o.width_);
+    std::swap(height_, o.height_);
+    return *this;
+}
+
+const std::uint8_t* Canvas::pixels() const {
     return surface_ ? cairo_image_surface_get_data(surface_) : nullptr;
 }
 
-int CairoRaster::stride() const {
+int Canvas::stride() const {
     return surface_ ? cairo_image_surface_get_stride(surface_) : 0;
 }
 
@@ -892,21 +909,27 @@ void CairoRaster::evict() {
     });
 }
 
-std::optional<std::string> CairoRaster::render(const Encoding& scene, std::uint32_t width,
+std::optional<std::string> CairoRaster::render(Canvas& canvas, const Encoding& scene, std::uint32_t width,
                                                std::uint32_t height, Color base,
                                                std::span<const IntRect> areas) {
     if (width == 0 || height == 0 || width > 32767 || height > 32767) return "tamaño de destino no válido";
-    if (!surface_ || width != width_ || height != height_) {
-        if (surface_) cairo_surface_destroy(surface_);
-        surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(width), int(height));
-        width_ = width;
-        height_ = height;
+    cairo_surface_t*& surface = canvas.surface_;
+    if (!surface || width != canvas.width_ || height != canvas.height_) {
+        if (surface) cairo_surface_destroy(surface);
+        surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(width), int(height));
+        canvas.width_ = width;
+        canvas.height_ = height;
         areas = {};
-        if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS)
-            return cairo_status_to_string(cairo_surface_status(surface_));
+        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+            std::string error = cairo_status_to_string(cairo_surface_status(surface));
+            cairo_surface_destroy(surface);
+            surface = nullptr;
+            canvas.width_ = canvas.height_ = 0;
+            return error;
+        }
     }
     ++frame_;
-    cairo_t* cr = cairo_create(surface_);
+    cairo_t* cr = cairo_create(surface);
     cairo_set_tolerance(cr, 0.1);
     if (!areas.empty()) {
         for (const IntRect& a : areas)
@@ -917,10 +940,10 @@ std::optional<std::string> CairoRaster::render(const Encoding& scene, std::uint3
     cairo_set_source_rgba(cr, unit(base.r), unit(base.g), unit(base.b), unit(base.a));
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    Replay(*this, scene, cr).run();
+    Replay(*this, scene, cr, int(width), int(height)).run();
     const cairo_status_t status = cairo_status(cr);
     cairo_destroy(cr);
-    cairo_surface_flush(surface_);
+    cairo_surface_flush(surface);
     evict();
     if (status != CAIRO_STATUS_SUCCESS) return cairo_status_to_string(status);
     return std::nullopt;

@@ -27,6 +27,27 @@ struct IntRect {
     bool empty() const { return width <= 0 || height <= 0; }
 };
 
+// A CPU picture: a Cairo ARGB32 image surface, premultiplied BGRA in memory.
+class Canvas {
+  public:
+    Canvas() = default;
+    ~Canvas();
+    Canvas(Canvas&& o) noexcept;
+    Canvas& operator=(Canvas&& o) noexcept;
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    const std::uint8_t* pixels() const;
+    int stride() const;
+    std::uint32_t width() const { return width_; }
+    std::uint32_t height() const { return height_; }
+
+  private:
+    friend class CairoRaster;
+    cairo_surface_t* surface_ = nullptr;
+    std::uint32_t width_ = 0, height_ = 0;
+};
+
 class CairoRaster {
   public:
     CairoRaster();
@@ -34,20 +55,14 @@ class CairoRaster {
     CairoRaster(const CairoRaster&) = delete;
     CairoRaster& operator=(const CairoRaster&) = delete;
 
-    // Clears `areas` (the whole surface when empty) to `base` and replays the
-    // scene clipped to them. The surface is (re)made at width × height; a new
-    // size redraws everything. Returns Cairo's error text on failure.
-    std::optional<std::string> render(const Encoding& scene, std::uint32_t width, std::uint32_t height,
-                                      Color base, std::span<const IntRect> areas = {});
+    // Clears `areas` of the canvas (all of it when empty) to `base` and replays
+    // the scene clipped to them. The canvas is (re)made at width × height; a
+    // new size redraws everything. Returns Cairo's error text on failure.
+    std::optional<std::string> render(Canvas& canvas, const Encoding& scene, std::uint32_t width,
+                                      std::uint32_t height, Color base, std::span<const IntRect> areas = {});
 
     // Drops the converted copy of an image so that its pixels are read again.
     void mark_image_stale(std::uint64_t image_id);
-
-    // Premultiplied BGRA (Cairo ARGB32 on a little-endian machine).
-    const std::uint8_t* pixels() const;
-    int stride() const;
-    std::uint32_t width() const { return width_; }
-    std::uint32_t height() const { return height_; }
 
   private:
     struct ImageEntry {
@@ -72,8 +87,6 @@ class CairoRaster {
     const BlurEntry& blur_mask(double w, double h, double radius, double sigma);
     void evict();
 
-    cairo_surface_t* surface_ = nullptr;
-    std::uint32_t width_ = 0, height_ = 0;
     std::uint64_t frame_ = 0;
     std::unordered_map<std::uint64_t, ImageEntry> images_;
     std::unordered_map<BlurKey, BlurEntry, BlurKeyHash> blurs_;

@@ -13,6 +13,40 @@ std::array<std::uint8_t, 4> PixelsView::rgba(std::uint32_t x, std::uint32_t y) c
     return {p[2], p[1], p[0], p[3]};
 }
 
+namespace {
+
+// Pictures kept at once: the main scene, the overlay and a few over-layers.
+constexpr std::size_t max_slots = 6;
+
+}  // namespace
+
+Renderer::Impl::Slot& Renderer::Impl::slot_for(const gpu::TextureView* target) {
+    ++clock;
+    // Pictures of targets that are gone are of no more use.
+    std::erase_if(slots, [](const auto& s) { return !s->cpu && s->target.expired(); });
+    for (auto& s : slots) {
+        const bool match = target ? !s->cpu && !s->target.owner_before(target->impl_) &&
+                                        !target->impl_.owner_before(s->target)
+                                  : s->cpu;
+        if (match) {
+            s->last_used = clock;
+            return *s;
+        }
+    }
+    if (slots.size() >= max_slots) {
+        auto oldest = std::min_element(slots.begin(), slots.end(), [](const auto& a, const auto& b) {
+            return a->last_used < b->last_used;
+        });
+        slots.erase(oldest);
+    }
+    auto slot = std::make_unique<Slot>();
+    slot->cpu = target == nullptr;
+    if (target) slot->target = target->impl_;
+    slot->last_used = clock;
+    slots.push_back(std::move(slot));
+    return *slots.back();
+}
+
 void Renderer::Impl::announce_images(const Scene& scene) {
     const auto& patches = scene.encoding().resources.patches;
     if (patches.empty()) {
@@ -26,26 +60,34 @@ void Renderer::Impl::announce_images(const Scene& scene) {
         if (std::find(seen.begin(), seen.end(), id) != seen.end()) continue;
         seen.push_back(id);
         raster.mark_image_stale(id);
-        // The pixels may differ under the same fingerprint: draw again.
-        last.reset();
+        // The pixels may differ under the same fingerprint: every picture is
+        // drawn again.
+        for (auto& s : slots)
+            s->last.reset();
     }
 }
 
-std::expected<PixelsView, RasterError> Renderer::Impl::rasterize(const Scene& scene, std::uint32_t width,
-                                                                 std::uint32_t height, Color base) {
+std::expected<PixelsView, RasterError> Renderer::Impl::rasterize(Slot& slot, const Scene& scene,
+                                                                 std::uint32_t width, std::uint32_t height,
+                                                                 Color base) {
     announce_images(scene);
     const LastRender now{*huella::huella_escena(scene), width, height, base};
-    skipped = last == now;
+    const auto view = [&] {
+        return PixelsView{slot.canvas.pixels(), slot.canvas.stride(), slot.canvas.width(),
+                          slot.canvas.height()};
+    };
+    skipped = slot.last == now;
     damage.clear();
     full_redraw = false;
     redrawn_pixels = 0;
-    if (skipped) return PixelsView{raster.pixels(), raster.stride(), raster.width(), raster.height()};
+    if (skipped) return view();
 
-    // Draw again only where the scene changed, when the image holds the last
+    // Draw again only where the scene changed, when the picture holds the last
     // scene at this size over this base and the change is small enough to pay.
     detail::describe_draws(scene.encoding(), next_records);
+    const auto& last = slot.last;
     const bool partial = last && last->width == width && last->height == height && last->base == base;
-    if (partial) damage = detail::damage_between(records, next_records, width, height);
+    if (partial) damage = detail::damage_between(slot.records, next_records, width, height);
     std::uint64_t area = 0;
     for (const detail::IntRect& r : damage)
         area += std::uint64_t(r.width) * std::uint64_t(r.height);
@@ -54,16 +96,16 @@ std::expected<PixelsView, RasterError> Renderer::Impl::rasterize(const Scene& sc
         damage.clear();
         area = std::uint64_t(width) * height;
     }
-    last.reset();
+    slot.last.reset();
     if (full_redraw || !damage.empty()) {
-        if (auto error = raster.render(scene.encoding(), width, height, base, damage))
+        if (auto error = raster.render(slot.canvas, scene.encoding(), width, height, base, damage))
             return std::unexpected(RasterError::render(*error));
     }
     redrawn_pixels = area;
-    note_changes();
-    records.swap(next_records);
-    last = now;
-    return PixelsView{raster.pixels(), raster.stride(), raster.width(), raster.height()};
+    note_changes(slot);
+    slot.records.swap(next_records);
+    slot.last = now;
+    return view();
 }
 
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
@@ -73,7 +115,7 @@ Renderer& Renderer::operator=(Renderer&&) noexcept = default;
 
 std::expected<PixelsView, RasterError> Renderer::render_to_pixels(const Scene& scene, std::uint32_t width,
                                                                   std::uint32_t height, Color base) {
-    return impl_->rasterize(scene, width, height, base);
+    return impl_->rasterize(impl_->slot_for(nullptr), scene, width, height, base);
 }
 
 const std::vector<std::uint64_t>& Renderer::seen_images() const {

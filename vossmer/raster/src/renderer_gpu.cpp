@@ -26,17 +26,17 @@ void push_errors(const gpu::Device& device) {
 
 }  // namespace
 
-void Renderer::Impl::note_changes() {
+void Renderer::Impl::note_changes(Slot& slot) {
     if (full_redraw) {
-        pending_full = true;
-        pending_upload.clear();
+        slot.pending_full = true;
+        slot.pending_upload.clear();
         return;
     }
-    if (pending_full) return;
-    pending_upload.insert(pending_upload.end(), damage.begin(), damage.end());
-    if (pending_upload.size() > max_pending_rects) {
-        pending_full = true;
-        pending_upload.clear();
+    if (slot.pending_full) return;
+    slot.pending_upload.insert(slot.pending_upload.end(), damage.begin(), damage.end());
+    if (slot.pending_upload.size() > max_pending_rects) {
+        slot.pending_full = true;
+        slot.pending_upload.clear();
     }
 }
 
@@ -52,9 +52,14 @@ std::expected<Renderer, RasterError> Renderer::create(const gpu::Device& device)
     return r;
 }
 
-std::expected<void, RasterError> Renderer::Impl::upload(const gpu::Device& dev, const gpu::Queue& queue,
+std::expected<void, RasterError> Renderer::Impl::upload(Slot& slot, const gpu::Device& dev,
+                                                        const gpu::Queue& queue,
                                                         const gpu::TextureView& target) {
-    const std::uint32_t w = raster.width(), h = raster.height();
+    const std::uint32_t w = slot.canvas.width(), h = slot.canvas.height();
+    auto& staging = slot.staging;
+    auto& pending_full = slot.pending_full;
+    auto& pending_upload = slot.pending_upload;
+    const detail::Canvas& raster = slot.canvas;
     if (!staging || staging.width() != w || staging.height() != h) {
         staging = dev.create_texture({"vossmer-raster-staging",
                                       {w, h, 1},
@@ -63,7 +68,7 @@ std::expected<void, RasterError> Renderer::Impl::upload(const gpu::Device& dev, 
                                       gpu::TextureDimension::D2,
                                       gpu::TextureFormat::Bgra8Unorm,
                                       gpu::TextureUsages::texture_binding | gpu::TextureUsages::copy_dst});
-        staging_view = staging.create_view();
+        slot.staging_view = staging.create_view();
         pending_full = true;
     }
     const std::span<const std::uint8_t> bytes(raster.pixels(), std::size_t(raster.stride()) * h);
@@ -88,7 +93,7 @@ std::expected<void, RasterError> Renderer::Impl::upload(const gpu::Device& dev, 
     auto it = blitters.find(format);
     if (it == blitters.end()) it = blitters.emplace(format, gpu::TextureBlitter::create(dev, format)).first;
     gpu::CommandEncoder encoder = dev.create_command_encoder({"vossmer-raster-upload"});
-    it->second.copy(dev, encoder, staging_view, target);
+    it->second.copy(dev, encoder, slot.staging_view, target);
     queue.submit(encoder.finish());
     return {};
 }
@@ -99,14 +104,15 @@ std::expected<void, RasterError> Renderer::render_to_view(const gpu::Device& dev
                                                           Color base) {
     if (!impl_->device || !(impl_->device == device))
         return std::unexpected(RasterError::render("el renderer no se creó para este dispositivo"));
-    auto pixels = impl_->rasterize(scene, width, height, base);
+    Impl::Slot& slot = impl_->slot_for(&target);
+    auto pixels = impl_->rasterize(slot, scene, width, height, base);
     if (!pixels) return std::unexpected(pixels.error());
     if (device.is_lost()) return std::unexpected(RasterError::render("dispositivo GPU perdido"));
     push_errors(device);
-    auto uploaded = impl_->upload(device, queue, target);
+    auto uploaded = impl_->upload(slot, device, queue, target);
     if (auto error = pop_errors(device)) {
         // The staging texture may not hold the picture: send all of it next time.
-        impl_->pending_full = true;
+        slot.pending_full = true;
         return std::unexpected(RasterError::render(*error));
     }
     return uploaded;

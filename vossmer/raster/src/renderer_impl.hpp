@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <expected>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -16,7 +17,7 @@
 namespace vossmer::raster {
 
 struct Renderer::Impl {
-    // What the CPU image holds: the fingerprint, size and base colour it was drawn for.
+    // What a picture holds: the fingerprint, size and base colour it was drawn for.
     struct LastRender {
         std::uint64_t fingerprint = 0;
         std::uint32_t width = 0, height = 0;
@@ -24,34 +25,50 @@ struct Renderer::Impl {
         bool operator==(const LastRender&) const = default;
     };
 
+    // One picture kept between frames. A renderer draws several scenes a frame
+    // (the main scene, the overlay, over-layers), each into its own target:
+    // every target keeps its own picture so that each is compared with its own
+    // previous frame.
+    struct Slot {
+        std::weak_ptr<gpu::detail::TextureViewImpl> target;  // empty for CPU pictures
+        bool cpu = false;
+        std::uint64_t last_used = 0;
+        detail::Canvas canvas;
+        std::optional<LastRender> last;
+        std::vector<detail::DrawRecord> records;
+        // The GPU copy: the picture goes into `staging` (BGRA8, Cairo's byte
+        // order) and is drawn from there onto the target, swizzling on the way.
+        gpu::Texture staging;
+        gpu::TextureView staging_view;
+        // What changed in the picture since the last upload.
+        std::vector<detail::IntRect> pending_upload;
+        bool pending_full = true;
+    };
+
     detail::CairoRaster raster;
     std::vector<std::uint64_t> seen;
-    std::optional<LastRender> last;
+    std::vector<std::unique_ptr<Slot>> slots;
+    std::uint64_t clock = 0;
+
+    // What the last render did.
     bool skipped = false;
-    // The draw objects of what the CPU image holds, and of the scene being drawn.
-    std::vector<detail::DrawRecord> records, next_records;
-    // Where the last render changed pixels; empty with `full_redraw` set: everywhere.
-    std::vector<detail::IntRect> damage;
     bool full_redraw = true;
+    std::vector<detail::IntRect> damage;
     std::uint64_t redrawn_pixels = 0;
+    std::vector<detail::DrawRecord> next_records;
 
-    // The GPU half: the CPU image is copied into `staging` (BGRA8, Cairo's byte
-    // order) and drawn from there onto the target, swizzling on the way.
     gpu::Device device;
-    gpu::Texture staging;
-    gpu::TextureView staging_view;
     std::map<gpu::TextureFormat, gpu::TextureBlitter> blitters;
-    // What changed in the CPU image since the last upload.
-    std::vector<detail::IntRect> pending_upload;
-    bool pending_full = true;
 
-    void note_changes();
-    std::expected<void, RasterError> upload(const gpu::Device& device, const gpu::Queue& queue,
-                                            const gpu::TextureView& target);
-
+    // The picture for CPU renders, or for `target`; made on first use. The least
+    // recently used picture goes when there are too many.
+    Slot& slot_for(const gpu::TextureView* target);
     void announce_images(const Scene& scene);
-    std::expected<PixelsView, RasterError> rasterize(const Scene& scene, std::uint32_t width,
+    std::expected<PixelsView, RasterError> rasterize(Slot& slot, const Scene& scene, std::uint32_t width,
                                                      std::uint32_t height, Color base);
+    void note_changes(Slot& slot);
+    std::expected<void, RasterError> upload(Slot& slot, const gpu::Device& device, const gpu::Queue& queue,
+                                            const gpu::TextureView& target);
 };
 
 }  // namespace vossmer::raster

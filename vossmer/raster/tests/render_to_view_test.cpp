@@ -110,6 +110,27 @@ TEST_F(RenderToView, SmallChangesUploadedInPlaceMatchAFullRender) {
     }
 }
 
+TEST_F(RenderToView, EachTargetIsComparedWithItsOwnLastPicture) {
+    auto renderer = Renderer::create(device);
+    ASSERT_TRUE(renderer);
+    const gpu::Texture main = target(16, 8), overlay = target(16, 8);
+    const gpu::TextureView main_view = main.create_view(), overlay_view = overlay.create_view();
+    const Scene a = halves(4), b = halves(12);
+    const Color clear{0, 0, 0, 0};
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        ASSERT_TRUE(renderer->render_to_view(device, queue, a, main_view, 16, 8, clear));
+        EXPECT_EQ(renderer->last_render_skipped(), frame > 0);
+        ASSERT_TRUE(renderer->render_to_view(device, queue, b, overlay_view, 16, 8, clear));
+        EXPECT_EQ(renderer->last_render_skipped(), frame > 0);
+    }
+    auto back_main = gpu::read_texture(device, queue, main);
+    auto back_overlay = gpu::read_texture(device, queue, overlay);
+    ASSERT_TRUE(back_main && back_overlay);
+    EXPECT_EQ(back_main->rgba8(6, 2)[0], 0);       // blue half of `a`
+    EXPECT_EQ(back_overlay->rgba8(6, 2)[0], 255);  // red half of `b`
+}
+
 TEST_F(RenderToView, FailuresAreRenderErrors) {
     Renderer cpu_only;
     const gpu::Texture t = target(4, 4);
