@@ -20,14 +20,16 @@ constexpr std::size_t max_slots = 6;
 
 }  // namespace
 
-Renderer::Impl::Slot& Renderer::Impl::slot_for(const gpu::TextureView* target) {
+Renderer::Impl::Slot& Renderer::Impl::slot_for(const gpu::TextureView* view) {
     ++clock;
+    // Keyed by the texture: views made anew for the same texture share its picture.
+    const std::shared_ptr<gpu::detail::TextureImpl> texture = view ? view->texture().impl_ : nullptr;
+    const bool cpu = view == nullptr;
     // Pictures of targets that are gone are of no more use.
     std::erase_if(slots, [](const auto& s) { return !s->cpu && s->target.expired(); });
     for (auto& s : slots) {
-        const bool match = target ? !s->cpu && !s->target.owner_before(target->impl_) &&
-                                        !target->impl_.owner_before(s->target)
-                                  : s->cpu;
+        const bool match =
+            cpu ? s->cpu : !s->cpu && !s->target.owner_before(texture) && !texture.owner_before(s->target);
         if (match) {
             s->last_used = clock;
             return *s;
@@ -40,8 +42,8 @@ Renderer::Impl::Slot& Renderer::Impl::slot_for(const gpu::TextureView* target) {
         slots.erase(oldest);
     }
     auto slot = std::make_unique<Slot>();
-    slot->cpu = target == nullptr;
-    if (target) slot->target = target->impl_;
+    slot->cpu = cpu;
+    slot->target = texture;
     slot->last_used = clock;
     slots.push_back(std::move(slot));
     return *slots.back();

@@ -30,7 +30,7 @@ struct Renderer::Impl {
     // every target keeps its own picture so that each is compared with its own
     // previous frame.
     struct Slot {
-        std::weak_ptr<gpu::detail::TextureViewImpl> target;  // empty for CPU pictures
+        std::weak_ptr<gpu::detail::TextureImpl> target;  // empty for CPU pictures
         bool cpu = false;
         std::uint64_t last_used = 0;
         detail::Canvas canvas;
@@ -60,9 +60,9 @@ struct Renderer::Impl {
     gpu::Device device;
     std::map<gpu::TextureFormat, gpu::TextureBlitter> blitters;
 
-    // The picture for CPU renders, or for `target`; made on first use. The least
+    // The picture for CPU renders (no view), or for the texture of `view`; made on first use. The least
     // recently used picture goes when there are too many.
-    Slot& slot_for(const gpu::TextureView* target);
+    Slot& slot_for(const gpu::TextureView* view);
     void announce_images(const Scene& scene);
     std::expected<PixelsView, RasterError> rasterize(Slot& slot, const Scene& scene, std::uint32_t width,
                                                      std::uint32_t height, Color base);

@@ -114,12 +114,13 @@ TEST_F(RenderToView, EachTargetIsComparedWithItsOwnLastPicture) {
     auto renderer = Renderer::create(device);
     ASSERT_TRUE(renderer);
     const gpu::Texture main = target(16, 8), overlay = target(16, 8);
-    const gpu::TextureView main_view = main.create_view(), overlay_view = overlay.create_view();
+    const gpu::TextureView overlay_view = overlay.create_view();
     const Scene a = halves(4), b = halves(12);
     const Color clear{0, 0, 0, 0};
     for (int frame = 0; frame < 3; ++frame) {
         SCOPED_TRACE(frame);
-        ASSERT_TRUE(renderer->render_to_view(device, queue, a, main_view, 16, 8, clear));
+        // A view made anew each frame still finds its texture's picture.
+        ASSERT_TRUE(renderer->render_to_view(device, queue, a, main.create_view(), 16, 8, clear));
         EXPECT_EQ(renderer->last_render_skipped(), frame > 0);
         ASSERT_TRUE(renderer->render_to_view(device, queue, b, overlay_view, 16, 8, clear));
         EXPECT_EQ(renderer->last_render_skipped(), frame > 0);
