@@ -303,8 +303,9 @@ void draw_gradients(Scene& s) {
         const double y = 40 + i * 10;
         fill(s, Rect{48, y, 94, y + 8}, g);
     }
-    // A gradient placed by a brush transform: unit square to the box.
-    fill(s, Rect{2, 76, 94, 78}, two_stop(LinearGradient{{0, 0}, {1, 0}}, black, white));
+    // A gradient placed by a brush transform: unit square to the box. Without
+    // it the same gradient ends at x = 1 and pads red from there.
+    fill(s, Rect{2, 75, 94, 78}, two_stop(LinearGradient{{0, 0}, {1, 0}}, black, red));
     s.fill(FillRule::non_zero, Affine{}, two_stop(LinearGradient{{0, 0}, {1, 0}}, black, white),
            Affine::translate(2, 0) * Affine::scale(92, 1), Rect{2, 79, 94, 82});
 }
