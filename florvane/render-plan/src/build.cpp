@@ -135,6 +135,42 @@ struct Extent {
     }
 };
 
+// The relief of the cells in range plus one column and one row further (what
+// their side faces look at), computed once.
+class ReliefMap {
+  public:
+    ReliefMap(const Grid& grid, const ZWeights& weights, const CellRange& range)
+        : x0_(range.x0), y0_(range.y0), cols_(std::min(range.x1 + 1, grid.width) - range.x0) {
+        const std::uint64_t y_end = std::min(range.y1 + 1, grid.height);
+        z_.reserve(cols_ * (y_end - y0_));
+        for (std::uint64_t y = y0_; y < y_end; ++y)
+            for (std::uint64_t x = x0_; x < x0_ + cols_; ++x)
+                z_.push_back(weights.z_of(grid, grid.index(x, y)));
+    }
+    float at(std::uint64_t x, std::uint64_t y) const { return z_[(y - y0_) * cols_ + (x - x0_)]; }
+
+  private:
+    std::uint64_t x0_;
+    std::uint64_t y0_;
+    std::uint64_t cols_;
+    std::vector<float> z_;
+};
+
+// One visible cell ready to draw.
+struct CellDraw {
+    std::uint64_t x = 0;
+    std::uint64_t y = 0;
+    std::uint64_t idx = 0;
+    float fx = 0;
+    float fy = 0;
+    float depth = 0;  // x + y
+    float z = 0;
+    float z_right = 0;  // relief of the next cell along x, 0 past the last column
+    float z_front = 0;  // relief of the next cell along y, 0 past the last row
+    Rgba rgba{};
+    std::array<PlanPoint, 4> top{};
+};
+
 class PlanBuilder {
   public:
     PlanBuilder(const World& world, const IsoProjector& proj, const ZWeights& weights,
@@ -164,16 +200,14 @@ class PlanBuilder {
 
   private:
     PlanPoint project(float gx, float gy, float h) const { return proj_.project(gx, gy, h); }
-    float z_at(std::uint64_t x, std::uint64_t y) const {
-        return weights_.z_of(world_.grid, world_.grid.index(x, y));
-    }
-    void fill_row(std::vector<float>& row, std::uint64_t y, std::uint64_t x0, std::uint64_t x1) const {
-        row.resize(x1 - x0);
-        for (std::uint64_t x = x0; x < x1; ++x)
-            row[x - x0] = z_at(x, y);
-    }
-    bool cell_visible(std::uint64_t x, std::uint64_t y, float z, float z_right, float z_front) const;
-    void cell(std::uint64_t x, std::uint64_t y, float z, float z_right, float z_front);
+    bool cell_visible(const CellDraw& cell) const;
+    std::optional<CellDraw> prepare(const ReliefMap& relief, std::uint64_t x, std::uint64_t y) const;
+    bool has_terraces(const CellDraw& cell) const;
+    void terrace(const CellDraw& cell, std::uint32_t i);
+    void top_face(const CellDraw& cell);
+    void right_face(const CellDraw& cell);
+    void front_face(const CellDraw& cell);
+    bool diagonal_order_holds(const CellRange& range) const;
     std::uint64_t cell_index_under(float px, float py) const {
         const auto [cx, cy] = world_.grid.clamp_cell(px, py);
         return world_.grid.index(cx, cy);
@@ -186,21 +220,22 @@ class PlanBuilder {
     const Viewport* window_;
     std::optional<RenderLayer> heat_layer_;
     RenderPlan plan_;
+    bool polygons_sorted_ = false;  // drawn in painter's order already
+    std::size_t sorted_quads_ = 0;  // quads at the front in painter's order already
 };
 
-bool PlanBuilder::cell_visible(std::uint64_t x, std::uint64_t y, float z, float z_right,
-                               float z_front) const {
+bool PlanBuilder::cell_visible(const CellDraw& cell) const {
     if (window_ == nullptr) return true;
     // Everything a cell draws lies over its four corners, between the ground
     // and its top, or down to a lower neighbour under a side face.
+    const float z = cell.z;
     float lo = std::min(0.0f, z), hi = std::max(0.0f, z);
-    if (z > z_right) lo = std::min(lo, z_right);
-    if (z > z_front) lo = std::min(lo, z_front);
-    const float fx = static_cast<float>(x);
-    const float fy = static_cast<float>(y);
+    if (z > cell.z_right) lo = std::min(lo, cell.z_right);
+    if (z > cell.z_front) lo = std::min(lo, cell.z_front);
     Extent box;
-    for (const auto& [gx, gy] : {std::pair{fx - 0.5f, fy - 0.5f}, std::pair{fx + 0.5f, fy - 0.5f},
-                                 std::pair{fx + 0.5f, fy + 0.5f}, std::pair{fx - 0.5f, fy + 0.5f}}) {
+    for (const auto& [gx, gy] :
+         {std::pair{cell.fx - 0.5f, cell.fy - 0.5f}, std::pair{cell.fx + 0.5f, cell.fy - 0.5f},
+          std::pair{cell.fx + 0.5f, cell.fy + 0.5f}, std::pair{cell.fx - 0.5f, cell.fy + 0.5f}}) {
         for (const float h : {lo, hi, z}) {
             const PlanPoint p = project(gx, gy, h);
             box.add(p.x, p.y);
@@ -209,72 +244,139 @@ bool PlanBuilder::cell_visible(std::uint64_t x, std::uint64_t y, float z, float 
     return box.meets(*window_);
 }
 
-void PlanBuilder::cell(std::uint64_t x, std::uint64_t y, float z, float z_right, float z_front) {
-    if (!cell_visible(x, y, z, z_right, z_front)) return;
-    const float fx = static_cast<float>(x);
-    const float fy = static_cast<float>(y);
-    const std::array<PlanPoint, 4> top{project(fx - 0.5f, fy - 0.5f, z), project(fx + 0.5f, fy - 0.5f, z),
-                                       project(fx + 0.5f, fy + 0.5f, z), project(fx - 0.5f, fy + 0.5f, z)};
-    const std::uint64_t idx = world_.grid.index(x, y);
-    const Rgba c = heat_layer_ ? heatmap_color(world_, idx, config_.palette, *heat_layer_)
-                               : cell_color(world_, idx, config_.palette);
-    const float depth = fx + fy;
+std::optional<CellDraw> PlanBuilder::prepare(const ReliefMap& relief, std::uint64_t x,
+                                             std::uint64_t y) const {
+    CellDraw cell;
+    cell.x = x;
+    cell.y = y;
+    cell.fx = static_cast<float>(x);
+    cell.fy = static_cast<float>(y);
+    cell.z = relief.at(x, y);
+    // Past the last column or row a side face goes down to the ground.
+    cell.z_right = x + 1 < world_.grid.width ? relief.at(x + 1, y) : 0.0f;
+    cell.z_front = y + 1 < world_.grid.height ? relief.at(x, y + 1) : 0.0f;
+    if (!cell_visible(cell)) return std::nullopt;
+    const float fx = cell.fx, fy = cell.fy, z = cell.z;
+    cell.top = {project(fx - 0.5f, fy - 0.5f, z), project(fx + 0.5f, fy - 0.5f, z),
+                project(fx + 0.5f, fy + 0.5f, z), project(fx - 0.5f, fy + 0.5f, z)};
+    cell.idx = world_.grid.index(x, y);
+    cell.rgba = heat_layer_ ? heatmap_color(world_, cell.idx, config_.palette, *heat_layer_)
+                            : cell_color(world_, cell.idx, config_.palette);
+    cell.depth = fx + fy;
+    return cell;
+}
 
+bool PlanBuilder::has_terraces(const CellDraw& cell) const {
+    return config_.terrace_levels > 0 && cell.z > config_.terrace_min_z;
+}
+
+// Slab i of n: shrinks and brightens upward; slab 0 is the whole cell on the ground.
+void PlanBuilder::terrace(const CellDraw& cell, std::uint32_t i) {
     const std::uint32_t levels = config_.terrace_levels;
-    if (levels > 0 && z > config_.terrace_min_z) {
-        const auto n = static_cast<float>(levels);
-        for (std::uint32_t i = 0; i < levels; ++i) {
-            const float t = static_cast<float>(i) / n;
-            const float half = 0.5f * (1.0f - 0.18f * t);
-            const float shade = 0.6f + 0.35f * t;
-            const float h = t * z;
-            plan_.polygons.push_back({{project(fx - half, fy - half, h), project(fx + half, fy - half, h),
-                                       project(fx + half, fy + half, h), project(fx - half, fy + half, h)},
-                                      shaded(c, shade),
-                                      depth - 0.001f * static_cast<float>(levels - i)});
-        }
+    const float t = static_cast<float>(i) / static_cast<float>(levels);
+    const float half = 0.5f * (1.0f - 0.18f * t);
+    const float shade = 0.6f + 0.35f * t;
+    const float h = t * cell.z;
+    const float fx = cell.fx, fy = cell.fy;
+    plan_.polygons.push_back({{project(fx - half, fy - half, h), project(fx + half, fy - half, h),
+                               project(fx + half, fy + half, h), project(fx - half, fy + half, h)},
+                              shaded(cell.rgba, shade),
+                              cell.depth - 0.001f * static_cast<float>(levels - i)});
+}
+
+void PlanBuilder::top_face(const CellDraw& cell) {
+    const std::array<PlanPoint, 4>& top = cell.top;
+    plan_.polygons.push_back({top, cell.rgba, cell.depth});
+    if (!config_.texture) return;
+    const FaceSpot face{(top[0].x + top[2].x) / 2.0f, (top[0].y + top[2].y) / 2.0f,
+                        (std::fabs(top[1].x - top[0].x) + std::fabs(top[1].y - top[2].y)) / 4.0f, cell.depth};
+    add_texture(plan_.quads, world_, cell.idx, static_cast<std::uint32_t>(cell.x),
+                static_cast<std::uint32_t>(cell.y), face, config_.palette);
+}
+
+// Toward larger x: from the top's right edge down to the neighbour's height.
+void PlanBuilder::right_face(const CellDraw& cell) {
+    if (!(cell.z > cell.z_right)) return;
+    const float zr = cell.z_right;
+    plan_.polygons.push_back({{cell.top[1], cell.top[2], project(cell.fx + 0.5f, cell.fy + 0.5f, zr),
+                               project(cell.fx + 0.5f, cell.fy - 0.5f, zr)},
+                              shaded(cell.rgba, 0.72f),
+                              cell.depth + 0.3f});
+}
+
+// Toward larger y: from the top's front edge down to the neighbour's height.
+void PlanBuilder::front_face(const CellDraw& cell) {
+    if (!(cell.z > cell.z_front)) return;
+    const float zf = cell.z_front;
+    plan_.polygons.push_back({{cell.top[2], project(cell.fx + 0.5f, cell.fy + 0.5f, zf),
+                               project(cell.fx - 0.5f, cell.fy + 0.5f, zf), cell.top[3]},
+                              shaded(cell.rgba, 0.55f),
+                              cell.depth + 0.4f});
+}
+
+// Whether drawing diagonal by diagonal gives the sorted order outright: every
+// group of a diagonal (each terrace slab, tops, right faces, front faces) must
+// have one depth, strictly above the group before it, across all diagonals.
+bool PlanBuilder::diagonal_order_holds(const CellRange& range) const {
+    constexpr std::uint64_t kExactIntegers = std::uint64_t{1} << 23;
+    const std::uint32_t levels = config_.terrace_levels;
+    if (levels > 500 || range.x1 + range.y1 >= kExactIntegers) return false;
+    float previous = -std::numeric_limits<float>::infinity();
+    const auto next = [&previous](float depth) {
+        const bool rises = depth > previous;
+        previous = depth;
+        return rises;
+    };
+    for (std::uint64_t d = range.x0 + range.y0; d + 2 <= range.x1 + range.y1; ++d) {
+        const float depth = static_cast<float>(d);
+        for (std::uint32_t i = 0; i < levels; ++i)
+            if (!next(depth - 0.001f * static_cast<float>(levels - i))) return false;
+        if (!next(depth) || !next(depth + 0.3f) || !next(depth + 0.4f)) return false;
     }
-
-    plan_.polygons.push_back({top, c, depth});
-
-    if (config_.texture) {
-        const FaceSpot face{(top[0].x + top[2].x) / 2.0f, (top[0].y + top[2].y) / 2.0f,
-                            (std::fabs(top[1].x - top[0].x) + std::fabs(top[1].y - top[2].y)) / 4.0f, depth};
-        add_texture(plan_.quads, world_, idx, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
-                    face, config_.palette);
-    }
-
-    if (z > z_right)
-        plan_.polygons.push_back(
-            {{top[1], top[2], project(fx + 0.5f, fy + 0.5f, z_right), project(fx + 0.5f, fy - 0.5f, z_right)},
-             shaded(c, 0.72f),
-             depth + 0.3f});
-    if (z > z_front)
-        plan_.polygons.push_back(
-            {{top[2], project(fx + 0.5f, fy + 0.5f, z_front), project(fx - 0.5f, fy + 0.5f, z_front), top[3]},
-             shaded(c, 0.55f),
-             depth + 0.4f});
+    return true;
 }
 
 void PlanBuilder::cells(const CellRange& range) {
     if (range.empty()) return;
-    const Grid& grid = world_.grid;
-    // Relief of the rows in reach, one column further for the right faces.
-    const std::uint64_t x_end = std::min(range.x1 + 1, grid.width);
-    std::vector<float> row;
-    std::vector<float> next;
-    fill_row(row, range.y0, range.x0, x_end);
-    for (std::uint64_t y = range.y0; y < range.y1; ++y) {
-        const bool has_next = y + 1 < grid.height;
-        if (has_next) fill_row(next, y + 1, range.x0, x_end);
-        for (std::uint64_t x = range.x0; x < range.x1; ++x) {
-            const std::uint64_t col = x - range.x0;
-            const float z_right = x + 1 < grid.width ? row[col + 1] : 0.0f;
-            const float z_front = has_next ? next[col] : 0.0f;
-            cell(x, y, row[col], z_right, z_front);
+    const ReliefMap relief(world_.grid, weights_, range);
+    if (!diagonal_order_holds(range)) {
+        for (std::uint64_t y = range.y0; y < range.y1; ++y) {
+            for (std::uint64_t x = range.x0; x < range.x1; ++x) {
+                const std::optional<CellDraw> cell = prepare(relief, x, y);
+                if (!cell) continue;
+                if (has_terraces(*cell))
+                    for (std::uint32_t i = 0; i < config_.terrace_levels; ++i)
+                        terrace(*cell, i);
+                top_face(*cell);
+                right_face(*cell);
+                front_face(*cell);
+            }
         }
-        std::swap(row, next);
+        return;
     }
+    // Diagonal by diagonal (x + y), cells of a diagonal in row order, each group
+    // of equal depth in turn: the order a stable sort of the row-by-row drawing
+    // gives, reached without sorting. Texture details come out sorted too.
+    std::vector<CellDraw> diagonal;
+    diagonal.reserve(std::min(range.x1 - range.x0, range.y1 - range.y0));
+    for (std::uint64_t d = range.x0 + range.y0; d + 2 <= range.x1 + range.y1; ++d) {
+        diagonal.clear();
+        const std::uint64_t y_first = std::max(range.y0, d >= range.x1 - 1 ? d - (range.x1 - 1) : 0);
+        const std::uint64_t y_last = std::min(range.y1 - 1, d - range.x0);
+        for (std::uint64_t y = y_first; y <= y_last; ++y)
+            if (std::optional<CellDraw> cell = prepare(relief, d - y, y)) diagonal.push_back(*cell);
+        for (std::uint32_t i = 0; i < config_.terrace_levels; ++i)
+            for (const CellDraw& cell : diagonal)
+                if (has_terraces(cell)) terrace(cell, i);
+        for (const CellDraw& cell : diagonal)
+            top_face(cell);
+        for (const CellDraw& cell : diagonal)
+            right_face(cell);
+        for (const CellDraw& cell : diagonal)
+            front_face(cell);
+    }
+    polygons_sorted_ = true;
+    sorted_quads_ = plan_.quads.size();
 }
 
 void PlanBuilder::concepts() {
@@ -354,8 +456,8 @@ void PlanBuilder::agents(std::span<const std::uint8_t> clusters) {
 }
 
 void PlanBuilder::sort_and_bound() {
-    depth_sort(plan_.quads);
-    depth_sort(plan_.polygons);
+    stable_depth_sort_after(plan_.quads, sorted_quads_);
+    if (!polygons_sorted_) depth_sort(plan_.polygons);
     plan_.bounds = plan_bounds(plan_.quads, plan_.polygons);
 }
 

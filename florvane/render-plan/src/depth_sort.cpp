@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <span>
 
 namespace florvane {
 
@@ -18,7 +19,7 @@ bool depth_less(float a, float b) {
 }
 
 template <typename T>
-void plain_sort(std::vector<T>& items) {
+void plain_sort(std::span<T> items) {
     std::stable_sort(items.begin(), items.end(),
                      [](const T& a, const T& b) { return depth_less(a.depth, b.depth); });
 }
@@ -26,12 +27,13 @@ void plain_sort(std::vector<T>& items) {
 // Stable sort of a short run of indices by the depth of their items; buckets
 // usually hold a handful of items, where an insertion sort beats allocating.
 template <typename T>
-void sort_run(std::uint32_t* first, std::uint32_t* last, const std::vector<T>& items) {
+void sort_run(std::uint32_t* first, std::uint32_t* last, std::span<const T> items) {
     const auto less = [&items](std::uint32_t a, std::uint32_t b) {
         return depth_less(items[a].depth, items[b].depth);
     };
     if (last - first > 32) {
-        std::stable_sort(first, last, less);
+        // Long runs are mostly equal depths, already in emission order.
+        if (!std::is_sorted(first, last, less)) std::stable_sort(first, last, less);
         return;
     }
     for (std::uint32_t* i = first + 1; i < last; ++i) {
@@ -47,7 +49,7 @@ void sort_run(std::uint32_t* first, std::uint32_t* last, const std::vector<T>& i
 // permutation; no second list, so a full map's polygons are written once.
 // Leaves `order` as the identity.
 template <typename T>
-void permute_in_place(std::vector<T>& items, std::vector<std::uint32_t>& order) {
+void permute_in_place(std::span<T> items, std::vector<std::uint32_t>& order) {
     for (std::uint32_t k = 0; k < order.size(); ++k) {
         if (order[k] == k) continue;
         T held = std::move(items[k]);
@@ -66,7 +68,7 @@ void permute_in_place(std::vector<T>& items, std::vector<std::uint32_t>& order) 
 }
 
 template <typename T>
-void bucket_sort(std::vector<T>& items) {
+void bucket_sort(std::span<T> items) {
     const std::size_t n = items.size();
     if (n < 2) return;
     if (n <= 1023 || n > std::numeric_limits<std::uint32_t>::max()) {
@@ -123,7 +125,7 @@ void bucket_sort(std::vector<T>& items) {
     for (std::size_t b = 0; b < buckets; ++b) {
         const std::size_t first = ends[b];
         const std::size_t last = b + 1 < buckets ? ends[b + 1] : n;
-        if (last - first >= 2) sort_run(order.data() + first, order.data() + last, items);
+        if (last - first >= 2) sort_run(order.data() + first, order.data() + last, std::span<const T>(items));
     }
     permute_in_place(items, order);
 }
@@ -131,23 +133,25 @@ void bucket_sort(std::vector<T>& items) {
 }  // namespace
 
 void stable_depth_sort(std::vector<Quad>& items) {
-    plain_sort(items);
+    plain_sort(std::span(items));
 }
 void stable_depth_sort(std::vector<Polygon>& items) {
-    plain_sort(items);
+    plain_sort(std::span(items));
 }
 
 void stable_depth_sort_after(std::vector<Quad>& items, std::size_t sorted) {
-    const auto less = [](const Quad& a, const Quad& b) { return depth_less(a.depth, b.depth); };
-    const auto middle = items.begin() + static_cast<std::ptrdiff_t>(std::min(sorted, items.size()));
-    std::stable_sort(middle, items.end(), less);
-    std::inplace_merge(items.begin(), middle, items.end(), less);
+    const std::size_t head = std::min(sorted, items.size());
+    // The appended run takes the bucket pass, which orders it as the plain sort.
+    bucket_sort(std::span(items).subspan(head));
+    const auto middle = items.begin() + static_cast<std::ptrdiff_t>(head);
+    std::inplace_merge(items.begin(), middle, items.end(),
+                       [](const Quad& a, const Quad& b) { return depth_less(a.depth, b.depth); });
 }
 void depth_sort(std::vector<Quad>& items) {
-    bucket_sort(items);
+    bucket_sort(std::span(items));
 }
 void depth_sort(std::vector<Polygon>& items) {
-    bucket_sort(items);
+    bucket_sort(std::span(items));
 }
 
 }  // namespace florvane

@@ -328,7 +328,8 @@ World hilly_world() {
     Conceptos cs;
     for (std::uint32_t id = 0; id < 10; ++id) {
         Concepto c;
-        c.id = "c" + std::to_string(id);
+        c.id = "c";
+        c.id += std::to_string(id);
         c.sprite_id = id;
         c.pos_x = 4.0f + 5.5f * id;
         c.pos_y = 50.0f - 3.0f * id;
@@ -339,6 +340,50 @@ World hilly_world() {
 }
 
 constexpr ZWeights kRelief{0.02f, -0.075f, 0.4f, 0.0f, 1.3f};
+
+// Cells are drawn diagonal by diagonal when that gives the sorted order outright,
+// else row by row and then sorted; both must give the same plan. A terrace count
+// above 500 forces the second way, a terrace height no cell reaches keeps the
+// terraces themselves out of the comparison.
+TEST(BuildPlan, DiagonalDrawingEqualsSortingTheRowOrder) {
+    const World w = hilly_world();
+    for (const bool texture : {false, true}) {
+        SCOPED_TRACE(texture ? "textured" : "plain");
+        PlanConfig diagonal;
+        diagonal.texture = texture;
+        diagonal.terrace_levels = 3;
+        diagonal.terrace_min_z = 1e9f;
+        PlanConfig row_order = diagonal;
+        row_order.terrace_levels = 600;
+        const RenderPlan a = build_plan(w, kProj, kRelief, diagonal);
+        EXPECT_EQ(a, build_plan(w, kProj, kRelief, row_order));
+        const Viewport window{-60, 30, 50, 120};
+        EXPECT_EQ(build_plan_culled(w, kProj, kRelief, diagonal, window),
+                  build_plan_culled(w, kProj, kRelief, row_order, window));
+        EXPECT_GT(a.polygons.size(), 3600u);
+    }
+}
+
+// Painter's order of the cells: by depth, and among equal depths row by row,
+// that is with x − y (read off the first corner) falling.
+TEST(BuildPlan, EqualDepthsKeepRowOrder) {
+    const World w = hilly_world();
+    for (const std::uint32_t levels : {0u, 3u}) {
+        SCOPED_TRACE(levels);
+        PlanConfig cfg;
+        cfg.terrace_levels = levels;
+        cfg.terrace_min_z = 0.5f;
+        const RenderPlan plan = build_plan(w, kProj, kRelief, cfg);
+        for (std::size_t i = 1; i < plan.polygons.size(); ++i) {
+            const Polygon& a = plan.polygons[i - 1];
+            const Polygon& b = plan.polygons[i];
+            ASSERT_LE(a.depth, b.depth) << "at " << i;
+            if (a.depth == b.depth) {
+                ASSERT_GT(a.points[0].x, b.points[0].x) << "at " << i;
+            }
+        }
+    }
+}
 
 TEST(BuildPlanCulled, WholeWindowEqualsTheFullPlan) {
     const World w = hilly_world();
