@@ -106,6 +106,9 @@ LayoutOutput Engine::run(NodeId id, const LayoutInput& input) {
 void Engine::hide(NodeId id) {
     Node& n = node(id);
     n.unrounded = {};
+    // The zeroed boxes are not what the cached layouts placed: a subtree shown
+    // again must be laid out again.
+    n.cache.clear();
     for (NodeId c : n.children)
         hide(c);
 }

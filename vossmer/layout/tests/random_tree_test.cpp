@@ -159,7 +159,7 @@ Size<float> measure(const OptionalSize& known, const Size<AvailableSpace>& avail
 
 constexpr Size<AvailableSpace> window{AvailableSpace::definite(500), AvailableSpace::definite(400)};
 
-TEST(RandomTrees, FiniteBoxesAndRelayoutEqualsFreshLayout) {
+TEST(RandomTrees, FiniteBoxesAndRelayoutsEqualFreshLayouts) {
     for (uint64_t seed = 1; seed <= 150; ++seed) {
         SCOPED_TRACE(seed);
         LayoutTree tree;
@@ -171,23 +171,37 @@ TEST(RandomTrees, FiniteBoxesAndRelayoutEqualsFreshLayout) {
                         std::isfinite(l.size.width) && std::isfinite(l.size.height));
         }
 
-        // Change one node's style, lay out again, compare with a new tree
-        // built with the same change.
+        // Change one node's style at a time, lay out again after each change,
+        // and compare with a new tree built with the same changes.
         Random r(seed * 7919);
-        std::size_t changed = 1 + static_cast<std::size_t>(r.below(static_cast<int>(b.nodes.size())));
-        changed %= b.nodes.size();
-        Style replacement = random_style(r, changed == 0);
-        tree.set_style(b.nodes[changed], replacement);
-        tree.compute_layout(b.root, window, measure);
+        std::vector<std::pair<std::size_t, Style>> changes;
+        for (int step = 0; step < 3; ++step) {
+            SCOPED_TRACE(step);
+            std::size_t changed = static_cast<std::size_t>(r.below(static_cast<int>(b.nodes.size())));
+            Style replacement = random_style(r, changed == 0);
+            if (step == 1 && !changes.empty()) {
+                // Hide a node, then show it again.
+                changed = changes.back().first;
+                replacement = tree.style(b.nodes[changed]);
+                replacement.display = Display::none;
+            } else if (step == 2 && !changes.empty()) {
+                changed = changes.back().first;
+                replacement = changes.front().second;
+            }
+            changes.emplace_back(changed, replacement);
+            tree.set_style(b.nodes[changed], replacement);
+            tree.compute_layout(b.root, window, measure);
 
-        LayoutTree fresh;
-        Built f = build(fresh, seed);
-        fresh.set_style(f.nodes[changed], replacement);
-        fresh.compute_layout(f.root, window, measure);
-        for (std::size_t i = 0; i < b.nodes.size(); ++i) {
-            SCOPED_TRACE(i);
-            EXPECT_EQ(tree.unrounded_layout(b.nodes[i]), fresh.unrounded_layout(f.nodes[i]));
-            EXPECT_EQ(tree.layout(b.nodes[i]), fresh.layout(f.nodes[i]));
+            LayoutTree fresh;
+            Built f = build(fresh, seed);
+            for (const auto& [index, style] : changes)
+                fresh.set_style(f.nodes[index], style);
+            fresh.compute_layout(f.root, window, measure);
+            for (std::size_t i = 0; i < b.nodes.size(); ++i) {
+                SCOPED_TRACE(i);
+                ASSERT_EQ(tree.unrounded_layout(b.nodes[i]), fresh.unrounded_layout(f.nodes[i]));
+                ASSERT_EQ(tree.layout(b.nodes[i]), fresh.layout(f.nodes[i]));
+            }
         }
     }
 }

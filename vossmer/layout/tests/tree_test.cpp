@@ -116,6 +116,30 @@ TEST(LayoutTree, FarGridLinesAreClamped) {
     EXPECT_TRUE(std::isfinite(tree.layout(item).size.width));
 }
 
+TEST(LayoutTree, SubtreeShownAgainIsLaidOutAgain) {
+    LayoutTree tree;
+    NodeId z = tree.new_leaf(sized(10, 10));
+    Style padded = sized(50, 50);
+    padded.padding.left = Dimension::length(7);
+    NodeId y = *tree.new_with_children(padded, std::vector{z});
+    NodeId x = *tree.new_with_children({}, std::vector{y});
+    NodeId root = *tree.new_with_children(sized(200, 100), std::vector{x});
+    tree.compute_layout(root, window);
+    const Layout before = tree.layout(z);
+    EXPECT_EQ(before.location.x, 7);
+
+    Style hidden = tree.style(x);
+    hidden.display = Display::none;
+    tree.set_style(x, hidden);
+    tree.compute_layout(root, window);
+    EXPECT_EQ(tree.layout(z), Layout{});
+
+    hidden.display = Display::flex;
+    tree.set_style(x, hidden);
+    tree.compute_layout(root, window);
+    EXPECT_EQ(tree.layout(z), before);
+}
+
 // ---- Measure callbacks ------------------------------------------------------
 
 struct MeasureCall {
