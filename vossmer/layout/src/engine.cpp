@@ -107,8 +107,9 @@ void Engine::hide(NodeId id) {
     Node& n = node(id);
     n.unrounded = {};
     // The zeroed boxes are not what the cached layouts placed: a subtree shown
-    // again must be laid out again.
+    // again must be laid out again, and rounded again now.
     n.cache.clear();
+    n.rounded_from = {NAN, NAN};
     for (NodeId c : n.children)
         hide(c);
 }

@@ -116,6 +116,23 @@ TEST(LayoutTree, FarGridLinesAreClamped) {
     EXPECT_TRUE(std::isfinite(tree.layout(item).size.width));
 }
 
+TEST(LayoutTree, HidingAnEmptyBoxZeroesItsOverflowingChildren) {
+    LayoutTree tree;
+    Style overflowing = sized(30, 30);
+    overflowing.flex_shrink = 0;
+    NodeId child = tree.new_leaf(overflowing);
+    Style empty = sized(0, 0);
+    empty.flex_shrink = 0;
+    NodeId box = *tree.new_with_children(empty, std::vector{child});
+    NodeId root = *tree.new_with_children(sized(100, 100), std::vector{box});
+    tree.compute_layout(root, window);
+    EXPECT_EQ(tree.layout(child).size, (Size<float>{30, 30}));
+    empty.display = Display::none;
+    tree.set_style(box, empty);
+    tree.compute_layout(root, window);
+    EXPECT_EQ(tree.layout(child), Layout{});
+}
+
 TEST(LayoutTree, SubtreeShownAgainIsLaidOutAgain) {
     LayoutTree tree;
     NodeId z = tree.new_leaf(sized(10, 10));
