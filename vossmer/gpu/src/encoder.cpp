@@ -402,6 +402,7 @@ RenderPass CommandEncoder::begin_render_pass(const RenderPassDescriptor& desc) {
     if (depth_format) info.pDepthAttachment = &depth;
     vkCmdBeginRendering(e.cb, &info);
     e.in_pass = true;
+    e.pass_id += 1;
     e.pass_width = extent->width;
     e.pass_height = extent->height;
     e.pass_samples = samples.value_or(1);
@@ -409,30 +410,46 @@ RenderPass CommandEncoder::begin_render_pass(const RenderPassDescriptor& desc) {
     e.pass_depth = depth_format;
     e.keep.insert(e.keep.end(), keep.begin(), keep.end());
     pass.enc_ = impl_;
+    pass.id_ = e.pass_id;
     pass.set_viewport(0, 0, static_cast<float>(extent->width), static_cast<float>(extent->height), 0, 1);
     pass.set_scissor_rect(0, 0, extent->width, extent->height);
     return pass;
 }
 
-RenderPass::RenderPass(RenderPass&& o) noexcept : enc_(std::move(o.enc_)) {}
+RenderPass::RenderPass(RenderPass&& o) noexcept : enc_(std::move(o.enc_)), id_(o.id_) {}
+
 RenderPass& RenderPass::operator=(RenderPass&& o) noexcept {
     if (this != &o) {
         end();
         enc_ = std::move(o.enc_);
+        id_ = o.id_;
     }
     return *this;
 }
+
 RenderPass::~RenderPass() {
     end();
 }
 
+bool RenderPass::open() const {
+    return enc_ && enc_->in_pass && enc_->pass_id == id_;
+}
+
+bool RenderPass::usable() const {
+    if (open()) return true;
+    if (enc_) enc_->core().validation("render pass de «{}»: ya terminó", enc_->label);
+    return false;
+}
+
 void RenderPass::end() {
-    if (enc_) enc_->end_pass();
+    // A pass already ended (by a newer pass or by finish) leaves the encoder
+    // alone.
+    if (open()) enc_->end_pass();
     enc_.reset();
 }
 
 void RenderPass::set_pipeline(const RenderPipeline& pipeline) {
-    if (!enc_ || !enc_->in_pass) return;
+    if (!usable()) return;
     auto& e = *enc_;
     if (!pipeline.valid()) return e.core().validation("set_pipeline: pipeline inválido");
     const auto& p = *pipeline.impl_;
@@ -452,7 +469,7 @@ void RenderPass::set_pipeline(const RenderPipeline& pipeline) {
 
 void RenderPass::set_bind_group(std::uint32_t index, const BindGroup& group,
                                 std::span<const std::uint32_t> dynamic_offsets) {
-    if (!enc_ || !enc_->in_pass) return;
+    if (!usable()) return;
     auto& e = *enc_;
     if (!group.valid()) return e.core().validation("set_bind_group({}): grupo inválido", index);
     if (index >= e.core().limits.max_bind_groups)
@@ -473,7 +490,7 @@ void RenderPass::set_bind_group(std::uint32_t index, const BindGroup& group,
 
 void RenderPass::set_vertex_buffer(std::uint32_t slot, const Buffer& buffer, std::uint64_t offset,
                                    std::optional<std::uint64_t> size) {
-    if (!enc_ || !enc_->in_pass) return;
+    if (!usable()) return;
     auto& e = *enc_;
     if (!buffer.valid()) return e.core().validation("set_vertex_buffer({}): buffer inválido", slot);
     if (slot >= e.core().limits.max_vertex_buffers)
@@ -492,7 +509,7 @@ void RenderPass::set_vertex_buffer(std::uint32_t slot, const Buffer& buffer, std
 
 void RenderPass::set_index_buffer(const Buffer& buffer, IndexFormat format, std::uint64_t offset,
                                   std::optional<std::uint64_t> size) {
-    if (!enc_ || !enc_->in_pass) return;
+    if (!usable()) return;
     auto& e = *enc_;
     if (!buffer.valid()) return e.core().validation("set_index_buffer: buffer inválido");
     if (!contains(buffer.usage(), BufferUsages::index))
@@ -508,7 +525,7 @@ void RenderPass::set_index_buffer(const Buffer& buffer, IndexFormat format, std:
 }
 
 void RenderPass::set_viewport(float x, float y, float width, float height, float min_depth, float max_depth) {
-    if (!enc_ || !enc_->in_pass) return;
+    if (!usable()) return;
     auto& e = *enc_;
     if (!(width >= 0) || !(height >= 0) || !(min_depth >= 0) || !(max_depth <= 1) ||
         !(min_depth <= max_depth))
@@ -525,7 +542,7 @@ void RenderPass::set_viewport(float x, float y, float width, float height, float
 
 void RenderPass::set_scissor_rect(std::uint32_t x, std::uint32_t y, std::uint32_t width,
                                   std::uint32_t height) {
-    if (!enc_ || !enc_->in_pass) return;
+    if (!usable()) return;
     auto& e = *enc_;
     if (std::uint64_t{x} + width > e.pass_width || std::uint64_t{y} + height > e.pass_height)
         return e.core().validation("set_scissor_rect({}, {}, {}, {}) se sale del attachment {}x{}", x, y,
@@ -535,7 +552,7 @@ void RenderPass::set_scissor_rect(std::uint32_t x, std::uint32_t y, std::uint32_
 }
 
 void RenderPass::set_blend_constant(Color c) {
-    if (!enc_ || !enc_->in_pass) return;
+    if (!usable()) return;
     const float v[4] = {static_cast<float>(c.r), static_cast<float>(c.g), static_cast<float>(c.b),
                         static_cast<float>(c.a)};
     vkCmdSetBlendConstants(enc_->cb, v);
@@ -589,7 +606,7 @@ bool prepare_draw(EncoderImpl& e, const char* what) {
 
 void RenderPass::draw(std::uint32_t vertex_count, std::uint32_t instance_count, std::uint32_t first_vertex,
                       std::uint32_t first_instance) {
-    if (!enc_ || !enc_->in_pass) return;
+    if (!usable()) return;
     if (!prepare_draw(*enc_, "draw")) return;
     if (vertex_count == 0 || instance_count == 0) return;
     vkCmdDraw(enc_->cb, vertex_count, instance_count, first_vertex, first_instance);
@@ -598,7 +615,7 @@ void RenderPass::draw(std::uint32_t vertex_count, std::uint32_t instance_count, 
 void RenderPass::draw_indexed(std::uint32_t index_count, std::uint32_t instance_count,
                               std::uint32_t first_index, std::int32_t base_vertex,
                               std::uint32_t first_instance) {
-    if (!enc_ || !enc_->in_pass) return;
+    if (!usable()) return;
     if (!enc_->index_set) return enc_->core().validation("draw_indexed: sin index buffer");
     if (!prepare_draw(*enc_, "draw_indexed")) return;
     if (index_count == 0 || instance_count == 0) return;

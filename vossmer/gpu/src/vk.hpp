@@ -238,8 +238,10 @@ struct EncoderImpl {
     // Swapchain images this encoder renders to (see surface.cpp).
     std::vector<std::shared_ptr<SwapchainImageState>> swapchain_images;
 
-    // Render-pass state while a pass is open.
+    // Render-pass state while a pass is open; `pass_id` tells a pass handle
+    // whether the open pass is still its own.
     bool in_pass = false;
+    std::uint64_t pass_id = 0;
     std::uint32_t pass_width = 0, pass_height = 0, pass_samples = 1;
     std::vector<TextureFormat> pass_colors;
     std::optional<TextureFormat> pass_depth;

@@ -187,6 +187,20 @@ TEST_F(GpuTest, ValidationErrorsReachTheHandlerWithoutStopping) {
              pass.end();
              queue.submit(enc.finish());
          }},
+        {"commands on a pass that a newer pass ended",
+         [&] {
+             Texture t = make_texture({4, 4, 1}, TextureFormat::Rgba8Unorm, TextureUsages::render_attachment);
+             CommandEncoder enc = device.create_command_encoder();
+             RenderPass first =
+                 enc.begin_render_pass({"first", {RenderPassColorAttachment{t.create_view()}}});
+             RenderPass second =
+                 enc.begin_render_pass({"second", {RenderPassColorAttachment{t.create_view()}}});
+             first.draw(3);  // reported; must not land in (or end) the second pass
+             first.end();
+             second.set_viewport(0, 0, 4, 4, 0, 1);
+             second.end();
+             queue.submit(enc.finish());
+         }},
         {"view of an invalid texture",
          [&] {
              make_texture({0, 0, 0}, TextureFormat::Rgba8Unorm, TextureUsages::copy_dst).create_view();

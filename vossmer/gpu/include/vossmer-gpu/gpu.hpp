@@ -411,7 +411,10 @@ class RenderPass {
 
   private:
     friend class CommandEncoder;
+    bool open() const;
+    bool usable() const;  // open, else reported
     std::shared_ptr<detail::EncoderImpl> enc_{};
+    std::uint64_t id_ = 0;
 };
 
 struct CommandEncoderDescriptor {
