@@ -1,0 +1,134 @@
+// The batch rasteriser on the software adapter: a full map's worth of
+// triangles uploaded, drawn multisampled and composited, submitted and waited
+// for, with the objects created and the heap allocations made per flush.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <optional>
+#include <random>
+
+#include "vossmer-gpu/gpu.hpp"
+#include "vossmer-raster/gpu_batch.hpp"
+#include "vossmer-raster/gpu_pipelines.hpp"
+
+// Counting replacements of the global allocation functions; g++ cannot tell
+// that the replaced delete pairs with the replaced new.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace {
+
+std::atomic<std::uint64_t> heap_allocations{0};
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    heap_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+using namespace vossmer;
+
+struct Context {
+    gpu::Instance instance;
+    gpu::Device device;
+    gpu::Queue queue;
+};
+
+std::optional<Context> make_context() {
+    Context c;
+    c.instance = gpu::Instance::create({gpu::Backends::vulkan, false});
+    auto adapter = c.instance.request_adapter({gpu::PowerPreference::HighPerformance});
+    if (!adapter) return std::nullopt;
+    auto created = adapter->request_device({"vossmer-batch-bench", gpu::Limits{}});
+    if (!created) return std::nullopt;
+    c.device = created->first;
+    c.queue = created->second;
+    return c;
+}
+
+// A 240 × 240 map of isometric cells, two triangles each, with a few extra
+// rows to reach the requested count, on a 1120 × 720 target.
+void BM_BatchFlush(benchmark::State& state) {
+    auto ctx = make_context();
+    if (!ctx) {
+        state.SkipWithError("no Vulkan adapter (VK_ICD_FILENAMES pointing at lavapipe?)");
+        return;
+    }
+    constexpr std::size_t triangles = 200'000;
+    constexpr std::uint32_t W = 1120, H = 720;
+    gpu::Texture target = ctx->device.create_texture({"vossmer-bench-target",
+                                                      {W, H, 1},
+                                                      1,
+                                                      1,
+                                                      gpu::TextureDimension::D2,
+                                                      gpu::TextureFormat::Rgba8Unorm,
+                                                      gpu::TextureUsages::render_attachment});
+    gpu::TextureView view = target.create_view();
+    raster::GpuPipelines pipelines(ctx->device, gpu::TextureFormat::Rgba8Unorm);
+
+    struct Tri {
+        raster::PixelPoint a, b, c;
+        raster::Color color;
+    };
+    std::vector<Tri> tris;
+    tris.reserve(triangles);
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> shade(0.2f, 1.0f);
+    const int side = 240;
+    const float cw = 4.5f, ch = 2.25f;  // cell size on screen
+    for (std::size_t i = 0; tris.size() < triangles; ++i) {
+        const int gx = static_cast<int>(i % side), gy = static_cast<int>(i / side % side);
+        const float x = 560.0f + (gx - gy) * cw * 0.5f, y = 90.0f + (gx + gy) * ch * 0.5f;
+        const raster::Color c{shade(rng), shade(rng), shade(rng), 1.0f};
+        const raster::PixelPoint top{x, y}, right{x + cw * 0.5f, y + ch * 0.5f}, bottom{x, y + ch},
+            left{x - cw * 0.5f, y + ch * 0.5f};
+        tris.push_back({top, right, bottom, c});
+        if (tris.size() < triangles) tris.push_back({top, bottom, left, c});
+    }
+
+    auto paint = [&] {
+        gpu::CommandEncoder encoder = ctx->device.create_command_encoder({"vossmer-bench-encoder"});
+        raster::GpuBatch batch(pipelines);
+        for (const Tri& t : tris)
+            batch.add_tri(t.a, t.b, t.c, t.color, t.color, t.color);
+        std::move(batch).flush(ctx->device, ctx->queue, encoder, view, W, H,
+                               gpu::LoadOp<gpu::Color>::clear({0.1, 0.1, 0.1, 1}));
+        ctx->queue.submit(encoder.finish());
+        ctx->device.wait_idle();
+    };
+    // Warm up: the pool reaches its steady state.
+    for (int i = 0; i < 3; ++i)
+        paint();
+    const auto before = pipelines.pool_stats();
+    const std::uint64_t allocs_before = heap_allocations.load();
+    for (auto _ : state)
+        paint();
+    const auto after = pipelines.pool_stats();
+    const double n = static_cast<double>(state.iterations());
+    state.counters["gpu_objects_per_flush"] =
+        static_cast<double>((after.textures_created - before.textures_created) +
+                            (after.buffers_created - before.buffers_created)) /
+        n;
+    state.counters["heap_allocs_per_flush"] =
+        static_cast<double>(heap_allocations.load() - allocs_before) / n;
+    state.counters["device_memory_blocks"] = static_cast<double>(ctx->device.memory_allocations());
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * triangles));
+}
+BENCHMARK(BM_BatchFlush)
+    ->Arg(200'000)
+    ->Name("BM_BatchFlush/200k")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
