@@ -77,4 +77,29 @@ void BM_TextWidth(benchmark::State& state) {
 }
 BENCHMARK(BM_TextWidth);
 
+// A paragraph wrapped at 300 px, never the same text twice.
+void BM_TextLayout_paragraph(benchmark::State& state) {
+    Typesetter ts;
+    std::string text = "0000000000 ";
+    for (int i = 0; i < 8; ++i)
+        text += "La simulación avanza un tick cada noventa milisegundos y reparte energía. ";
+    std::uint64_t n = 0;
+    for (auto _ : state) {
+        // A fresh number in the first word: never a hit in the shape cache.
+        const std::string stamp = std::to_string(n++);
+        text.replace(0, stamp.size(), stamp);
+        benchmark::DoNotOptimize(ts.layout(text, 13.0f, 300.0f, TextAlignment::Justify, 1.2f, false,
+                                           std::nullopt, 400.0f, false, false, 0.0f, 0.0f));
+    }
+    state.SetLabel(std::to_string(text.size()) + " bytes");
+}
+BENCHMARK(BM_TextLayout_paragraph)->Name("BM_TextLayout/paragraph");
+
+// What a window or a measuring thread pays once for its typesetter.
+void BM_TypesetterNew(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Typesetter{});
+}
+BENCHMARK(BM_TypesetterNew)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

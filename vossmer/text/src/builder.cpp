@@ -288,6 +288,9 @@ Layout LayoutBuilder::build() {
     // Font of each cluster: the first face of its stack that has every
     // character, else a fallback face, else the first face (missing glyphs).
     cx.faces.assign(ng, std::numeric_limits<std::uint32_t>::max());
+    std::vector<const std::vector<std::uint32_t>*> style_faces(d.styles.size(), nullptr);
+    d.shaped.reserve(ng);
+    d.shaped_glyphs.reserve(ng + ng / 4);
     std::vector<std::uint32_t> cluster_style(ng, 0);
     {
         std::size_t seg = 0;
@@ -302,7 +305,9 @@ Layout LayoutBuilder::build() {
             for (std::size_t i = a; i < b && n < 32;)
                 cps[n++] = unicode::decode(text, i);
             FontAttributes attrs{st.weight, st.italic, st.stretch};
-            const auto& faces = fx.resolve(st.font_stack, attrs);
+            const std::uint32_t si = segments[seg].style;
+            if (!style_faces[si]) style_faces[si] = &fx.resolve(st.font_stack, attrs);
+            const auto& faces = *style_faces[si];
             std::uint32_t chosen = std::numeric_limits<std::uint32_t>::max();
             for (std::uint32_t f : faces) {
                 bool all = true;

@@ -154,6 +154,10 @@ void position_lines(LayoutData& d, std::optional<float> container, TextAlignment
     d.runs.clear();
     d.glyphs.clear();
     d.clusters.clear();
+    d.lines.reserve(d.spans.size());
+    d.runs.reserve(d.items.size() + d.spans.size());
+    d.glyphs.reserve(d.shaped_glyphs.size());
+    d.clusters.reserve(d.shaped.size());
     d.width = d.full_width = d.height = 0.0f;
     std::vector<LineRun> line_runs;
     std::vector<std::uint32_t> order;

@@ -208,8 +208,9 @@ TEST(Typesetter, SpacingFeaturesAndVariationsReachTheShaper) {
     Typesetter ts;
     auto width = [&](std::string_view text, float word_spacing, std::string_view features,
                      std::string_view variations) {
-        return ts.layout_inner(text, 16.0f, std::nullopt, TextAlignment::Start, 1.2f, false, std::nullopt, 400.0f,
-                               false, false, 0.0f, word_spacing, false, features, variations, 100.0f)
+        return ts
+            .layout_inner(text, 16.0f, std::nullopt, TextAlignment::Start, 1.2f, false, std::nullopt, 400.0f,
+                          false, false, 0.0f, word_spacing, false, features, variations, 100.0f)
             .width();
     };
     const float base = width("a b c", 0, {}, {});
