@@ -404,22 +404,22 @@ class CairoRaster::Replay {
         else
             src.pattern = PatternPtr(cairo_pattern_create_radial(f32(g[0]), f32(g[1]), std::abs(f32(g[2])),
                                                                  f32(g[3]), f32(g[4]), std::abs(f32(g[5]))));
-        if (ramp.is_plain_srgb()) {
-            for (const ColorStop& s : stops) {
-                const Rgba c = to_srgb(s);
-                cairo_pattern_add_color_stop_rgba(src.pattern.p, std::isfinite(s.offset) ? s.offset : 0.0,
-                                                  c[0], c[1], c[2], c[3]);
-            }
-        } else if (!stops.empty()) {
-            // Cairo interpolates in sRGB only: sample the ramp finely enough that
-            // its straight segments follow the curve of the other space.
+        const auto add = [&](float t, const Rgba& c) {
+            cairo_pattern_add_color_stop_rgba(src.pattern.p, t, c[0], c[1], c[2], c[3]);
+        };
+        if (ramp.is_plain_srgb() || ramp.size() == 1) {
+            for (std::size_t i = 0; i < ramp.size(); ++i)
+                add(ramp.offset(i), ramp.stop_color(i));
+        } else {
+            // Cairo interpolates straight sRGB only: sample every segment finely
+            // enough that its straight pieces follow the premultiplied curve, or
+            // the curve of the other space. Coincident stops stay a hard edge.
             constexpr int samples = 64;
-            const float lo = stops.front().offset, hi = stops.back().offset;
-            for (int i = 0; i <= samples; ++i) {
-                const float t = lo + (hi - lo) * float(i) / samples;
-                const Rgba c = ramp.at(t);
-                cairo_pattern_add_color_stop_rgba(src.pattern.p, std::isfinite(t) ? t : 0.0, c[0], c[1], c[2],
-                                                  c[3]);
+            for (std::size_t i = 0; i + 1 < ramp.size(); ++i) {
+                const float a = ramp.offset(i), b = ramp.offset(i + 1);
+                const int n = b > a ? samples : 1;
+                for (int k = 0; k <= n; ++k)
+                    add(a + (b - a) * float(k) / float(n), ramp.between(i, float(k) / float(n)));
             }
         }
         cairo_pattern_set_extend(src.pattern.p, cairo_extend(extend));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace vossmer::raster::detail {
@@ -132,35 +133,43 @@ Rgba to_srgb(const ColorStop& stop) {
 }
 
 ColorRamp::ColorRamp(std::span<const ColorStop> stops, ColorSpace interpolation, HueDirection hue)
-    : stops_(stops), space_(interpolation), hue_(hue) {
+    : space_(interpolation), hue_(hue) {
     plain_ = interpolation == ColorSpace::srgb;
     converted_.reserve(stops.size());
+    float previous = -std::numeric_limits<float>::infinity();
     for (const ColorStop& s : stops) {
-        plain_ = plain_ && s.space == ColorSpace::srgb;
         const Rgba rgb = to_srgb(s);
+        plain_ =
+            plain_ && s.space == ColorSpace::srgb && (converted_.empty() || rgb[3] == converted_[0].c[3]);
         const Vec3 c = from_srgb({rgb[0], rgb[1], rgb[2]}, interpolation);
-        converted_.push_back({finite_or_zero(s.offset), {c[0], c[1], c[2], rgb[3]}});
+        previous = std::max(previous, finite_or_zero(s.offset));
+        converted_.push_back({previous, {c[0], c[1], c[2], rgb[3]}});
     }
+}
+
+Rgba ColorRamp::out(const std::array<float, 4>& c) const {
+    const Vec3 s = to_srgb3({c[0], c[1], c[2]}, space_);
+    return Rgba{std::clamp(finite_or_zero(s[0]), 0.0f, 1.0f), std::clamp(finite_or_zero(s[1]), 0.0f, 1.0f),
+                std::clamp(finite_or_zero(s[2]), 0.0f, 1.0f), std::clamp(c[3], 0.0f, 1.0f)};
+}
+
+Rgba ColorRamp::stop_color(std::size_t i) const {
+    return out(converted_[i].c);
 }
 
 Rgba ColorRamp::at(float t) const {
     if (converted_.empty()) return {0, 0, 0, 0};
-    const auto out = [&](const std::array<float, 4>& c) {
-        const Vec3 s = to_srgb3({c[0], c[1], c[2]}, space_);
-        return Rgba{std::clamp(s[0], 0.0f, 1.0f), std::clamp(s[1], 0.0f, 1.0f), std::clamp(s[2], 0.0f, 1.0f),
-                    std::clamp(c[3], 0.0f, 1.0f)};
-    };
     if (!(t > converted_.front().offset)) return out(converted_.front().c);
     if (t >= converted_.back().offset) return out(converted_.back().c);
     std::size_t i = 1;
     while (i < converted_.size() && converted_[i].offset < t)
         ++i;
-    const Stop& a = converted_[i - 1];
-    const Stop& b = converted_[i];
-    const float span = b.offset - a.offset;
-    const float u = span > 0.0f ? (t - a.offset) / span : 1.0f;
+    const float span = converted_[i].offset - converted_[i - 1].offset;
+    return between(i - 1, span > 0.0f ? (t - converted_[i - 1].offset) / span : 1.0f);
+}
 
-    std::array<float, 4> ca = a.c, cb = b.c;
+Rgba ColorRamp::between(std::size_t i, float u) const {
+    std::array<float, 4> ca = converted_[i].c, cb = converted_[i + 1].c;
     const int hi = hue_index(space_);
     if (hi >= 0) {
         float& h1 = ca[hi];

@@ -4,6 +4,7 @@
 // back to sRGB.
 
 #include <array>
+#include <cstddef>
 #include <span>
 #include <vector>
 
@@ -14,24 +15,32 @@ namespace vossmer::raster::detail {
 // Straight-alpha sRGB, each component in 0..1.
 using Rgba = std::array<float, 4>;
 
-// The colour of a ramp at `t` (no extend applied: t outside the stops takes the
-// nearest end stop). An empty stop list is transparent.
+// The colours of a ramp. Offsets are made finite and non-decreasing (a stop
+// before the one above it moves up to it); an empty stop list is transparent.
 class ColorRamp {
   public:
     ColorRamp(std::span<const ColorStop> stops, ColorSpace interpolation, HueDirection hue);
+    // The colour at `t` (no extend applied: t outside the stops takes the
+    // nearest end stop).
     Rgba at(float t) const;
-    // True when the stops are sRGB and interpolated in sRGB: a plain ramp that a
-    // rasteriser's own gradients reproduce.
+    std::size_t size() const { return converted_.size(); }
+    float offset(std::size_t i) const { return converted_[i].offset; }
+    // The colour at fraction `u` of the way from stop i to stop i + 1.
+    Rgba between(std::size_t i, float u) const;
+    Rgba stop_color(std::size_t i) const;
+    // True when the stops are sRGB, interpolated in sRGB and share one alpha:
+    // then straight and premultiplied interpolation agree, and a rasteriser's
+    // own sRGB gradients reproduce the ramp from the stops alone.
     bool is_plain_srgb() const { return plain_; }
-    std::span<const ColorStop> stops() const { return stops_; }
 
   private:
     struct Stop {
         float offset;
         std::array<float, 4> c;  // interpolation space, straight alpha
     };
+    Rgba out(const std::array<float, 4>& c) const;
+
     std::vector<Stop> converted_;
-    std::span<const ColorStop> stops_;
     ColorSpace space_;
     HueDirection hue_;
     bool plain_ = true;

@@ -377,5 +377,44 @@ TEST(Golden, MixThenComposeFollowsTheFormula) {
     EXPECT_EQ(p[3], 255);
 }
 
+// Gradients interpolate premultiplied colours, whatever the space: halfway from
+// transparent blue to opaque red is red at half alpha, with no blue in it.
+TEST(Golden, GradientsInterpolatePremultipliedColours) {
+    const ColorSpace spaces[] = {ColorSpace::srgb, ColorSpace::linear_srgb, ColorSpace::oklab};
+    for (ColorSpace space : spaces) {
+        SCOPED_TRACE(int(space));
+        Gradient g = two_stop(LinearGradient{{0, 0}, {100, 0}}, Color{0, 0, 1, 0}, Color{1, 0, 0, 1});
+        g.interpolation = space;
+        Scene s;
+        fill(s, Rect{0, 0, 100, 2}, g);
+        Renderer r;
+        const auto px = r.render_to_pixels(s, 100, 2, Color{0, 0, 0, 0});
+        ASSERT_TRUE(px);
+        const auto p = px->rgba(50, 1);
+        EXPECT_NEAR(p[0], 128, 3);
+        EXPECT_LE(p[2], 2);
+        EXPECT_NEAR(p[3], 128, 3);
+    }
+}
+
+// Stops out of order move up to the stop before them; equal offsets make a
+// hard edge.
+TEST(Golden, GradientStopsOutOfOrderAndHardEdges) {
+    Gradient g;
+    g.kind = LinearGradient{{0, 0}, {100, 0}};
+    g.interpolation = ColorSpace::oklab;
+    g.stops = {ColorStop::srgb(0, red), ColorStop::srgb(0.5f, red), ColorStop::srgb(0.2f, blue),
+               ColorStop::srgb(1, blue)};
+    Scene s;
+    fill(s, Rect{0, 0, 100, 2}, g);
+    Renderer r;
+    const auto px = r.render_to_pixels(s, 100, 2, white);
+    ASSERT_TRUE(px);
+    EXPECT_GT(px->rgba(48, 1)[0], 200);
+    EXPECT_LT(px->rgba(48, 1)[2], 60);
+    EXPECT_LT(px->rgba(52, 1)[0], 60);
+    EXPECT_GT(px->rgba(52, 1)[2], 200);
+}
+
 }  // namespace
 }  // namespace vossmer::raster
