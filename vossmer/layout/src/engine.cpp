@@ -65,10 +65,18 @@ LayoutOutput Engine::compute(NodeId id, const LayoutInput& input) {
         return sized;
     }
     Cache& cache = n.cache;
-    if (cache.final_layout && same_key(cache.final_layout->input, input)) return cache.final_layout->output;
-    if (input.run_mode == RunMode::compute_size) {
+    // A sizing run reports no baseline, whatever served it.
+    auto answer = [&](LayoutOutput out) {
+        if (input.run_mode == RunMode::compute_size) out.first_baseline.reset();
+        return out;
+    };
+    if (cache.final_layout && same_key(cache.final_layout->input, input))
+        return answer(cache.final_layout->output);
+    if (input.run_mode != RunMode::perform_layout) {
         for (const auto& e : cache.sizes)
-            if (e && same_key(e->input, input)) return e->output;
+            if (e && same_key(e->input, input) &&
+                (input.run_mode == RunMode::compute_size || e->input.run_mode == RunMode::compute_baseline))
+                return answer(e->output);
     }
     ++n.computations;
     if (input.run_mode == RunMode::perform_layout) n.laid_out_pass = tree_.pass;
@@ -80,7 +88,7 @@ LayoutOutput Engine::compute(NodeId id, const LayoutInput& input) {
         cache.sizes[cache.next_slot] = CacheEntry{input, out};
         cache.next_slot = static_cast<uint8_t>((cache.next_slot + 1) % Cache::size_slots);
     }
-    return out;
+    return answer(out);
 }
 
 LayoutOutput Engine::run(NodeId id, const LayoutInput& input) {

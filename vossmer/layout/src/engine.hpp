@@ -13,9 +13,11 @@
 
 namespace vossmer::layout {
 
-// Whether a node's algorithm must place its children (and store their boxes) or
-// only report the size it would take.
-enum class RunMode : uint8_t { perform_layout, compute_size };
+// Whether a node's algorithm must place its children (and store their boxes),
+// only report the size it would take, or report its size and first baseline
+// (placing its children without storing anything: a baseline asked while an
+// ancestor is only being sized must not disturb the boxes of the last layout).
+enum class RunMode : uint8_t { perform_layout, compute_size, compute_baseline };
 
 // Adjoining vertical margins of block boxes, summed the CSS way: the largest
 // positive plus the most negative.

@@ -368,7 +368,7 @@ LayoutOutput Engine::flex(NodeId id, const LayoutInput& in) {
                      it.padding_border.get(cross));
         if (any_baseline && it.align == AlignItems::baseline) {
             k.get(cross) = it.hypothetical_cross;
-            LayoutOutput o = compute(it.id, {RunMode::perform_layout, k, inner, a, false});
+            LayoutOutput o = compute(it.id, {RunMode::compute_baseline, k, inner, a, false});
             it.baseline = o.first_baseline.value_or(it.hypothetical_cross) + it.margin.top;
         }
     }
@@ -561,10 +561,12 @@ LayoutOutput Engine::flex(NodeId id, const LayoutInput& in) {
             Size<AvailableSpace> a;
             a.get(main) = AvailableSpace::definite(it.target_main + sum(it.margin, main));
             a.get(cross) = AvailableSpace::definite(line.cross_size);
-            LayoutOutput o = compute(it.id, {RunMode::perform_layout, k, inner, a, false});
-            Node& n = node(it.id);
-            n.unrounded.size = box;
-            n.unrounded.location = loc;
+            LayoutOutput o = compute(it.id, {in.run_mode, k, inner, a, false});
+            if (in.run_mode == RunMode::perform_layout) {
+                Node& n = node(it.id);
+                n.unrounded.size = box;
+                n.unrounded.location = loc;
+            }
             if (first_item) out.first_baseline = loc.y + o.first_baseline.value_or(box.height);
         }
     }
@@ -579,7 +581,7 @@ LayoutOutput Engine::flex(NodeId id, const LayoutInput& in) {
             }
     }
 
-    {
+    if (in.run_mode == RunMode::perform_layout) {
         // Without insets, a child is placed as the sole item of a line would be.
         auto static_position = [&](NodeId child, Axis axis, float outer) {
             if (axis == main) {

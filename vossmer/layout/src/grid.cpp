@@ -614,7 +614,7 @@ LayoutOutput Engine::grid(NodeId id, const LayoutInput& in) {
 
     // Percentage tracks of an auto-sized grid counted as auto while the grid
     // was sized; they are resolved against that size for the layout itself.
-    if (in.run_mode == RunMode::perform_layout) {
+    if (in.run_mode != RunMode::compute_size) {
         auto has_percent = [](const std::vector<Track>& ts) {
             return std::any_of(ts.begin(), ts.end(), [](const Track& t) {
                 return t.declared.min.kind == TrackBound::Kind::percent ||
@@ -646,7 +646,7 @@ LayoutOutput Engine::grid(NodeId id, const LayoutInput& in) {
 
     LayoutOutput out;
     out.size = size;
-    if (in.run_mode != RunMode::perform_layout) return out;
+    if (in.run_mode == RunMode::compute_size) return out;
 
     // Track positions with content distribution.
     std::vector<float> track_start[2];
@@ -721,7 +721,7 @@ LayoutOutput Engine::grid(NodeId id, const LayoutInput& in) {
         k = apply_aspect_ratio(k, ratio);
         Size<AvailableSpace> av{AvailableSpace::definite(it.extent[0]),
                                 AvailableSpace::definite(it.extent[1])};
-        LayoutOutput o = compute(it.id, {RunMode::perform_layout, k, inner, av, false});
+        LayoutOutput o = compute(it.id, {in.run_mode, k, inner, av, false});
         Size<float> box{k.width.value_or(o.size.width), k.height.value_or(o.size.height)};
         Point<float> loc;
         for (int a = 0; a < 2; ++a) {
@@ -754,9 +754,11 @@ LayoutOutput Engine::grid(NodeId id, const LayoutInput& in) {
             }
             loc.get(ax) = it.position[a] + offset;
         }
-        Node& n = node(it.id);
-        n.unrounded.size = box;
-        n.unrounded.location = loc;
+        if (in.run_mode == RunMode::perform_layout) {
+            Node& n = node(it.id);
+            n.unrounded.size = box;
+            n.unrounded.location = loc;
+        }
         it.baseline = it.margin.top.value_or(0) + o.first_baseline.value_or(box.height);
         if (!out.first_baseline && o.first_baseline) out.first_baseline = loc.y + *o.first_baseline;
     }
@@ -765,7 +767,7 @@ LayoutOutput Engine::grid(NodeId id, const LayoutInput& in) {
     auto baseline_aligned = [](const GridItem& it) {
         return it.align[1] == AlignItems::baseline && it.margin.top && it.margin.bottom;
     };
-    if (std::any_of(items.begin(), items.end(), baseline_aligned)) {
+    if (in.run_mode == RunMode::perform_layout && std::any_of(items.begin(), items.end(), baseline_aligned)) {
         std::vector<float> shared(tracks[1].size(), 0.0f);
         for (const GridItem& it : items)
             if (baseline_aligned(it))
@@ -776,8 +778,9 @@ LayoutOutput Engine::grid(NodeId id, const LayoutInput& in) {
     }
     // Without insets, a child sits at the start of the padding box, as the sole
     // item of an area spanning the whole grid would.
-    layout_absolute_children(id, size, b.border,
-                             [&](NodeId, Axis axis, float) { return b.border.start(axis); });
+    if (in.run_mode == RunMode::perform_layout)
+        layout_absolute_children(id, size, b.border,
+                                 [&](NodeId, Axis axis, float) { return b.border.start(axis); });
     return out;
 }
 

@@ -133,7 +133,7 @@ Built build(LayoutTree& tree, uint64_t seed) {
     auto make = [&](auto& self, int depth) -> NodeId {
         NodeId id = tree.new_leaf(random_style(r, depth == 0));
         b.nodes.push_back(id);
-        int children = depth >= 3 ? 0 : r.below(5);
+        int children = depth >= 5 ? 0 : r.below(6);
         for (int i = 0; i < children; ++i) {
             NodeId child = self(self, depth + 1);
             EXPECT_TRUE(tree.add_child(id, child));
@@ -160,7 +160,7 @@ Size<float> measure(const OptionalSize& known, const Size<AvailableSpace>& avail
 constexpr Size<AvailableSpace> window{AvailableSpace::definite(500), AvailableSpace::definite(400)};
 
 TEST(RandomTrees, FiniteBoxesAndRelayoutsEqualFreshLayouts) {
-    for (uint64_t seed = 1; seed <= 150; ++seed) {
+    for (uint64_t seed = 1; seed <= 400; ++seed) {
         SCOPED_TRACE(seed);
         LayoutTree tree;
         Built b = build(tree, seed);
