@@ -176,7 +176,13 @@ TEST(BuildPlan, ConceptItemsPerSprite) {
         std::uint32_t sprite;
         std::size_t sprites;
         std::size_t glyphs;
-    } cases[] = {{0, 0, 0}, {5, 9, 0}, {1, 4, 0}, {9, 0, 1}, {4294967295u, 0, 1}};
+    } cases[] = {
+        // clang-format off
+        // id, icon primitives, placeholder glyphs
+        {0, 0, 0}, {1, 4, 0}, {2, 5, 0}, {3, 3, 0}, {4, 5, 0}, {5, 9, 0},
+        {6, 2, 0}, {7, 1, 0}, {8, 2, 0}, {9, 0, 1}, {4294967295u, 0, 1},
+        // clang-format on
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sprite);
         const RenderPlan plan = build_plan(with_concept(c.sprite, 1.5f), kProj, kMateria, PlanConfig{});
