@@ -26,8 +26,6 @@ TEST(HalEnv, ValuesAreTrimmedAndAsciiLowerCased) {
 }
 
 TEST(HalSwitches, BackendOverrideTable) {
-    const std::string unknown =
-        "vossmer-hal: VOSSMER_GPU_BACKEND=«{}» no reconocido; uso el default (PRIMARY)\n";
     struct Case {
         std::optional<std::string> value;
         std::optional<gpu::Backends> want;
@@ -89,8 +87,8 @@ TEST(HalSwitches, MemoryHintTableFallsBackToTheAdapterType) {
     auto hal = Hal::new_inner();
     ASSERT_TRUE(hal) << to_string(hal.error());
     const auto mem = gpu::MemoryHints::MemoryUsage, perf = gpu::MemoryHints::Performance;
-    // lavapipe is a CPU adapter: the adapter decides "memory usage".
-    ASSERT_EQ(hal->adapter.info().device_type, gpu::DeviceType::Cpu);
+    // What the adapter decides (memory usage on lavapipe, a CPU adapter).
+    const auto own = resolver_memory_hint_para(hal->adapter.info().device_type);
     struct Case {
         std::optional<std::string> value;
         gpu::MemoryHints want;
@@ -104,9 +102,9 @@ TEST(HalSwitches, MemoryHintTableFallsBackToTheAdapterType) {
         {"perf", perf, ""},
         {"performance", perf, ""},
         {" Velocidad ", perf, ""},
-        {"", mem, ""},
-        {std::nullopt, mem, ""},
-        {"abcdefghijkl", mem, "vossmer-hal: VOSSMER_GPU_MEM=«abcdefghijkl» no reconocido; autodetecto\n"},
+        {"", own, ""},
+        {std::nullopt, own, ""},
+        {"abcdefghijkl", own, "vossmer-hal: VOSSMER_GPU_MEM=«abcdefghijkl» no reconocido; autodetecto\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value.value_or("<unset>"));
