@@ -127,9 +127,11 @@ class LayoutTree {
     // already has a parent (nothing is added then).
     std::expected<NodeId, TreeError> new_with_children(Style style, std::span<const NodeId> children);
 
-    // Appends `child` to `parent`'s children.
+    // Appends `child` to `parent`'s children. Fails when the child already has
+    // a parent, or is `parent` or one of its ancestors.
     std::expected<void, TreeError> add_child(NodeId parent, NodeId child);
     // Replaces `parent`'s children; the old ones are detached (and kept).
+    // Fails, changing nothing, for the same reasons as `add_child`.
     std::expected<void, TreeError> set_children(NodeId parent, std::span<const NodeId> children);
     // Detaches and returns the child at `index`.
     std::expected<NodeId, TreeError> remove_child_at(NodeId parent, std::size_t index);
@@ -154,8 +156,11 @@ class LayoutTree {
     // True when the node has no cached result (it changed since the last pass).
     bool dirty(NodeId node) const;
 
-    // Lays out the tree under `root` in the given space. Leaves have no content
-    // of their own (their size comes from their style). A pass cannot fail.
+    // Lays out the tree under `root` in the given space. The root sits in a
+    // containing block of that size like a block box: an auto width fills the
+    // definite space its margins leave, an auto height fits its content.
+    // Leaves have no content of their own (their size comes from their style).
+    // A pass cannot fail.
     void compute_layout(NodeId root, Size<AvailableSpace> available);
     // As above, asking `measure` for the content size of every leaf.
     void compute_layout(NodeId root, Size<AvailableSpace> available, MeasureFunction measure);
