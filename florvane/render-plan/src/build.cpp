@@ -1,7 +1,5 @@
 #include "florvane-render-plan/build.hpp"
 
-#include "cell_layers.hpp"
-
 #include <florvane-render-plan/color.hpp>
 #include <florvane-render-plan/depth_sort.hpp>
 #include <florvane-render-plan/icons.hpp>

@@ -1,7 +1,5 @@
 #include "florvane-render-plan/color.hpp"
 
-#include "cell_layers.hpp"
-
 #include <suite-base/check.hpp>
 
 #include <algorithm>
@@ -10,9 +8,17 @@
 
 namespace florvane {
 
-namespace detail {
-
 namespace {
+
+// The five layer values of one cell, read with the index checked against each
+// layer in layer order.
+struct CellLayers {
+    float materia = 0;
+    float psique = 0;
+    float poder = 0;
+    float oro = 0;
+    float degradacion = 0;
+};
 
 [[noreturn, gnu::noinline]] void out_of_range(const std::vector<float>& layer, std::uint64_t idx,
                                               const char* name) {
@@ -27,8 +33,6 @@ inline float at(const std::vector<float>& layer, std::uint64_t idx, const char* 
     return layer[idx];
 }
 
-}  // namespace
-
 CellLayers read_cell(const Grid& grid, std::uint64_t idx) {
     CellLayers c;
     c.materia = at(grid.materia, idx, "materia");
@@ -38,10 +42,6 @@ CellLayers read_cell(const Grid& grid, std::uint64_t idx) {
     c.degradacion = at(grid.degradacion, idx, "degradacion");
     return c;
 }
-
-}  // namespace detail
-
-namespace {
 
 // max(v, 0) that takes a NaN layer value as empty rather than spreading it.
 float non_negative(float v) {
@@ -66,7 +66,7 @@ constexpr std::array<HeatScale, 5> kHeatScales{{
     {5.0f, &Palette::degradacion},
 }};
 
-float layer_value(const detail::CellLayers& c, RenderLayer layer) {
+float layer_value(const CellLayers& c, RenderLayer layer) {
     switch (layer) {
         case RenderLayer::Materia:
             return c.materia;
@@ -85,7 +85,7 @@ float layer_value(const detail::CellLayers& c, RenderLayer layer) {
 }  // namespace
 
 Rgba cell_color(const World& world, std::uint64_t idx, const Palette& palette) {
-    const detail::CellLayers c = detail::read_cell(world.grid, idx);
+    const CellLayers c = read_cell(world.grid, idx);
     const std::array<float, 5> w{non_negative(c.materia), non_negative(c.psique), non_negative(c.poder),
                                  non_negative(c.oro), non_negative(c.degradacion)};
     const float total = (((w[0] + w[1]) + w[2]) + w[3]) + w[4];
@@ -102,7 +102,7 @@ Rgba cell_color(const World& world, std::uint64_t idx, const Palette& palette) {
 }
 
 Rgba heatmap_color(const World& world, std::uint64_t idx, const Palette& palette, RenderLayer layer) {
-    const detail::CellLayers c = detail::read_cell(world.grid, idx);
+    const CellLayers c = read_cell(world.grid, idx);
     const auto layer_index = static_cast<std::size_t>(layer);
     suite::check(layer_index < kHeatScales.size(), "capa de renderizado desconocida");
     const HeatScale& scale = kHeatScales[layer_index];
@@ -147,7 +147,7 @@ void push_detail(std::vector<Quad>& quads, std::uint32_t x, std::uint32_t y, con
 
 void add_texture(std::vector<Quad>& quads, const World& world, std::uint64_t idx, std::uint32_t x,
                  std::uint32_t y, const FaceSpot& face, const Palette& palette) {
-    const detail::CellLayers c = detail::read_cell(world.grid, idx);
+    const CellLayers c = read_cell(world.grid, idx);
     if (c.materia > 8.0f) {
         const int tufts = c.materia <= 20.0f ? 1 : c.materia <= 50.0f ? 2 : 3;
         const Rgba colour = scaled(palette.materia, 0.45f);
