@@ -141,6 +141,7 @@ namespace {
 
 struct LineRun {
     std::uint32_t item, begin, end;  // clusters [begin, end) in logical order
+    std::uint8_t level;
 };
 
 float round_if(bool q, float v) {
@@ -191,10 +192,18 @@ void position_lines(LayoutData& d, std::optional<float> container, TextAlignment
                         : TextRange{s.text_start, s.text_start};
 
         // Runs of the line in logical order, then visual (rule L2 of the bidi algorithm).
+        // Trailing white space takes the paragraph's level (rule L1), so it
+        // hangs at the line's visual end whatever the text before it.
+        std::uint32_t content_end = s.cluster_end;
+        while (content_end > s.cluster_begin && d.shaped[content_end - 1].whitespace)
+            --content_end;
+        const std::uint8_t para_level = d.rtl ? 1 : 0;
         line_runs.clear();
         for (std::uint32_t i = s.cluster_begin; i < s.cluster_end; ++i) {
-            if (line_runs.empty() || line_runs.back().item != d.shaped[i].item)
-                line_runs.push_back({d.shaped[i].item, i, i + 1});
+            const std::uint32_t item = d.shaped[i].item;
+            const std::uint8_t level = i >= content_end ? para_level : d.items[item].level;
+            if (line_runs.empty() || line_runs.back().item != item || line_runs.back().level != level)
+                line_runs.push_back({item, i, i + 1, level});
             else
                 line_runs.back().end = i + 1;
         }
@@ -203,18 +212,18 @@ void position_lines(LayoutData& d, std::optional<float> container, TextAlignment
             order[i] = i;
         std::uint8_t max_level = 0, min_odd = 255;
         for (const LineRun& r : line_runs) {
-            std::uint8_t l = d.items[r.item].level;
+            std::uint8_t l = r.level;
             max_level = std::max(max_level, l);
             if (l & 1) min_odd = std::min(min_odd, l);
         }
         for (int level = max_level; level >= int(min_odd) && level > 0; --level) {
             for (std::size_t i = 0; i < order.size();) {
-                if (d.items[line_runs[order[i]].item].level < level) {
+                if (line_runs[order[i]].level < level) {
                     ++i;
                     continue;
                 }
                 std::size_t j = i;
-                while (j < order.size() && d.items[line_runs[order[j]].item].level >= level)
+                while (j < order.size() && line_runs[order[j]].level >= level)
                     ++j;
                 std::reverse(order.begin() + std::ptrdiff_t(i), order.begin() + std::ptrdiff_t(j));
                 i = j;
@@ -260,9 +269,6 @@ void position_lines(LayoutData& d, std::optional<float> container, TextAlignment
         float extra_per_space = 0.0f;
         const bool justify = alignment == TextAlignment::Justify && free > 0.0f &&
                              (s.reason == BreakReason::Regular || s.reason == BreakReason::Emergency);
-        std::uint32_t content_end = s.cluster_end;
-        while (content_end > s.cluster_begin && d.shaped[content_end - 1].whitespace)
-            --content_end;
         if (justify) {
             std::uint32_t spaces = 0;
             for (std::uint32_t i = s.cluster_begin; i < content_end; ++i)
@@ -302,11 +308,11 @@ void position_lines(LayoutData& d, std::optional<float> container, TextAlignment
             run.font_size = it.font_size;
             run.baseline = lm.baseline;
             run.offset = pen;
-            run.bidi_level = it.level;
+            run.bidi_level = r.level;
             run.metrics = it.metrics;
             run.text = {d.shaped[r.begin].start, d.shaped[r.end - 1].end};
             run.glyph_begin = std::uint32_t(d.glyphs.size());
-            const bool rtl = (it.level & 1) != 0;
+            const bool rtl = (r.level & 1) != 0;
             for (std::uint32_t k = 0; k < r.end - r.begin; ++k) {
                 const std::uint32_t ci = rtl ? r.end - 1 - k : r.begin + k;
                 const ShapedCluster& c = d.shaped[ci];

@@ -374,3 +374,32 @@ TEST(Layout, ToleratesArbitraryBytes) {
 
 }  // namespace
 }  // namespace vossmer::text
+
+namespace vossmer::text {
+namespace {
+
+TEST(Layout, TrailingSpaceOfAWrappedLineHangsAtTheParagraphEnd) {
+    // The space between two Hebrew words is right-to-left; when the line wraps
+    // there it takes the paragraph's direction and sits at the visual end.
+    const std::string text = "abc \u05D0\u05D1\u05D2 \u05D3\u05D4\u05D5";
+    const float first = plain("abc \u05D0\u05D1\u05D2").width();
+    const Layout l = plain(text, first + 2.0f);
+    ASSERT_EQ(l.lines().size(), 2u);
+    const Line& line = l.lines()[0];
+    ASSERT_EQ(line.text.end, 11u);
+    const Cluster* space = nullptr;
+    float right = 0;
+    for (const Cluster& c : l.clusters(line)) {
+        if (c.text.start == 10)
+            space = &c;
+        else
+            right = std::max(right, c.x + c.advance);
+    }
+    ASSERT_NE(space, nullptr);
+    EXPECT_FALSE(space->rtl);
+    EXPECT_NEAR(space->x, right, 1e-3);
+    EXPECT_NEAR(right, line.metrics.advance - line.metrics.trailing_whitespace, 1e-3);
+}
+
+}  // namespace
+}  // namespace vossmer::text
