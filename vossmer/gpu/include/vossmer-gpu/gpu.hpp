@@ -12,7 +12,11 @@
 // coordinates and framebuffer coordinates have their origin at the top-left.
 //
 // Shaders are SPIR-V; resources are bound at (set = group, binding = binding),
-// textures and samplers as separate bindings.
+// textures and samplers as separate bindings (GLSL `uniform texture2D t;`,
+// `uniform sampler s;`, `texture(sampler2D(t, s), uv)`). A library compiles its
+// GLSL at build time with `fv_shaders(<target> <files>)` (cmake/Shaders.cmake)
+// and passes the embedded words to create_shader_module. Tests read pixels
+// back with read_texture (vossmer-gpu/readback.hpp).
 
 #include <cstdint>
 #include <expected>
