@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 namespace vossmer::text {
@@ -220,6 +221,43 @@ TEST(Typesetter, SpacingFeaturesAndVariationsReachTheShaper) {
     EXPECT_EQ(width("1111", 0, "\"tnum\" 0", {}), width("1111", 0, {}, {}));
     // A static font ignores variation settings.
     EXPECT_EQ(width("Hola", 0, {}, "\"wght\" 700"), width("Hola", 0, {}, {}));
+}
+
+}  // namespace
+}  // namespace vossmer::text
+
+namespace vossmer::text {
+namespace {
+
+TEST(Typesetter, OddNumbersDoNotBreakLayouts) {
+    Typesetter ts;
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float size;
+        std::optional<float> max_width;
+        float line_height, spacing;
+    };
+    const Case cases[] = {{nan, 100.0f, 1.2f, 0.0f},   {0.0f, 50.0f, 1.2f, 0.0f},
+                          {-12.0f, 30.0f, 1.2f, 0.0f}, {14.0f, nan, 1.2f, 0.0f},
+                          {14.0f, -5.0f, 1.2f, 0.0f},  {14.0f, inf, nan, 0.0f},
+                          {14.0f, 0.0f, 0.0f, nan},    {1e30f, 10.0f, 1e30f, -1e30f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size << " " << c.max_width.value_or(-1) << " " << c.line_height);
+        for (TextAlignment a : {TextAlignment::Start, TextAlignment::Justify, TextAlignment::Center}) {
+            const Layout l = ts.layout_clamped("uno dos tres cuatro", c.size, c.max_width, a, c.line_height,
+                                               false, std::nullopt, 400.0f, 2, true, true, false, c.spacing,
+                                               c.spacing, true, {}, {}, 100.0f);
+            EXPECT_GE(l.lines().size(), 1u);
+            (void)Cursor::from_point(l, 3.0f, 3.0f).geometry(l, 1.0f);
+        }
+    }
+    // A layout that equals a cached NaN key is found again.
+    const Layout a = ts.layout("x", nan, std::nullopt, TextAlignment::Start, 1.2f, false, std::nullopt, 400,
+                               false, false, 0, 0);
+    const std::size_t entries = ts.shape_cache().current().size();
+    ts.layout("x", nan, std::nullopt, TextAlignment::Start, 1.2f, false, std::nullopt, 400, false, false, 0,
+              0);
+    EXPECT_EQ(ts.shape_cache().current().size(), entries);
 }
 
 }  // namespace
