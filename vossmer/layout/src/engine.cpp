@@ -15,13 +15,16 @@ BoxSizes resolve_box(const Style& style, const OptionalSize& parent_size) {
     b.size = resolve_size(style.size, parent_size);
     b.min = resolve_size(style.min_size, parent_size);
     b.max = resolve_size(style.max_size, parent_size);
-    if (style.box_sizing == BoxSizing::content_box) {
-        for (Axis a : {Axis::horizontal, Axis::vertical}) {
-            float pb = b.padding_border.get(a);
+    for (Axis a : {Axis::horizontal, Axis::vertical}) {
+        float pb = b.padding_border.get(a);
+        if (style.box_sizing == BoxSizing::content_box) {
             b.size.get(a) = add(b.size.get(a), pb);
             b.min.get(a) = add(b.min.get(a), pb);
             b.max.get(a) = add(b.max.get(a), pb);
         }
+        // A border box is never smaller than its padding and border.
+        if (b.size.get(a)) b.size.get(a) = std::max(*b.size.get(a), pb);
+        if (b.max.get(a)) b.max.get(a) = std::max(*b.max.get(a), pb);
     }
     return b;
 }

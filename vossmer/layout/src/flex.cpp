@@ -115,7 +115,9 @@ LayoutOutput Engine::flex(NodeId id, const LayoutInput& in) {
         it.style = &cs;
         BoxSizes cb = resolve_box(cs, inner);
         it.ratio = aspect_of(cs, cb.padding_border);
-        it.size = apply_aspect_ratio(cb.size, it.ratio);
+        // The sizes the style gives; a size that only follows from the aspect
+        // ratio does not stop the item from being stretched.
+        it.size = cb.size;
         it.min = cb.min;
         it.max = cb.max;
         it.margin_auto = resolve_edges_auto(cs.margin, inner.width);

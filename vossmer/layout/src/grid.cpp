@@ -301,8 +301,10 @@ LayoutOutput Engine::grid(NodeId id, const LayoutInput& in) {
         GridItem it;
         it.id = c;
         it.style = &cs;
-        it.box = resolve_box(cs, inner);
-        it.margin = resolve_edges_auto(cs.margin, inner.width);
+        // A grid item's percentages refer to its grid area, unknown while
+        // the columns are sized.
+        it.box = resolve_box(cs, {});
+        it.margin = resolve_edges_auto(cs.margin, std::nullopt);
         // `normal` stretches items without a preferred size or aspect ratio.
         AlignItems normal = cs.aspect_ratio ? AlignItems::start : AlignItems::stretch;
         it.align[0] = cs.justify_self.value_or(s.justify_items.value_or(normal));
@@ -364,7 +366,9 @@ LayoutOutput Engine::grid(NodeId id, const LayoutInput& in) {
         Size<AvailableSpace> av;
         av.get(ax) = max ? AvailableSpace::max_content() : AvailableSpace::min_content();
         av.get(other(ax)) = a == 1 ? AvailableSpace::definite(area(it, 0)) : AvailableSpace::max_content();
-        float v = measure_size(it.id, k, inner, av).get(ax) + outer_margin(it, ax);
+        OptionalSize area_size;
+        if (a == 1) area_size.width = area(it, 0);
+        float v = measure_size(it.id, k, area_size, av).get(ax) + outer_margin(it, ax);
         slot = v;
         return v;
     };
@@ -593,11 +597,19 @@ LayoutOutput Engine::grid(NodeId id, const LayoutInput& in) {
         }
     };
 
+    // Rows see the columns' final sizes, and items resolve percentages against
+    // the width of their columns.
+    auto size_rows = [&] {
+        for (GridItem& it : items) {
+            it.min_content[1] = it.max_content[1] = std::nullopt;
+            const float width = area(it, 0);
+            it.box = resolve_box(*it.style, {width, std::nullopt});
+            it.margin = resolve_edges_auto(it.style->margin, width);
+        }
+        size_tracks(1);
+    };
     size_tracks(0);
-    // Rows see the columns' final sizes.
-    for (GridItem& it : items)
-        it.min_content[1] = it.max_content[1] = std::nullopt;
-    size_tracks(1);
+    size_rows();
 
     // Container size.
     float content[2];
@@ -629,13 +641,11 @@ LayoutOutput Engine::grid(NodeId id, const LayoutInput& in) {
             size_tracks(0);
         }
         if (redo_columns || redo_rows) {
-            for (GridItem& it : items)
-                it.min_content[1] = it.max_content[1] = std::nullopt;
             if (redo_rows) {
                 inner.height = size.height - pb.height;
                 avail.height = AvailableSpace::definite(*inner.height);
             }
-            size_tracks(1);
+            size_rows();
             for (int a = 0; a < 2; ++a) {
                 content[a] = tracks[a].empty() ? 0 : gap[a] * static_cast<float>(tracks[a].size() - 1);
                 for (const Track& t : tracks[a])
@@ -706,6 +716,9 @@ LayoutOutput Engine::grid(NodeId id, const LayoutInput& in) {
     // Items within their areas.
     for (GridItem& it : items) {
         const Style& cs = *it.style;
+        const OptionalSize area_size{it.extent[0], it.extent[1]};
+        it.box = resolve_box(cs, area_size);
+        it.margin = resolve_edges_auto(cs.margin, it.extent[0]);
         OptionalSize k{clamp_opt(it.box.size.width, it.box.min.width, it.box.max.width),
                        clamp_opt(it.box.size.height, it.box.min.height, it.box.max.height)};
         const std::optional<AspectRatio> ratio = aspect_of(cs, it.box.padding_border);
@@ -721,7 +734,7 @@ LayoutOutput Engine::grid(NodeId id, const LayoutInput& in) {
         k = apply_aspect_ratio(k, ratio);
         Size<AvailableSpace> av{AvailableSpace::definite(it.extent[0]),
                                 AvailableSpace::definite(it.extent[1])};
-        LayoutOutput o = compute(it.id, {in.run_mode, k, inner, av, false});
+        LayoutOutput o = compute(it.id, {in.run_mode, k, area_size, av, false});
         Size<float> box{k.width.value_or(o.size.width), k.height.value_or(o.size.height)};
         Point<float> loc;
         for (int a = 0; a < 2; ++a) {
