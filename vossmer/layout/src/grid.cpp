@@ -608,6 +608,29 @@ LayoutOutput Engine::grid(NodeId id, const LayoutInput& in) {
         }
         size_tracks(1);
     };
+    auto track_sum = [&](int a) {
+        float total = tracks[a].empty() ? 0 : gap[a] * static_cast<float>(tracks[a].size() - 1);
+        for (const Track& t : tracks[a])
+            total += t.base;
+        return total;
+    };
+    if (!inner.width && avail.width.is_definite()) {
+        // An auto width in definite space is fit-content: the max-content
+        // width of the columns when it fits, else the space, but not below
+        // their min-content width. The columns are then sized in that width.
+        const float space = avail.width.value;
+        avail.width = AvailableSpace::max_content();
+        size_tracks(0);
+        float width = track_sum(0);
+        if (width > space) {
+            avail.width = AvailableSpace::min_content();
+            size_tracks(0);
+            width = std::max(track_sum(0), space);
+        }
+        width = std::max(clamp_opt(width + pb.width, b.min.width, b.max.width), pb.width) - pb.width;
+        inner.width = width;
+        avail.width = AvailableSpace::definite(width);
+    }
     size_tracks(0);
     size_rows();
 
