@@ -534,7 +534,8 @@ class CairoRaster::Replay {
                 cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
                 break;
         }
-        // Cairo has one cap for both ends; the start cap serves.
+        // Cairo has one cap for both ends; the start cap serves (dashes keep it
+        // at both ends of every dash).
         switch (style.start_cap()) {
             case Cap::butt:
                 cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
@@ -551,10 +552,91 @@ class CairoRaster::Replay {
         cairo_set_dash(cr_, dashes.data(), int(dashes.size()), dash_offset);
     }
 
+    // Cairo strokes with one cap for both ends. Different caps: stroke with butt
+    // ends, then add each end's cap as a shape outside the stroke that shares
+    // its butt edge (a half disc or a half square). Drawn with ADD in a group,
+    // the coverages of a shared edge sum to the true coverage: no seam.
+    void stroke_with_two_caps(const Style& style, Source& src) {
+        const double half = cairo_get_line_width(cr_) / 2.0;
+        cairo_path_t* path = cairo_copy_path(cr_);
+        cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
+        cairo_push_group(cr_);
+        cairo_set_source(cr_, src.pattern.p);
+        cairo_set_operator(cr_, CAIRO_OPERATOR_ADD);
+        cairo_stroke(cr_);
+        std::vector<std::pair<double, double>> points;
+        const auto cap = [&](std::pair<double, double> at, std::pair<double, double> from, Cap kind) {
+            const double dx = at.first - from.first, dy = at.second - from.second;
+            const double len = std::hypot(dx, dy);
+            if (kind == Cap::butt || !(len > 0.0) || !(half > 0.0)) return;
+            const double tx = dx / len * half, ty = dy / len * half;  // outwards, half a width long
+            if (kind == Cap::round) {
+                const double angle = std::atan2(ty, tx);
+                cairo_new_sub_path(cr_);
+                cairo_arc_negative(cr_, at.first, at.second, half, angle + std::numbers::pi / 2,
+                                   angle - std::numbers::pi / 2);
+            } else {
+                cairo_move_to(cr_, at.first - ty, at.second + tx);
+                cairo_line_to(cr_, at.first - ty + tx, at.second + tx + ty);
+                cairo_line_to(cr_, at.first + ty + tx, at.second - tx + ty);
+                cairo_line_to(cr_, at.first + ty, at.second - tx);
+            }
+            cairo_close_path(cr_);
+        };
+        const auto finish_subpath = [&](bool closed) {
+            if (!closed && points.size() > 1) {
+                const auto first = points.front(), last = points.back();
+                auto after_first = first, before_last = last;
+                for (const auto& p : points)
+                    if (p != first) {
+                        after_first = p;
+                        break;
+                    }
+                for (auto it = points.rbegin(); it != points.rend(); ++it)
+                    if (*it != last) {
+                        before_last = *it;
+                        break;
+                    }
+                cap(first, after_first, style.start_cap());
+                cap(last, before_last, style.end_cap());
+            }
+            points.clear();
+        };
+        for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+            const cairo_path_data_t& d = path->data[i];
+            switch (d.header.type) {
+                case CAIRO_PATH_MOVE_TO:
+                    finish_subpath(false);
+                    points.push_back({path->data[i + 1].point.x, path->data[i + 1].point.y});
+                    break;
+                case CAIRO_PATH_LINE_TO:
+                    points.push_back({path->data[i + 1].point.x, path->data[i + 1].point.y});
+                    break;
+                case CAIRO_PATH_CURVE_TO:
+                    for (int k = 1; k <= 3; ++k)
+                        points.push_back({path->data[i + k].point.x, path->data[i + k].point.y});
+                    break;
+                case CAIRO_PATH_CLOSE_PATH:
+                    finish_subpath(true);
+                    break;
+            }
+        }
+        finish_subpath(false);
+        cairo_path_destroy(path);
+        cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+        cairo_fill(cr_);
+        cairo_pop_group_to_source(cr_);
+        cairo_paint_with_alpha(cr_, src.alpha);
+    }
+
     void paint_path(const Style& style, Source& src, const std::vector<double>& dashes, double dash_offset) {
         cairo_set_source(cr_, src.pattern.p);
         if (style.is_stroke()) {
             set_stroke(style, dashes, dash_offset);
+            if (style.start_cap() != style.end_cap() && dashes.empty()) {
+                stroke_with_two_caps(style, src);
+                return;
+            }
             if (src.alpha >= 1.0f) {
                 cairo_stroke(cr_);
                 return;

@@ -139,6 +139,27 @@ void draw_strokes(Scene& s) {
     s.stroke(thin, Affine::scale(3, 1), red, std::nullopt, Rect{3, 48, 30, 58});  // width scales with x
 }
 
+void draw_stroke_caps(Scene& s) {
+    const Cap pairs[][2] = {{Cap::butt, Cap::round}, {Cap::square, Cap::butt}, {Cap::round, Cap::square}};
+    for (int i = 0; i < 3; ++i) {
+        BezPath p;
+        const double y = 10 + i * 14;
+        p.move_to({10, y});
+        p.curve_to({30, y - 8}, {50, y + 8}, {70, y});
+        Stroke st;
+        st.width = 8;
+        st.start_cap = pairs[i][0];
+        st.end_cap = pairs[i][1];
+        s.stroke(st, Affine{}, Color{0.1f, 0.2f, 0.9f, 0.5f}, std::nullopt, p);  // caps not covered twice
+    }
+    // A closed outline has no ends: no caps.
+    Stroke st;
+    st.width = 4;
+    st.start_cap = Cap::square;
+    st.end_cap = Cap::round;
+    s.stroke(st, Affine{}, red, std::nullopt, Rect{78, 6, 90, 40});
+}
+
 void draw_dashes(Scene& s) {
     Stroke st;
     st.width = 3;
@@ -319,6 +340,7 @@ struct GoldenCase {
 constexpr GoldenCase golden_cases[] = {
     {"fills", 96, 64, draw_fills},
     {"strokes", 96, 64, draw_strokes},
+    {"stroke_caps", 96, 48, draw_stroke_caps},
     {"dashes", 96, 64, draw_dashes},
     {"nested_clips", 64, 64, draw_nested_clips},
     {"blend_modes", 96, 96, draw_blend_modes},
