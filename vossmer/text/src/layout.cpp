@@ -472,6 +472,17 @@ std::vector<TextRect> Selection::geometry(const Layout& layout) const {
                 open = true;
             }
         }
+        // A selected line break shows as a narrow box at the line's end, so
+        // that selected empty lines are visible.
+        for (const Cluster& c : layout.clusters(line)) {
+            if (!c.newline || c.text.start < r.start || c.text.end > r.end) continue;
+            const float w = h * 0.25f;
+            if (!out.empty() && out.back().y == top &&
+                std::abs(out.back().x + out.back().width - c.x) < 0.01f)
+                out.back().width += w;
+            else
+                out.push_back({c.x, top, w, h});
+        }
     }
     return out;
 }

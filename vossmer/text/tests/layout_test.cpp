@@ -290,6 +290,15 @@ TEST(Layout, SelectionExtendsToAPointAndCoversLines) {
         EXPECT_EQ(rects[i].height, l.lines()[i].metrics.line_height);
         EXPECT_NEAR(rects[i].width, l.lines()[i].metrics.advance, 1e-3);
     }
+    // Selected line breaks show, so an empty line in the selection is visible.
+    const Layout blank = plain("ab\n\ncd");
+    const std::vector<TextRect> br =
+        Selection{{0, Affinity::Downstream}, {6, Affinity::Downstream}}.geometry(blank);
+    ASSERT_EQ(br.size(), 3u);
+    EXPECT_GT(br[1].width, 0.0f);
+    EXPECT_EQ(br[1].y, blank.lines()[1].metrics.min_coord);
+    EXPECT_GT(br[0].width,
+              blank.clusters(blank.lines()[0])[1].x + blank.clusters(blank.lines()[0])[1].advance);
     // Backwards selection gives the same range.
     Selection back{s.focus, s.anchor};
     EXPECT_EQ(back.text_range(), s.text_range());
