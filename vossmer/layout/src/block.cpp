@@ -57,6 +57,7 @@ LayoutOutput Engine::block(NodeId id, const LayoutInput& in) {
     }
     const float inner_width = std::max(0.0f, width - pb.width);
     const OptionalSize inner{inner_width, sub(known.height, pb.height)};
+    const OptionalSize pct = percentage_base(inner, in, b);
 
     const AvailableSpace avail_height = space_from(
         inner.height, sub_space(in.available_space.height, sum(b.margin, Axis::vertical) + pb.height));
@@ -82,7 +83,7 @@ LayoutOutput Engine::block(NodeId id, const LayoutInput& in) {
                 static_y.emplace_back(c, cursor + (at_top && top_escapes ? 0 : pending.resolve()));
             continue;
         }
-        BoxSizes cb = resolve_box(cs, inner);
+        BoxSizes cb = resolve_box(cs, pct);
         Edges<std::optional<float>> m = resolve_edges_auto(cs.margin, inner_width);
         OptionalSize ck{clamp_opt(cb.size.width, cb.min.width, cb.max.width),
                         clamp_opt(cb.size.height, cb.min.height, cb.max.height)};
@@ -102,7 +103,7 @@ LayoutOutput Engine::block(NodeId id, const LayoutInput& in) {
                 ml = free;
         }
         const bool collapsible = collapses_with_children(cs);
-        LayoutInput ci{in.run_mode, ck,   inner, {AvailableSpace::definite(inner_width), avail_height},
+        LayoutInput ci{in.run_mode, ck,   pct, {AvailableSpace::definite(inner_width), avail_height},
                        collapsible, false};
         LayoutOutput co = compute(c, ci);
         CollapsibleMargin top = CollapsibleMargin::from(m.top.value_or(0)).collapse(co.top_margin);

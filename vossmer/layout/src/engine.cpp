@@ -52,7 +52,7 @@ namespace {
 bool same_key(const LayoutInput& a, const LayoutInput& b) {
     return a.known_dimensions == b.known_dimensions && a.parent_size == b.parent_size &&
            a.available_space == b.available_space && a.margins_collapsible == b.margins_collapsible &&
-           a.content_size == b.content_size;
+           a.content_size == b.content_size && a.height_indefinite == b.height_indefinite;
 }
 
 }  // namespace

@@ -49,6 +49,10 @@ struct LayoutInput {
     // Asks for the size of the node's content: its own size, minimum and
     // maximum properties are ignored (flex base sizes, automatic minimums).
     bool content_size = false;
+    // The known height follows from content (an item sized to its line or to
+    // its contents), so it is not a definite height: percentage heights inside
+    // the node do not resolve against it.
+    bool height_indefinite = false;
 
     friend bool operator==(const LayoutInput&, const LayoutInput&) = default;
 };
@@ -172,6 +176,12 @@ struct BoxSizes {
 BoxSizes resolve_box(const Style& style, const OptionalSize& parent_size);
 // The box of the node being laid out, honouring `content_size`.
 BoxSizes resolve_own_box(const Style& style, const LayoutInput& input);
+// The size percentages of a node's children resolve against: its content box,
+// less a height that is not definite.
+inline OptionalSize percentage_base(OptionalSize inner, const LayoutInput& input, const BoxSizes& box) {
+    if (input.height_indefinite && !box.size.height) inner.height = std::nullopt;
+    return inner;
+}
 // The node's border-box size on the axes where the parent fixed it or its
 // style gives it (clamped to its minimum and maximum, through its aspect ratio).
 OptionalSize own_size(const Style& style, const LayoutInput& input, const BoxSizes& box);
@@ -329,8 +339,10 @@ class Engine {
     LayoutOutput compute(NodeId node, const LayoutInput& input);
     // Sizes a node (border box) with the given constraints.
     Size<float> measure_size(NodeId node, const OptionalSize& known, const OptionalSize& parent_size,
-                             Size<AvailableSpace> available, bool content_size = false) {
-        return compute(node, {RunMode::compute_size, known, parent_size, available, false, content_size})
+                             Size<AvailableSpace> available, bool content_size = false,
+                             bool height_indefinite = false) {
+        return compute(node, {RunMode::compute_size, known, parent_size, available, false, content_size,
+                              height_indefinite})
             .size;
     }
     void set_location(NodeId id, Point<float> location) { node(id).unrounded.location = location; }

@@ -94,8 +94,9 @@ LayoutOutput Engine::flex(NodeId id, const LayoutInput& in) {
             avail.get(a).value =
                 clamp_opt(std::max(0.0f, avail.get(a).value), inner_min.get(a), inner_max.get(a));
     }
-    const float main_gap = s.gap.get(main).resolve(inner.get(main)).value_or(0.0f);
-    const float cross_gap = s.gap.get(cross).resolve(inner.get(cross)).value_or(0.0f);
+    const OptionalSize pct = percentage_base(inner, in, b);
+    const float main_gap = s.gap.get(main).resolve(pct.get(main)).value_or(0.0f);
+    const float cross_gap = s.gap.get(cross).resolve(pct.get(cross)).value_or(0.0f);
     const AlignItems container_align = s.align_items.value_or(AlignItems::stretch);
 
     // Items in order.
@@ -113,7 +114,7 @@ LayoutOutput Engine::flex(NodeId id, const LayoutInput& in) {
         FlexItem& it = items.emplace_back();
         it.id = c;
         it.style = &cs;
-        BoxSizes cb = resolve_box(cs, inner);
+        BoxSizes cb = resolve_box(cs, pct);
         it.ratio = aspect_of(cs, cb.padding_border);
         // The sizes the style gives; a size that only follows from the aspect
         // ratio does not stop the item from being stretched.
@@ -127,6 +128,14 @@ LayoutOutput Engine::flex(NodeId id, const LayoutInput& in) {
     }
 
     auto outer_main = [&](const FlexItem& it, float v) { return v + sum(it.margin, main); };
+    // Whether an item's height is not definite for its children: it is unless
+    // the style gives it, or it is stretched across a single line of definite
+    // height, or it is the flexed height in a column of definite height.
+    auto height_indefinite = [&](const FlexItem& it, bool stretched) {
+        if (it.size.height) return false;
+        if (row) return !(stretched && !wrap && pct.height);
+        return !pct.height;
+    };
     auto stretched_cross = [&](const FlexItem& it) -> std::optional<float> {
         // An item that will be stretched across a definite single line knows its
         // cross size before its line is built.
@@ -150,7 +159,8 @@ LayoutOutput Engine::flex(NodeId id, const LayoutInput& in) {
             Size<AvailableSpace> item_avail;
             item_avail.get(cross) = avail.get(cross);
             item_avail.get(main) = AvailableSpace::min_content();
-            v = measure_size(it.id, item_known, inner, item_avail, true).get(main);
+            v = measure_size(it.id, item_known, pct, item_avail, true, row && height_indefinite(it, true))
+                    .get(main);
         }
         it.min_content = v;
         return v;
@@ -170,7 +180,7 @@ LayoutOutput Engine::flex(NodeId id, const LayoutInput& in) {
     float sum_hypothetical = 0;
     for (FlexItem& it : items) {
         const Style& cs = *it.style;
-        std::optional<float> basis = cs.flex_basis.resolve(inner.get(main));
+        std::optional<float> basis = cs.flex_basis.resolve(pct.get(main));
         if (basis && cs.box_sizing == BoxSizing::content_box) *basis += it.padding_border.get(main);
         // Whether the automatic minimum may exceed the base size (then it is
         // needed now, else only when the line shrinks).
@@ -186,7 +196,8 @@ LayoutOutput Engine::flex(NodeId id, const LayoutInput& in) {
             Size<AvailableSpace> item_avail;
             item_avail.get(cross) = avail.get(cross);
             item_avail.get(main) = AvailableSpace::max_content();
-            basis = measure_size(it.id, item_known, inner, item_avail, true).get(main);
+            basis = measure_size(it.id, item_known, pct, item_avail, true, row && height_indefinite(it, true))
+                        .get(main);
         }
         it.flex_basis = std::max(*basis, it.padding_border.get(main));
         it.max_main = it.max.get(main);
@@ -363,14 +374,16 @@ LayoutOutput Engine::flex(NodeId id, const LayoutInput& in) {
         if (k.get(cross)) {
             it.hypothetical_cross = *k.get(cross);
         } else {
-            it.hypothetical_cross = measure_size(it.id, k, inner, a).get(cross);
+            it.hypothetical_cross =
+                measure_size(it.id, k, pct, a, false, !row && height_indefinite(it, false)).get(cross);
         }
         it.hypothetical_cross =
             std::max(clamp_opt(it.hypothetical_cross, it.min.get(cross), it.max.get(cross)),
                      it.padding_border.get(cross));
         if (any_baseline && it.align == AlignItems::baseline) {
             k.get(cross) = it.hypothetical_cross;
-            LayoutOutput o = compute(it.id, {RunMode::compute_baseline, k, inner, a, false});
+            LayoutOutput o = compute(
+                it.id, {RunMode::compute_baseline, k, pct, a, false, false, height_indefinite(it, false)});
             it.baseline = o.first_baseline.value_or(it.hypothetical_cross) + it.margin.top;
         }
     }
@@ -563,7 +576,10 @@ LayoutOutput Engine::flex(NodeId id, const LayoutInput& in) {
             Size<AvailableSpace> a;
             a.get(main) = AvailableSpace::definite(it.target_main + sum(it.margin, main));
             a.get(cross) = AvailableSpace::definite(line.cross_size);
-            LayoutOutput o = compute(it.id, {in.run_mode, k, inner, a, false});
+            const bool stretched = it.align == AlignItems::stretch && !it.size.get(cross) &&
+                                   it.margin_auto.start(cross) && it.margin_auto.end(cross);
+            LayoutOutput o =
+                compute(it.id, {in.run_mode, k, pct, a, false, false, height_indefinite(it, stretched)});
             if (in.run_mode == RunMode::perform_layout) {
                 Node& n = node(it.id);
                 n.unrounded.size = box;

@@ -757,7 +757,11 @@ LayoutOutput Engine::grid(NodeId id, const LayoutInput& in) {
         k = apply_aspect_ratio(k, ratio);
         Size<AvailableSpace> av{AvailableSpace::definite(it.extent[0]),
                                 AvailableSpace::definite(it.extent[1])};
-        LayoutOutput o = compute(it.id, {in.run_mode, k, area_size, av, false});
+        // A grid area is definite; an item's own height is, unless it follows
+        // from the item's content.
+        const bool stretched_height =
+            it.box.size.height || (it.align[1] == AlignItems::stretch && it.margin.top && it.margin.bottom);
+        LayoutOutput o = compute(it.id, {in.run_mode, k, area_size, av, false, false, !stretched_height});
         Size<float> box{k.width.value_or(o.size.width), k.height.value_or(o.size.height)};
         Point<float> loc;
         for (int a = 0; a < 2; ++a) {
