@@ -100,7 +100,9 @@ LayoutOutput Engine::run(NodeId id, const LayoutInput& input) {
         hide(id);
         return {};
     }
-    if (n.children.empty()) return leaf(id, input);
+    // A grid's tracks give it a size even without items.
+    const bool tracks = !n.style.grid_template_columns.empty() || !n.style.grid_template_rows.empty();
+    if (n.children.empty() && !(n.style.display == Display::grid && tracks)) return leaf(id, input);
     switch (n.style.display) {
         case Display::flex:
             return flex(id, input);

@@ -139,7 +139,8 @@ LayoutOutput Engine::flex(NodeId id, const LayoutInput& in) {
     auto stretched_cross = [&](const FlexItem& it) -> std::optional<float> {
         // An item that will be stretched across a definite single line knows its
         // cross size before its line is built.
-        if (it.align != AlignItems::stretch || it.size.get(cross) || !inner.get(cross) || wrap)
+        if (it.align != AlignItems::stretch || !it.style->size.get(cross).is_auto() || !inner.get(cross) ||
+            wrap)
             return std::nullopt;
         if (!it.margin_auto.start(cross) || !it.margin_auto.end(cross)) return std::nullopt;
         return clamp_opt(*inner.get(cross) - sum(it.margin, cross), it.min.get(cross), it.max.get(cross));
@@ -201,8 +202,9 @@ LayoutOutput Engine::flex(NodeId id, const LayoutInput& in) {
         }
         it.flex_basis = std::max(*basis, it.padding_border.get(main));
         it.max_main = it.max.get(main);
-        if (std::optional<float> m = it.min.get(main)) {
-            it.min_main = std::max(*m, it.padding_border.get(main));
+        if (!cs.min_size.get(main).is_auto()) {
+            // A percentage of an unknown size is zero.
+            it.min_main = std::max(it.min.get(main).value_or(0.0f), it.padding_border.get(main));
             it.min_resolved = true;
         } else if (is_scroll_container(cs, main)) {
             it.min_main = it.padding_border.get(main);
@@ -468,7 +470,10 @@ LayoutOutput Engine::flex(NodeId id, const LayoutInput& in) {
             FlexItem& it = items[i];
             const bool auto_start = !it.margin_auto.start(cross), auto_end = !it.margin_auto.end(cross);
             it.target_cross = it.hypothetical_cross;
-            if (it.align == AlignItems::stretch && !it.size.get(cross) && !auto_start && !auto_end) {
+            // Only an auto cross size stretches (an unresolvable percentage
+            // does not).
+            if (it.align == AlignItems::stretch && it.style->size.get(cross).is_auto() && !auto_start &&
+                !auto_end) {
                 it.target_cross = std::max(
                     clamp_opt(line.cross_size - sum(it.margin, cross), it.min.get(cross), it.max.get(cross)),
                     it.padding_border.get(cross));
@@ -576,7 +581,7 @@ LayoutOutput Engine::flex(NodeId id, const LayoutInput& in) {
             Size<AvailableSpace> a;
             a.get(main) = AvailableSpace::definite(it.target_main + sum(it.margin, main));
             a.get(cross) = AvailableSpace::definite(line.cross_size);
-            const bool stretched = it.align == AlignItems::stretch && !it.size.get(cross) &&
+            const bool stretched = it.align == AlignItems::stretch && it.style->size.get(cross).is_auto() &&
                                    it.margin_auto.start(cross) && it.margin_auto.end(cross);
             LayoutOutput o =
                 compute(it.id, {in.run_mode, k, pct, a, false, false, height_indefinite(it, stretched)});

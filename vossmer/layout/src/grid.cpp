@@ -377,7 +377,9 @@ LayoutOutput Engine::grid(NodeId id, const LayoutInput& in) {
     auto minimum_contribution = [&](GridItem& it, int a, bool spans_flexible) {
         Axis ax = a == 0 ? Axis::horizontal : Axis::vertical;
         if (it.box.size.get(ax)) return contribution(it, a, false);
-        if (it.box.min.get(ax)) return *it.box.min.get(ax) + outer_margin(it, ax);
+        if (!it.style->min_size.get(ax).is_auto())
+            return std::max(it.box.min.get(ax).value_or(0.0f), it.box.padding_border.get(ax)) +
+                   outer_margin(it, ax);
         // A scroll container, or an item spanning several tracks one of which
         // is flexible, has no automatic minimum.
         if (is_scroll_container(*it.style, ax) || (spans_flexible && it.span[a].count() > 1))
