@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include <florvane-core/json_writer.hpp>
+#include <suite-base/utf8.hpp>
 
 namespace florvane {
 
@@ -12,59 +13,6 @@ namespace {
 
 bool is_digit(char c) {
     return c >= '0' && c <= '9';
-}
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
-// Length of the well-formed UTF-8 sequence starting at `s[i]` (a byte >= 0x80),
-// or 0 when it is malformed: overlong forms, surrogates and code points above
-// U+10FFFF are refused.
-std::size_t utf8_sequence_length(std::string_view s, std::size_t i) {
-    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char b0 = byte(i);
-    std::size_t len = 0;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        len = 2;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        len = 3;
-        if (b0 == 0xE0) lo = 0xA0;
-        if (b0 == 0xED) hi = 0x9F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        len = 4;
-        if (b0 == 0xF0) lo = 0x90;
-        if (b0 == 0xF4) hi = 0x8F;
-    } else {
-        return 0;
-    }
-    if (i + len > s.size()) return 0;
-    if (byte(i + 1) < lo || byte(i + 1) > hi) return 0;
-    for (std::size_t k = 2; k < len; ++k)
-        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
-    return len;
 }
 
 }  // namespace
@@ -237,7 +185,7 @@ JsonResult<std::string_view> JsonReader::scan_string() {
             return std::unexpected(
                 syntax(pos_, "control character (\\u0000-\\u001F) found while parsing a string"));
         if (c >= 0x80) {
-            const std::size_t len = utf8_sequence_length(text_, pos_);
+            const std::size_t len = suite::utf8_sequence_length(text_.substr(pos_));
             if (len == 0) return std::unexpected(syntax(pos_, "invalid unicode code point"));
             pos_ += len;
             continue;
@@ -295,7 +243,7 @@ JsonResult<void> JsonReader::scan_escape() {
         std::uint32_t value = 0;
         for (int i = 0; i < 4; ++i) {
             if (pos_ >= text_.size()) return std::unexpected(syntax(pos_, "EOF while parsing a string"));
-            const int h = hex_value(text_[pos_]);
+            const int h = suite::hex_digit_value(text_[pos_]);
             if (h < 0) return std::unexpected(syntax(pos_, "invalid escape"));
             value = value * 16 + static_cast<std::uint32_t>(h);
             ++pos_;
@@ -318,7 +266,7 @@ JsonResult<void> JsonReader::scan_escape() {
             return std::unexpected(syntax(escape_start, "lone leading surrogate in hex escape"));
         cp = 0x10000 + ((cp - 0xD800) << 10) + (*second - 0xDC00);
     }
-    append_utf8(scratch_, cp);
+    suite::append_utf8(scratch_, cp);
     return {};
 }
 

@@ -6,6 +6,7 @@
 #include <limits>
 #include <utility>
 
+#include <suite-base/utf8.hpp>
 #include <toml++/toml.h>
 
 namespace appbus {
@@ -174,43 +175,6 @@ AppFileError missing(std::string_view field) {
     return {AppFileErrorKind::missing_field, "missing field `" + std::string(field) + "`"};
 }
 
-// True when `text` is well-formed UTF-8 (no overlongs, surrogates or values
-// beyond U+10FFFF).
-bool valid_utf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        std::size_t len;
-        char32_t cp;
-        if (b < 0x80) {
-            ++i;
-            continue;
-        } else if (b >= 0xC2 && b <= 0xDF) {
-            len = 2;
-            cp = b & 0x1F;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            len = 3;
-            cp = b & 0x0F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            len = 4;
-            cp = b & 0x07;
-        } else {
-            return false;
-        }
-        if (i + len > text.size()) return false;
-        for (std::size_t k = 1; k < len; ++k) {
-            const auto c = static_cast<unsigned char>(text[i + k]);
-            if ((c & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (c & 0x3F);
-        }
-        if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += len;
-    }
-    return true;
-}
-
 // Appends `text` as a TOML basic string.
 void quote(std::string& out, std::string_view text) {
     out += '"';
@@ -254,7 +218,7 @@ void quote(std::string& out, std::string_view text) {
 class Writer {
   public:
     Result text(std::string_view key, std::string_view value) {
-        if (!valid_utf8(value))
+        if (!suite::is_valid_utf8(value))
             return std::unexpected(AppFileError{AppFileErrorKind::invalid_text,
                                                 "`" + std::string(key) + "` no es UTF-8 válido"});
         out_ += key;
@@ -271,7 +235,7 @@ class Writer {
 
     Result texts(std::string_view key, const std::vector<std::string>& values) {
         for (const std::string& value : values)
-            if (!valid_utf8(value))
+            if (!suite::is_valid_utf8(value))
                 return std::unexpected(AppFileError{AppFileErrorKind::invalid_text,
                                                     "`" + std::string(key) + "` no es UTF-8 válido"});
         out_ += key;

@@ -27,3 +27,44 @@ TEST(Check, StopsWithTheMessage) {
 }
 
 }  // namespace
+
+#include <suite-base/utf8.hpp>
+
+namespace {
+
+TEST(Utf8, WellFormednessTable) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"ascii", "hola", true},
+        {"two, three and four bytes", "ñ€😀", true},
+        {"overlong slash", "\xC0\xAF", false},
+        {"overlong three-byte", "\xE0\x80\xAF", false},
+        {"encoded surrogate", "\xED\xA0\x80", false},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", false},
+        {"cut short", "\xE2\x82", false},
+        {"lone continuation", "\x80", false},
+        {"U+10FFFF itself", "\xF4\x8F\xBF\xBF", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(suite::is_valid_utf8(c.text), c.valid);
+    }
+}
+
+TEST(Utf8, EncodeRoundTripsThroughTheValidator) {
+    for (const char32_t cp : {U'A', U'\u00F1', U'\u20AC', U'\U0001F600', U'\U0010FFFF'}) {
+        std::string out;
+        suite::append_utf8(out, cp);
+        EXPECT_TRUE(suite::is_valid_utf8(out));
+        EXPECT_EQ(out.size() == 1 ? 1u : suite::utf8_sequence_length(out), out.size());
+    }
+    EXPECT_EQ(suite::hex_digit_value('b'), 11);
+    EXPECT_EQ(suite::hex_digit_value('F'), 15);
+    EXPECT_EQ(suite::hex_digit_value('g'), -1);
+}
+
+}  // namespace

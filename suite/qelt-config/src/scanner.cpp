@@ -1,5 +1,7 @@
 #include "scanner.hpp"
 
+#include <suite-base/utf8.hpp>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -12,59 +14,6 @@ namespace {
 
 bool is_digit(char c) {
     return c >= '0' && c <= '9';
-}
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
-// Length of the well-formed UTF-8 sequence at the start of `s` (whose first
-// byte is 0x80 or above), or 0 when it is malformed: overlong forms, encoded
-// surrogates and code points above U+10FFFF are refused.
-std::size_t utf8_sequence(std::string_view s) {
-    auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    unsigned char c = b(0);
-    std::size_t len;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-        len = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        len = 3;
-        if (c == 0xE0) lo = 0xA0;
-        if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        len = 4;
-        if (c == 0xF0) lo = 0x90;
-        if (c == 0xF4) hi = 0x8F;
-    } else {
-        return 0;
-    }
-    if (s.size() < len) return 0;
-    if (b(1) < lo || b(1) > hi) return 0;
-    for (std::size_t i = 2; i < len; ++i)
-        if (b(i) < 0x80 || b(i) > 0xBF) return 0;
-    return len;
 }
 
 }  // namespace
@@ -128,7 +77,7 @@ Result<void> Scanner::read_string(std::string* out) {
             return std::unexpected(error(DecodeErrorKind::invalid_string,
                                          "control character (\\u0000-\\u001F) found while parsing a string"));
         if (c >= 0x80) {
-            std::size_t len = utf8_sequence(text_.substr(pos_));
+            std::size_t len = suite::utf8_sequence_length(text_.substr(pos_));
             if (len == 0)
                 return std::unexpected(error(DecodeErrorKind::invalid_string, "invalid UTF-8 in string"));
             if (out) out->append(text_.substr(pos_, len));
@@ -181,7 +130,7 @@ Result<void> Scanner::read_string(std::string* out) {
                     error_at(text_.size(), DecodeErrorKind::end_of_input, "EOF while parsing a string"));
             std::uint32_t v = 0;
             for (int i = 0; i < 4; ++i) {
-                int h = hex_value(text_[pos_]);
+                int h = suite::hex_digit_value(text_[pos_]);
                 if (h < 0) return std::unexpected(error(DecodeErrorKind::invalid_string, "invalid escape"));
                 v = v * 16 + static_cast<std::uint32_t>(h);
                 ++pos_;
@@ -206,7 +155,7 @@ Result<void> Scanner::read_string(std::string* out) {
                     error(DecodeErrorKind::invalid_string, "lone leading surrogate in hex escape"));
             code = 0x10000 + ((code - 0xD800) << 10) + (*low - 0xDC00);
         }
-        if (out) append_utf8(*out, code);
+        if (out) suite::append_utf8(*out, code);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "tresk-localize/fluent.hpp"
 
 #include <fmt/format.h>
+#include <suite-base/utf8.hpp>
 #include <optional>
 
 namespace tresk::fluent {
@@ -24,23 +25,6 @@ bool is_id_char(char c) {
     return is_alpha(c) || is_digit(c) || c == '-' || c == '_';
 }
 
-void append_utf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 // Raised inside the parse of one line; turned into a SyntaxError by the caller.
 struct LineError {
@@ -212,7 +196,7 @@ class LineParser {
                 const std::string seq(s_.substr(escape, std::min(length, s_.size() - escape)));
                 return fail(SyntaxErrorKind::InvalidEscape, seq);
             }
-            append_utf8(value, cp);
+            suite::append_utf8(value, cp);
             i_ += length;
         }
         ++i_;

@@ -12,7 +12,7 @@
 #include "log.hpp"
 #include "tags.hpp"
 #include "tresk-localize/localize.hpp"
-#include "utf8.hpp"
+#include <suite-base/utf8.hpp>
 
 namespace tresk {
 
@@ -29,7 +29,7 @@ std::expected<std::string, std::string> read_utf8_file(const std::filesystem::pa
     if (!in) return std::unexpected(std::strerror(errno));
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) return std::unexpected("error de lectura");
-    if (!detail::is_valid_utf8(text)) return std::unexpected("el contenido no es UTF-8 válido");
+    if (!suite::is_valid_utf8(text)) return std::unexpected("el contenido no es UTF-8 válido");
     return text;
 }
 
@@ -45,7 +45,7 @@ std::size_t Localizer::load_overrides_from_dir(const std::filesystem::path& dir)
         const std::filesystem::path path = it->path();
         const std::string extension = path.extension().native();
         const std::string stem = path.stem().native();
-        if (extension != ".ftl" || !detail::is_valid_utf8(stem)) continue;
+        if (extension != ".ftl" || !suite::is_valid_utf8(stem)) continue;
 
         auto text = read_utf8_file(path);
         if (!text) {
