@@ -228,7 +228,10 @@ TEST_F(GpuBatchTest, ClearLoadOperationClearsOutsideThePrimitives) {
     gpu::Texture t = target(16, 16, {0, 255, 0, 255});
     GpuBatch batch(*pipelines);
     batch.add_rect(0, 0, 4, 4, red);
-    flush(std::move(batch), t, gpu::LoadOp<gpu::Color>::clear({0, 0, 1, 1}));
+    gpu::CommandEncoder encoder = device.create_command_encoder({"vossmer-test-encoder"});
+    const gpu::Operations<gpu::Color> ops{gpu::LoadOp<gpu::Color>::clear({0, 0, 1, 1}), gpu::StoreOp::Store};
+    std::move(batch).flush(device, queue, encoder, t.create_view(), 16, 16, ops);
+    queue.submit(encoder.finish());
     auto img = read(t);
     expect_rgba(img.rgba8(1, 1), {255, 0, 0, 255}, 1, "inside");
     expect_rgba(img.rgba8(10, 10), {0, 0, 255, 255}, 1, "cleared");

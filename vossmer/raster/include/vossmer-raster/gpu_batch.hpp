@@ -150,6 +150,13 @@ class GpuBatch {
     void flush(const gpu::Device& device, const gpu::Queue& queue, gpu::CommandEncoder& encoder,
                const gpu::TextureView& target, float target_width, float target_height,
                gpu::LoadOp<gpu::Color> load) &&;
+    // The same with the colour-attachment operations of a render pass; the
+    // result is always stored.
+    void flush(const gpu::Device& device, const gpu::Queue& queue, gpu::CommandEncoder& encoder,
+               const gpu::TextureView& target, float target_width, float target_height,
+               const gpu::Operations<gpu::Color>& ops) && {
+        std::move(*this).flush(device, queue, encoder, target, target_width, target_height, ops.load);
+    }
 
   private:
     enum Kind : std::uint8_t { kLines, kTris, kRects, kDiscs, kGlyphs, kKinds };
