@@ -57,8 +57,9 @@ std::optional<Context> make_context() {
     return c;
 }
 
-// A 240 × 240 map of isometric cells, two triangles each, with a few extra
-// rows to reach the requested count, on a 1120 × 720 target.
+// 200,000 triangles on a 1120 × 720 target: a 240 × 240 map of isometric
+// cells, two triangles each, painted again from its first row until the count
+// is reached. Each iteration fills the batch, flushes, submits and waits.
 void BM_BatchFlush(benchmark::State& state) {
     auto ctx = make_context();
     if (!ctx) {
@@ -125,10 +126,6 @@ void BM_BatchFlush(benchmark::State& state) {
     state.counters["device_memory_blocks"] = static_cast<double>(ctx->device.memory_allocations());
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * triangles));
 }
-BENCHMARK(BM_BatchFlush)
-    ->Arg(200'000)
-    ->Name("BM_BatchFlush/200k")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_BatchFlush)->Name("BM_BatchFlush/200k")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
