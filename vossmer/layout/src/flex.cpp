@@ -528,7 +528,9 @@ LayoutOutput Engine::flex(NodeId id, const LayoutInput& in) {
             auto_margins += !it.margin_auto.start(main) + !it.margin_auto.end(main);
         }
         float first = 0, between = 0;
-        if (auto_margins > 0) {
+        // Auto margins take positive free space; otherwise they are zero and
+        // justify-content places the line.
+        if (auto_margins > 0 && free > 0) {
             float each = std::max(free, 0.0f) / static_cast<float>(auto_margins);
             for (FlexItem& it : li) {
                 if (!it.margin_auto.start(main)) it.margin.start(main) = each;

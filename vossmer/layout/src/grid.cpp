@@ -631,6 +631,7 @@ LayoutOutput Engine::grid(NodeId id, const LayoutInput& in) {
         }
         width = std::max(clamp_opt(width + pb.width, b.min.width, b.max.width), pb.width) - pb.width;
         inner.width = width;
+        known.width = width + pb.width;
         avail.width = AvailableSpace::definite(width);
     }
     size_tracks(0);
