@@ -17,7 +17,7 @@ const bool configured = [] {
 }();
 
 // A 60-character label.
-constexpr std::string_view kLabel = "Población total: 1 234 agentes · Gini 0,31 · tribus 4 (k=6)";
+constexpr std::string_view kLabel = "Población total: 1 234 agentes · Gini 0,31 · tribus 4 (k=16)";
 
 Layout label(Typesetter& ts, std::string_view text) {
     return ts.layout(text, 13.0f, std::nullopt, TextAlignment::Start, 1.2f, false, std::nullopt, 400.0f,
