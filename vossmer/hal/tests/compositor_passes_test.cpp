@@ -171,24 +171,39 @@ TEST_F(CompositorTest, BlurOfAFlatColourHasNoEdgeGarbage) {
 }
 
 TEST_F(CompositorTest, BlurStaysInsideTheClippedRectangle) {
-    // Black left half, white right half; the rectangle starts left of the
-    // texture and ends at column 20.
-    gpu::Texture t = texture(32, 16, [](std::uint32_t x, auto) {
-        const std::uint8_t v = x < 16 ? 0 : 255;
-        return Rgba{v, v, v, 255};
-    });
-    BlurCompositor blur(device);
-    run([&](gpu::CommandEncoder& e) {
-        blur.blur(device, queue, e, t.create_view(), 32, 16, {-10, -5, 30, 100}, 2.0f);
-    });
-    auto img = read(t);
-    for (std::uint32_t y : {0u, 8u, 15u}) {
-        expect_rgba(img.rgba8(0, y), {0, 0, 0, 255}, 1, "far left stays black");
-        EXPECT_GT(img.rgba8(15, y)[0], 60) << "black next to the edge turns grey";
-        EXPECT_LT(img.rgba8(16, y)[0], 195) << "white next to the edge turns grey";
-        EXPECT_GT(img.rgba8(15, y)[0], img.rgba8(13, y)[0]) << "a smooth ramp";
-        expect_rgba(img.rgba8(20, y), {255, 255, 255, 255}, 1, "last blurred column, far from the edge");
-        expect_rgba(img.rgba8(21, y), {255, 255, 255, 255}, 0, "outside the rectangle");
+    // Black before column (or row) 16, white after it; the rectangle starts
+    // before the texture and ends at 18 along the axis across the edge.
+    struct Case {
+        const char* name;
+        bool across_rows;
+    };
+    for (const Case c : {Case{"edge between columns", false}, Case{"edge between rows", true}}) {
+        SCOPED_TRACE(c.name);
+        auto at = [&](std::uint32_t along, std::uint32_t across) {
+            return c.across_rows ? std::pair{across, along} : std::pair{along, across};
+        };
+        gpu::Texture t = texture(32, 32, [&](std::uint32_t x, std::uint32_t y) {
+            const std::uint8_t v = (c.across_rows ? y : x) < 16 ? 0 : 255;
+            return Rgba{v, v, v, 255};
+        });
+        const Rect rect = c.across_rows ? Rect{-5, -10, 100, 28} : Rect{-10, -5, 28, 100};
+        BlurCompositor blur(device);
+        run([&](gpu::CommandEncoder& e) {
+            blur.blur(device, queue, e, t.create_view(), 32, 32, rect, 2.0f);
+        });
+        auto img = read(t);
+        auto px = [&](std::uint32_t along, std::uint32_t across) {
+            const auto [x, y] = at(along, across);
+            return img.rgba8(x, y);
+        };
+        for (std::uint32_t across : {0u, 8u, 31u}) {
+            expect_rgba(px(0, across), {0, 0, 0, 255}, 1, "far before the edge stays black");
+            EXPECT_GT(px(15, across)[0], 60) << "black next to the edge turns grey";
+            EXPECT_LT(px(16, across)[0], 195) << "white next to the edge turns grey";
+            EXPECT_GT(px(15, across)[0], px(13, across)[0]) << "a smooth ramp";
+            EXPECT_LT(px(17, across)[0], 252) << "last pixel of the rectangle, still near the edge";
+            expect_rgba(px(18, across), {255, 255, 255, 255}, 0, "outside the rectangle, near the edge");
+        }
     }
 }
 
