@@ -70,17 +70,13 @@ void DeviceCore::mark_lost(const std::string& message) {
 }
 
 void DeviceCore::name(VkObjectType type, std::uint64_t handle, const std::string& label) const {
-    if (label.empty() || !adapter->instance->messenger) return;
-    static thread_local PFN_vkSetDebugUtilsObjectNameEXT fn = nullptr;
-    if (!fn)
-        fn = reinterpret_cast<PFN_vkSetDebugUtilsObjectNameEXT>(
-            vkGetInstanceProcAddr(adapter->instance->instance, "vkSetDebugUtilsObjectNameEXT"));
-    if (!fn) return;
+    auto set_name = adapter->instance->set_object_name;
+    if (label.empty() || !set_name) return;
     VkDebugUtilsObjectNameInfoEXT info{VK_STRUCTURE_TYPE_DEBUG_UTILS_OBJECT_NAME_INFO_EXT};
     info.objectType = type;
     info.objectHandle = handle;
     info.pObjectName = label.c_str();
-    fn(device, &info);
+    set_name(device, &info);
 }
 
 DeviceCore::~DeviceCore() {

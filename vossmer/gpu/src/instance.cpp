@@ -205,6 +205,8 @@ Instance Instance::create(const InstanceDescriptor& desc) {
         auto create = reinterpret_cast<PFN_vkCreateDebugUtilsMessengerEXT>(
             vkGetInstanceProcAddr(out.impl_->instance, "vkCreateDebugUtilsMessengerEXT"));
         if (create) create(out.impl_->instance, &messenger, nullptr, &out.impl_->messenger);
+        out.impl_->set_object_name = reinterpret_cast<PFN_vkSetDebugUtilsObjectNameEXT>(
+            vkGetInstanceProcAddr(out.impl_->instance, "vkSetDebugUtilsObjectNameEXT"));
     }
     return out;
 }

@@ -35,6 +35,7 @@ using KeepAlive = std::vector<std::shared_ptr<const void>>;
 struct InstanceImpl {
     VkInstance instance = VK_NULL_HANDLE;
     VkDebugUtilsMessengerEXT messenger = VK_NULL_HANDLE;
+    PFN_vkSetDebugUtilsObjectNameEXT set_object_name = nullptr;  // with validation only
     Backends backends = Backends::none;
     std::atomic<std::uint64_t> validation_messages{0};
     std::mutex retained_mutex;
