@@ -181,9 +181,11 @@ LayoutOutput Engine::leaf(NodeId id, const LayoutInput& in) {
 }
 
 void Engine::layout_absolute_children(NodeId container, Size<float> size, const Edges<float>& border,
-                                      StaticPosition static_position) {
-    Size<float> cb{size.width - border.left - border.right, size.height - border.top - border.bottom};
-    OptionalSize cb_opt{cb.width, cb.height};
+                                      StaticPosition static_position,
+                                      const ContainingBlock* containing_block) {
+    const Area padding_box{
+        {border.left, border.top},
+        {size.width - border.left - border.right, size.height - border.top - border.bottom}};
     // The children vector is not changed during layout, so iterating it is safe.
     const std::vector<NodeId>& children = node(container).children;
     for (NodeId child : children) {
@@ -193,6 +195,9 @@ void Engine::layout_absolute_children(NodeId container, Size<float> size, const 
             hide(child);
             continue;
         }
+        const Area area = containing_block ? (*containing_block)(child) : padding_box;
+        const Size<float> cb = area.size;
+        const OptionalSize cb_opt{cb.width, cb.height};
         BoxSizes b = resolve_box(s, cb_opt);
         Edges<std::optional<float>> inset{s.inset.top.resolve(cb.height), s.inset.right.resolve(cb.width),
                                           s.inset.bottom.resolve(cb.height), s.inset.left.resolve(cb.width)};
@@ -220,7 +225,7 @@ void Engine::layout_absolute_children(NodeId container, Size<float> size, const 
 
         Point<float> location;
         for (Axis a : {Axis::horizontal, Axis::vertical}) {
-            float start = border.start(a);
+            float start = area.origin.get(a);
             float extent = box.get(a);
             std::optional<float> ms = margin.start(a), me = margin.end(a);
             if (inset.start(a) && inset.end(a) && (!ms || !me)) {
@@ -242,7 +247,7 @@ void Engine::layout_absolute_children(NodeId container, Size<float> size, const 
             if (inset.start(a))
                 location.get(a) = start + *inset.start(a) + m_start;
             else if (inset.end(a))
-                location.get(a) = size.get(a) - border.end(a) - *inset.end(a) - m_end - extent;
+                location.get(a) = start + cb.get(a) - *inset.end(a) - m_end - extent;
             else
                 location.get(a) = static_position(child, a, extent + m_start + m_end) + m_start;
         }

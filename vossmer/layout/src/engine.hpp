@@ -358,10 +358,19 @@ class Engine {
     // the child's outer (margin-box) extent on that axis.
     using StaticPosition = FunctionRef<float(NodeId child, Axis axis, float outer_extent)>;
 
+    // A containing block: its origin in the container's border box, and size.
+    struct Area {
+        Point<float> origin;
+        Size<float> size;
+    };
+    using ContainingBlock = FunctionRef<Area(NodeId child)>;
+
     // Lays out the absolutely positioned children of a container whose border
-    // box is `size`, against its padding box.
+    // box is `size`, against its padding box (or, when given, against the
+    // containing block `containing_block` names for each child).
     void layout_absolute_children(NodeId container, Size<float> size, const Edges<float>& border,
-                                  StaticPosition static_position);
+                                  StaticPosition static_position,
+                                  const ContainingBlock* containing_block = nullptr);
 
   private:
     LayoutOutput run(NodeId node, const LayoutInput& input);

@@ -821,9 +821,46 @@ LayoutOutput Engine::grid(NodeId id, const LayoutInput& in) {
     }
     // Without insets, a child sits at the start of the padding box, as the sole
     // item of an area spanning the whole grid would.
-    if (in.run_mode == RunMode::perform_layout)
-        layout_absolute_children(id, size, b.border,
-                                 [&](NodeId, Axis axis, float) { return b.border.start(axis); });
+    if (in.run_mode == RunMode::perform_layout) {
+        // A child placed on grid lines is positioned in the area between them;
+        // an auto or missing line is the padding edge.
+        auto area_of = [&](NodeId child) {
+            const Style& cs = style(child);
+            Area area;
+            for (int a = 0; a < 2; ++a) {
+                const Axis ax = a == 0 ? Axis::horizontal : Axis::vertical;
+                const GridLine& gl = a == 0 ? cs.grid_column : cs.grid_row;
+                const int n = static_cast<int>(tracks[a].size());
+                auto to_line = [&](int16_t v) {
+                    return std::clamp(v > 0 ? v - 1 : explicit_count[a] + 1 + v, -track_limit,
+                                      explicit_count[a] + track_limit) +
+                           offset[a];
+                };
+                using K = GridPlacement::Kind;
+                std::optional<int> first, last;
+                if (gl.start.kind == K::line && gl.start.value != 0) first = to_line(gl.start.value);
+                if (gl.end.kind == K::line && gl.end.value != 0) last = to_line(gl.end.value);
+                if (!first && last && gl.start.kind == K::span)
+                    first = *last - std::max<int>(1, gl.start.value);
+                if (first && !last && gl.end.kind == K::span) last = *first + std::max<int>(1, gl.end.value);
+                if (first && last && *first > *last) std::swap(first, last);
+                float lo = b.border.start(ax);
+                float hi = size.get(ax) - b.border.end(ax);
+                if (first && *first >= 0 && *first < n) lo = track_start[a][*first];
+                if (first && *first == n && n > 0) lo = track_start[a][n - 1] + tracks[a][n - 1].base;
+                if (last && *last > 0 && *last <= n)
+                    hi = track_start[a][*last - 1] + tracks[a][*last - 1].base;
+                area.origin.get(ax) = lo;
+                area.size.get(ax) = std::max(0.0f, hi - lo);
+            }
+            return area;
+        };
+        const ContainingBlock containing_block = area_of;
+        layout_absolute_children(
+            id, size, b.border,
+            [&](NodeId child, Axis axis, float) { return area_of(child).origin.get(axis); },
+            &containing_block);
+    }
     return out;
 }
 
