@@ -176,7 +176,10 @@ LayoutOutput Engine::leaf(NodeId id, const LayoutInput& in) {
     }
     out.size = {std::max(*size.width, b.padding_border.width),
                 std::max(*size.height, b.padding_border.height)};
-    out.collapses_through = auto_height && out.size.height == 0 && b.padding_border.height == 0;
+    // An empty block lets its margins collapse through it; flex and grid
+    // containers start formatting contexts of their own and do not.
+    out.collapses_through =
+        s.display == Display::block && auto_height && out.size.height == 0 && b.padding_border.height == 0;
     return out;
 }
 

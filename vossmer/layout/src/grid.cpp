@@ -846,6 +846,10 @@ LayoutOutput Engine::grid(NodeId id, const LayoutInput& in) {
                 if (first && last && *first > *last) std::swap(first, last);
                 float lo = b.border.start(ax);
                 float hi = size.get(ax) - b.border.end(ax);
+                // Without tracks the only line is at the content edge.
+                const float content_start = b.border.start(ax) + b.padding.start(ax);
+                if (n == 0 && first == 0) lo = content_start;
+                if (n == 0 && last == 0) hi = content_start;
                 if (first && *first >= 0 && *first < n) lo = track_start[a][*first];
                 if (first && *first == n && n > 0) lo = track_start[a][n - 1] + tracks[a][n - 1].base;
                 if (last && *last > 0 && *last <= n)
