@@ -129,11 +129,13 @@ LayoutOutput Engine::flex(NodeId id, const LayoutInput& in) {
 
     auto outer_main = [&](const FlexItem& it, float v) { return v + sum(it.margin, main); };
     // Whether an item's height is not definite for its children: it is unless
-    // the style gives it, or it is stretched across a single line of definite
-    // height, or it is the flexed height in a column of definite height.
+    // the style gives it, or it is stretched, or it is the flexed height in a
+    // column of definite height.
     auto height_indefinite = [&](const FlexItem& it, bool stretched) {
         if (it.size.height) return false;
-        if (row) return !(stretched && !wrap && pct.height);
+        // A stretched item is laid out again with its stretched height taken
+        // as definite, so that percentages inside it resolve.
+        if (row) return !stretched;
         return !pct.height;
     };
     auto stretched_cross = [&](const FlexItem& it) -> std::optional<float> {
