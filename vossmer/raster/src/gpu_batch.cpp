@@ -173,7 +173,9 @@ void GpuBatch::flush(const gpu::Device& device, const gpu::Queue& queue, gpu::Co
     const std::uint32_t th = target_extent(target_height);
     const auto area = scratch_area(tw, th, self.scissor_);
     if (!area) return;
-    const std::uint64_t limit = self.max_buffer_bytes_.value_or(device.limits().max_buffer_size);
+    // A limit above the device's could only make buffers the device refuses.
+    const std::uint64_t device_limit = device.limits().max_buffer_size;
+    const std::uint64_t limit = std::min(self.max_buffer_bytes_.value_or(device_limit), device_limit);
 
     detail::BatchPool& pool = pipelines.pool();
     std::lock_guard lock(pool.mutex);
