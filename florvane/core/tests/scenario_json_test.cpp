@@ -275,6 +275,13 @@ TEST(ScenarioJson, ErrorsNameTheProblemAndItsPosition) {
     params_without.erase(1, std::string_view(R"("move_speed": 1, )").size());
     const std::string ext = params_text(", \"action_weights_ext\": [1, 2, 3, 4, 5]");
     const std::string rows = params_text(", \"action_weights\": [[1, 2, 3, 4], [1]]");
+    const auto with_relieve = [](std::string_view relieve) {
+        std::string text = params_text();
+        const std::string_view written = "[1, 0, 0.5, 0, 0.25]";
+        return text.replace(text.find(written), written.size(), relieve);
+    };
+    const std::string relieve4 = with_relieve("[1, 0, 0.5, 0]");
+    const std::string relieve6 = with_relieve("[1, 0, 0.5, 0, 0.25, 9]");
     auto column = [](std::size_t offset) { return " at line 1 column " + std::to_string(offset + 1); };
     const Case cases[] = {
         // Missing and duplicate keys.
@@ -320,6 +327,9 @@ TEST(ScenarioJson, ErrorsNameTheProblemAndItsPosition) {
          "invalid length 5, expected an array of length 6" + column(ext.size() - 2)},
         {read_error<SimParams>, rows,
          "invalid length 1, expected an array of length 4" + column(rows.size() - 3)},
+        {read_error<SimParams>, relieve4,
+         "invalid length 4, expected an array of length 5" + column(relieve4.find("0]") + 1)},
+        {read_error<SimParams>, relieve6, "trailing characters" + column(relieve6.find("9]"))},
         {read_error<Persuasion>, R"({"target_psi": [1, 2, 3, 4, 5], "rate": 1})",
          "trailing characters at line 1 column 29"},
         {read_error<Persuasion>, R"({"target_psi": {}, "rate": 1})",
