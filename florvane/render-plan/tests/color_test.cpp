@@ -117,6 +117,22 @@ TEST(HeatmapColor, BackgroundAlphaBecomesOpaque) {
 }
 
 TEST(DetailHash, IsAFixedFractionPerCellAndSalt) {
+    // The top 24 bits of the mixed hash for a few cells, computed independently:
+    // the same details land at the same spots in every build.
+    const struct {
+        std::uint32_t x, y, salt, top_bits;
+    } pinned[] = {
+        {0, 0, 11, 798828},
+        {5, 9, 41, 6952026},
+        {239, 0, 97, 5471052},
+        {17, 3, 58, 344840},
+        {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 9902003},
+    };
+    for (const auto& p : pinned) {
+        SCOPED_TRACE(p.top_bits);
+        EXPECT_EQ(detail_hash(p.x, p.y, p.salt), static_cast<float>(p.top_bits) / 16777216.0f);
+    }
+
     std::set<float> seen;
     for (std::uint32_t x = 0; x < 40; ++x) {
         for (std::uint32_t y = 0; y < 40; ++y) {
