@@ -35,7 +35,7 @@ std::uint64_t clamp_axis(float v, std::uint64_t extent) {
 
 }  // namespace
 
-std::pair<std::uint64_t, std::uint64_t> Grid::clamp_cell(float x, float y) const {
+std::pair<std::uint64_t, std::uint64_t> Grid::clamp_cell_slow(float x, float y) const {
     suite::check(width >= 1 && height >= 1, "clamp_cell sobre una grilla sin celdas");
     return {clamp_axis(x, width), clamp_axis(y, height)};
 }

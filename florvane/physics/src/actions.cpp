@@ -232,16 +232,23 @@ std::optional<std::uint64_t> nearest_indexed(const World& world, std::uint64_t i
     const std::int64_t rows = static_cast<std::int64_t>(ctx.bucket_rows);
     const std::int64_t reach = std::max(cols, rows);
 
-    std::optional<std::uint64_t> best;
+    const float* xs = l.x.data();
+    const float* ys = l.y.data();
+    const float xi = xs[i], yi = ys[i];
+    const std::uint64_t population = l.size();
+    constexpr std::uint64_t kNone = ~std::uint64_t{0};
+    std::uint64_t best = kNone;
     float best_d = 0;
     auto visit = [&](std::int64_t col, std::int64_t row) {
         if (col < 0 || row < 0 || col >= cols || row >= rows) return;
         const std::uint64_t bucket = static_cast<std::uint64_t>(row * cols + col);
         if (bucket >= ctx.buckets.size()) return;
         for (const std::uint32_t j : ctx.buckets[bucket]) {
-            if (j == i || j >= l.size()) continue;
-            const float d = distance2(l, i, j);
-            if (!best || d < best_d || (d == best_d && j < *best)) {
+            if (j == i || j >= population) continue;
+            const float dx = xi - xs[j];
+            const float dy = yi - ys[j];
+            const float d = dx * dx + dy * dy;
+            if (best == kNone || d < best_d || (d == best_d && j < best)) {
                 best = j;
                 best_d = d;
             }
@@ -257,11 +264,12 @@ std::optional<std::uint64_t> nearest_indexed(const World& world, std::uint64_t i
                 visit(bx + r, row);
             }
         }
-        if (best) {
+        if (best != kNone) {
             const float reached = static_cast<float>(r * bs);
             if (reached * reached >= best_d) return best;
         }
     }
+    if (best == kNone) return std::nullopt;
     return best;
 }
 

@@ -1,5 +1,7 @@
 #include "florvane-physics/diffusion.hpp"
 
+#include "float_ops.hpp"
+
 #include <suite-base/check.hpp>
 
 #include <algorithm>
@@ -88,7 +90,7 @@ void diffuse(Grid& grid, const SimParams& params) {
     diffuse_with(grid, params.diffusion_rate, params.entropy_rate);
     if (params.regrowth_rate > 0.0f)
         for (float& m : grid.materia)
-            m = m + std::fmax(params.carrying_capacity - m, 0.0f) * params.regrowth_rate;
+            m = m + ops::fmax(params.carrying_capacity - m, 0.0f) * params.regrowth_rate;
 }
 
 void saturate_fields(Grid& grid, float cap) {

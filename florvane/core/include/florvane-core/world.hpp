@@ -3,6 +3,7 @@
 // parallel columns, the concepts on the map and the per-tick caches. A World is a
 // plain value: cloned whole for the rewind history and moved between threads.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -48,9 +49,18 @@ struct Grid {
 
     // The cell of a position: floor, then clamped into the grid; NaN goes to 0.
     // Stops the process on a grid without cells.
-    std::pair<std::uint64_t, std::uint64_t> clamp_cell(float x, float y) const;
+    std::pair<std::uint64_t, std::uint64_t> clamp_cell(float x, float y) const {
+        // Positions inside the grid, the common case, floor by truncation.
+        if (x >= 0.0f && y >= 0.0f && x < static_cast<float>(width) && y < static_cast<float>(height))
+            return {std::min(static_cast<std::uint64_t>(x), width - 1),
+                    std::min(static_cast<std::uint64_t>(y), height - 1)};
+        return clamp_cell_slow(x, y);
+    }
 
     bool operator==(const Grid&) const = default;
+
+  private:
+    std::pair<std::uint64_t, std::uint64_t> clamp_cell_slow(float x, float y) const;
 };
 
 // The four traits, in this order.
