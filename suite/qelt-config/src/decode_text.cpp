@@ -36,8 +36,9 @@ Result<void> invalid_type(Scanner& s, std::string_view expected) {
     const bool value_start = c == '"' || c == '{' || c == '[' || c == 't' || c == 'f' || c == 'n' ||
                              c == '-' || (c >= '0' && c <= '9');
     if (!value_start) return std::unexpected(s.error(DecodeErrorKind::syntax, "expected value"));
-    return std::unexpected(
-        s.error(DecodeErrorKind::invalid_type, invalid_type_message(s.found_name(), expected)));
+    auto found = s.found_name();
+    if (!found) return std::unexpected(found.error());
+    return std::unexpected(s.error(DecodeErrorKind::invalid_type, invalid_type_message(*found, expected)));
 }
 
 template <class T>

@@ -392,31 +392,29 @@ Result<JsonValue> Scanner::parse_value(Budget& budget) {
     return result;
 }
 
-std::string Scanner::found_name() {
+Result<std::string> Scanner::found_name() {
     if (at_end()) return "end of input";
-    switch (peek()) {
-        case '"':
-            return "string";
-        case '{':
-            return "map";
-        case '[':
-            return "sequence";
-        case 't':
-        case 'f':
-            return "boolean";
-        case 'n':
-            return "null";
-        default:
-            break;
-    }
-    if (peek() == '-' || is_digit(peek())) {
-        std::size_t keep = pos_;
+    const char c = peek();
+    if (c == '{') return "map";
+    if (c == '[') return "sequence";
+    const std::size_t keep = pos_;
+    std::string name;
+    if (c == '"') {
+        if (auto r = read_string(nullptr); !r) return std::unexpected(r.error());
+        name = "string";
+    } else if (c == 't' || c == 'f' || c == 'n') {
+        if (auto r = read_literal(c == 't' ? "true" : c == 'f' ? "false" : "null"); !r)
+            return std::unexpected(r.error());
+        name = c == 'n' ? "null" : "boolean";
+    } else if (c == '-' || is_digit(c)) {
         auto n = read_number(false);
-        pos_ = keep;
-        if (n && n->kind == JsonValue::Kind::floating) return "floating point";
-        return "integer";
+        if (!n) return std::unexpected(n.error());
+        name = n->kind == JsonValue::Kind::floating ? "floating point" : "integer";
+    } else {
+        return "unexpected character";
     }
-    return "unexpected character";
+    pos_ = keep;
+    return name;
 }
 
 }  // namespace qelt::detail

@@ -79,8 +79,11 @@ class Scanner {
     Result<JsonValue> parse_value(Budget& budget);
 
     // The name of the value that starts here, for invalid-type messages
-    // ("string", "map", "boolean"...); numbers are scanned to tell integers from floats.
-    std::string found_name();
+    // ("string", "map", "boolean"...). A string, number or literal is scanned
+    // first (the scanner stays where it was): a malformed one is the reader's
+    // syntax or end-of-input error instead, so broken JSON is never reported as
+    // a value of the wrong kind.
+    Result<std::string> found_name();
 
     // After an element of an array or object: takes the closing `close` (sets
     // `closed`) or a comma that is not followed by `close` (a trailing comma).

@@ -165,6 +165,12 @@ TEST(DecodeText, RefusesWhatTheRulesRefuse) {
         {"autoridades null", R"({"agente": {"autoridades": null}})", DecodeErrorKind::invalid_type, nullptr},
         {"revocado null", R"({"agente": {"revocado": null}})", DecodeErrorKind::invalid_type, nullptr},
         {"switch misspelt", R"({"agente": {"root": nul}})", DecodeErrorKind::syntax, nullptr},
+        // Broken JSON in the place of a value of another kind is a syntax error, not a wrong kind.
+        {"flag misspelt", R"({"timefmt_24h": nul})", DecodeErrorKind::syntax, nullptr},
+        {"string misspelt as a literal", R"({"lang": tru})", DecodeErrorKind::syntax, nullptr},
+        {"broken number for a string", R"({"lang": 1.})", DecodeErrorKind::syntax, nullptr},
+        {"unterminated string for a flag", R"({"timefmt_24h": "abc)", DecodeErrorKind::end_of_input, nullptr},
+        {"broken string for a section", R"({"ai": "a\qb"})", DecodeErrorKind::invalid_string, nullptr},
         {"switch as string", R"({"agente": {"observe": "yes"}})", DecodeErrorKind::invalid_type, nullptr},
         {"escritorios string", R"({"agente": {"escritorios": ["1"]}})", DecodeErrorKind::invalid_type,
          nullptr},
