@@ -184,6 +184,20 @@ TEST(DecodeValue, RefusesWrongKindsAndLengths) {
          "invalid length 3, expected fewer elements in array"},
         {"section expectation", parse(R"({"ai": {"semantic": 1}})"), DecodeErrorKind::invalid_type,
          "invalid type: integer, expected struct SemanticSettings"},
+        {"ai as string", parse(R"({"ai": "x"})"), DecodeErrorKind::invalid_type,
+         "invalid type: string, expected struct AiConfig"},
+        {"llm as boolean", parse(R"({"ai": {"llm": true}})"), DecodeErrorKind::invalid_type,
+         "invalid type: boolean, expected struct LlmSettings"},
+        {"voz as null", parse(R"({"ai": {"voz": null}})"), DecodeErrorKind::invalid_type,
+         "invalid type: null, expected struct VozSettings"},
+        {"cuota as float", parse(R"({"cuota": 1.5})"), DecodeErrorKind::invalid_type,
+         "invalid type: floating point, expected struct CuotaSettings"},
+        {"entrada as string", parse(R"({"entrada": "natural"})"), DecodeErrorKind::invalid_type,
+         "invalid type: string, expected struct EntradaConfig"},
+        {"dovrint as boolean", parse(R"({"dovrint": false})"), DecodeErrorKind::invalid_type,
+         "invalid type: boolean, expected struct DovrintSettings"},
+        {"agente as negative", parse(R"({"agente": -1})"), DecodeErrorKind::invalid_type,
+         "invalid type: integer, expected struct AgenteSettings"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
