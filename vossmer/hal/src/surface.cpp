@@ -90,6 +90,29 @@ std::expected<gpu::Surface, std::string> window_surface_for(const gpu::Instance&
     return instance.adopt_surface(reinterpret_cast<std::uint64_t>(surface));
 }
 
+// What the status of an acquired image asks for: serve the frame, reconfigure
+// the swapchain (outdated or lost), or answer an error at once.
+enum class Acquired { Frame, Reconfigure };
+
+std::expected<Acquired, SurfaceError> classify(gpu::SurfaceStatus status) {
+    using S = gpu::SurfaceStatus;
+    switch (status) {
+        case S::Good:
+        case S::Suboptimal:
+            return Acquired::Frame;
+        case S::Timeout:
+            return std::unexpected(error(SurfaceErrorKind::Timeout));
+        case S::Occluded:
+            return std::unexpected(error(SurfaceErrorKind::Occluded));
+        case S::Validation:
+            return std::unexpected(error(SurfaceErrorKind::Other, "Validation"));
+        case S::Outdated:
+        case S::Lost:
+            break;
+    }
+    return Acquired::Reconfigure;
+}
+
 }  // namespace
 
 // --- colour tiers ---
@@ -275,20 +298,9 @@ std::expected<Frame, SurfaceError> WindowSurface::acquire() {
 
     auto [status, texture] = native_->get_current_texture();
     using S = gpu::SurfaceStatus;
-    switch (status) {
-        case S::Good:
-        case S::Suboptimal:
-            return frame_from(std::move(texture));
-        case S::Timeout:
-            return std::unexpected(error(SurfaceErrorKind::Timeout));
-        case S::Occluded:
-            return std::unexpected(error(SurfaceErrorKind::Occluded));
-        case S::Validation:
-            return std::unexpected(error(SurfaceErrorKind::Other, "Validation"));
-        case S::Outdated:
-        case S::Lost:
-            break;
-    }
+    const auto acquired = classify(status);
+    if (!acquired) return std::unexpected(acquired.error());
+    if (*acquired == Acquired::Frame) return frame_from(std::move(texture));
     const std::string_view name = gpu::surface_status_name(status);
     if (auto e1 = configure_checked(device_, *native_, config_); !e1) {
         native_.reset();
@@ -428,20 +440,9 @@ std::expected<Frame, SurfaceError> RawSurface::acquire() {
     if (!native_) return std::unexpected(error(SurfaceErrorKind::DeviceLost));
     auto [status, texture] = native_.get_current_texture();
     using S = gpu::SurfaceStatus;
-    switch (status) {
-        case S::Good:
-        case S::Suboptimal:
-            return frame_from(std::move(texture));
-        case S::Timeout:
-            return std::unexpected(error(SurfaceErrorKind::Timeout));
-        case S::Occluded:
-            return std::unexpected(error(SurfaceErrorKind::Occluded));
-        case S::Validation:
-            return std::unexpected(error(SurfaceErrorKind::Other, "Validation"));
-        case S::Outdated:
-        case S::Lost:
-            break;
-    }
+    const auto acquired = classify(status);
+    if (!acquired) return std::unexpected(acquired.error());
+    if (*acquired == Acquired::Frame) return frame_from(std::move(texture));
     const std::string_view name = gpu::surface_status_name(status);
     if (auto e1 = configure_checked(device_, native_, config_); !e1) {
         if (auto e2 = recreate(); !e2) {

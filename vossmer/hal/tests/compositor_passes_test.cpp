@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "capture.hpp"
 #include "vossmer-gpu/gpu.hpp"
 #include "vossmer-gpu/readback.hpp"
 #include "vossmer-hal/compositor_blur.hpp"
@@ -266,26 +267,7 @@ TEST_F(CompositorTest, ColorMatrixTable) {
 // ---------------------------------------------------------------------------
 // Overlay
 
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value)
-            setenv(name, value->c_str(), 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using testing::ScopedEnv;
 
 TEST(CompositorOverlayBlend, EnvironmentSwitchTable) {
     struct Case {
