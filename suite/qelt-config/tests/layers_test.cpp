@@ -276,6 +276,25 @@ TEST(Save, FailuresAreValues) {
         EXPECT_EQ(blocked.error().kind, ConfigErrorKind::Io);
         EXPECT_EQ(to_string(blocked.error()).rfind("io: ", 0), 0u);
     }
+    {
+        // A credentials step that fails ends the save before the layer file is touched.
+        TempConfigHome home;
+        home.write("config.json", R"({"lang": "en-US"})");
+        std::filesystem::create_directories(home.file("credenciales.json") / "blocked");
+        QeltConfig with_key;
+        with_key.ai.llm.api_key = "sk-secret";
+        QeltConfig without_key;
+        without_key.accent = "x";
+        for (const QeltConfig* record : {&with_key, &without_key}) {
+            auto failed = record->save();
+            ASSERT_FALSE(failed);
+            EXPECT_EQ(failed.error().kind, ConfigErrorKind::Io);
+            EXPECT_EQ(to_string(failed.error()).find("sk-secret"), std::string::npos);
+            EXPECT_EQ(home.read("config.json"), R"({"lang": "en-US"})");
+        }
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home.dir()), {}), 2)
+            << "no temporary file is left behind";
+    }
     EXPECT_EQ(to_string(ConfigError{ConfigErrorKind::NoConfigDir, {}}),
               "no hay carpetas de configuración por usuario en esta plataforma");
 }
