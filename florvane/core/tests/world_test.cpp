@@ -66,6 +66,19 @@ TEST(Lemmings, RemoveWithEmptyPsi5LeavesItEmpty) {
     EXPECT_TRUE(l.psi5.empty());
 }
 
+// A birth into a population without psi5 leaves the column one entry long;
+// removing an agent the column does not reach must not stop the process.
+TEST(Lemmings, RemoveBeyondAShortPsi5) {
+    Lemmings l = three_agents();
+    l.psi5.clear();
+    l.spawn(5, 5, 1, {});
+    ASSERT_EQ(l.psi5.size(), 1u);
+    l.remove(2);
+    EXPECT_EQ(l.size(), 3u);
+    EXPECT_EQ(l.psi5.size(), 1u);
+    EXPECT_EQ(l.x[2], 5.0f);
+}
+
 TEST(Lemmings, RemoveOutOfRangeIsFatal) {
     Lemmings l = three_agents();
     EXPECT_DEATH(l.remove(3), "fuera de rango");
