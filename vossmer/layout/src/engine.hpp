@@ -96,6 +96,42 @@ struct Cache {
 
 // ---- Resolution helpers -------------------------------------------------
 
+// The offset of the first box and the extra space between boxes for a content
+// distribution value over `count` boxes, once the caller has applied its own
+// fallbacks (flex and grid fall back differently).
+struct Distribution {
+    float first = 0;
+    float between = 0;
+};
+inline Distribution distribution_offsets(AlignContent v, float free, std::size_t count) {
+    Distribution d;
+    switch (v) {
+        case AlignContent::start:
+        case AlignContent::flex_start:
+        case AlignContent::stretch:
+            break;
+        case AlignContent::end:
+        case AlignContent::flex_end:
+            d.first = free;
+            break;
+        case AlignContent::center:
+            d.first = free / 2;
+            break;
+        case AlignContent::space_between:
+            if (count > 1) d.between = free / static_cast<float>(count - 1);
+            break;
+        case AlignContent::space_around:
+            d.between = free / static_cast<float>(count);
+            d.first = d.between / 2;
+            break;
+        case AlignContent::space_evenly:
+            d.between = free / static_cast<float>(count + 1);
+            d.first = d.between;
+            break;
+    }
+    return d;
+}
+
 inline std::optional<float> add(std::optional<float> a, float b) {
     if (a) return *a + b;
     return std::nullopt;

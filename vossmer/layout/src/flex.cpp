@@ -35,30 +35,9 @@ void distribute(std::optional<AlignContent> value, float free, std::size_t count
     if (distributed && free < 0) v = AlignContent::flex_start;
     if (distributed && count <= 1)
         v = v == AlignContent::space_between ? AlignContent::flex_start : AlignContent::center;
-    switch (v) {
-        case AlignContent::start:
-        case AlignContent::flex_start:
-        case AlignContent::stretch:
-            break;
-        case AlignContent::end:
-        case AlignContent::flex_end:
-            first = free;
-            break;
-        case AlignContent::center:
-            first = free / 2;
-            break;
-        case AlignContent::space_between:
-            between = free / static_cast<float>(count - 1);
-            break;
-        case AlignContent::space_around:
-            between = free / static_cast<float>(count);
-            first = between / 2;
-            break;
-        case AlignContent::space_evenly:
-            between = free / static_cast<float>(count + 1);
-            first = between;
-            break;
-    }
+    const Distribution d = distribution_offsets(v, free, count);
+    first = d.first;
+    between = d.between;
 }
 
 }  // namespace

@@ -693,37 +693,15 @@ LayoutOutput Engine::grid(NodeId id, const LayoutInput& in) {
         std::optional<AlignContent> d = a == 0 ? s.justify_content : s.align_content;
         AlignContent v = d.value_or(AlignContent::start);
         std::size_t n = tracks[a].size();
-        float first = 0, between = 0;
         if ((v == AlignContent::space_between || v == AlignContent::space_around ||
              v == AlignContent::space_evenly) &&
             (free < 0 || n == 0)) {
             v = v == AlignContent::space_between ? AlignContent::start : AlignContent::center;
             if (free < 0) v = AlignContent::start;
         }
-        switch (v) {
-            case AlignContent::start:
-            case AlignContent::flex_start:
-            case AlignContent::stretch:
-                break;
-            case AlignContent::end:
-            case AlignContent::flex_end:
-                first = free;
-                break;
-            case AlignContent::center:
-                first = free / 2;
-                break;
-            case AlignContent::space_between:
-                if (n > 1) between = free / static_cast<float>(n - 1);
-                break;
-            case AlignContent::space_around:
-                between = free / static_cast<float>(n);
-                first = between / 2;
-                break;
-            case AlignContent::space_evenly:
-                between = free / static_cast<float>(n + 1);
-                first = between;
-                break;
-        }
+        const Distribution dist = distribution_offsets(v, free, n);
+        const float first = dist.first;
+        const float between = dist.between;
         float pos = b.border.start(ax) + b.padding.start(ax) + first;
         track_start[a].resize(n + 1);
         for (std::size_t t = 0; t < n; ++t) {
