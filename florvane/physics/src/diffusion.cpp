@@ -88,6 +88,10 @@ void diffuse_with(Grid& grid, float rate, float entropy) {
 
 void diffuse(Grid& grid, const SimParams& params) {
     diffuse_with(grid, params.diffusion_rate, params.entropy_rate);
+    regrow_materia(grid, params);
+}
+
+void regrow_materia(Grid& grid, const SimParams& params) {
     if (params.regrowth_rate > 0.0f)
         for (float& m : grid.materia)
             m = m + ops::fmax(params.carrying_capacity - m, 0.0f) * params.regrowth_rate;

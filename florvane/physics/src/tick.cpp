@@ -158,9 +158,7 @@ void tick(World& world, const SimParams& params) {
     apply_conceptos(world);
     const float season = params.season_factor(world.tick);
     diffuse_with(g, params.diffusion_rate * season, params.entropy_rate * season);
-    if (params.regrowth_rate > 0.0f)
-        for (float& m : g.materia)
-            m = m + ops::fmax(params.carrying_capacity - m, 0.0f) * params.regrowth_rate;
+    regrow_materia(g, params);
     saturate_fields(g, params.field_saturation);
     apply_persuasion(world);
     apply_social_contagion(world, params);

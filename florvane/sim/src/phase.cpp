@@ -131,10 +131,6 @@ float simulate_order(World world, const SimParams& params, std::uint64_t ticks, 
 
 namespace {
 
-float lever_value(std::uint64_t i, std::uint64_t steps, float lo, float hi) {
-    return static_cast<float>(i) / static_cast<float>(steps - 1) * (hi - lo) + lo;
-}
-
 // Every cell of the sweep, independent of the others.
 struct Sweep {
     const PhaseSpec& spec;

@@ -13,11 +13,6 @@ float clamp_keep_nan(float v, float lo, float hi) {
     return std::isnan(v) ? v : std::clamp(v, lo, hi);
 }
 
-float lever_at(std::uint64_t i, std::uint64_t steps, float lo, float hi) {
-    if (steps <= 1) return lo;
-    return static_cast<float>(i) / static_cast<float>(steps - 1) * (hi - lo) + lo;
-}
-
 // printf into a std::string.
 [[gnu::format(printf, 2, 3)]] void append(std::string& out, const char* format, ...) {
     char buffer[256];
@@ -38,6 +33,11 @@ float lever_at(std::uint64_t i, std::uint64_t steps, float lo, float hi) {
 }
 
 }  // namespace
+
+float lever_value(std::uint64_t i, std::uint64_t steps, float lo, float hi) {
+    if (steps <= 1) return lo;
+    return static_cast<float>(i) / static_cast<float>(steps - 1) * (hi - lo) + lo;
+}
 
 void PhaseMatrix::recompute_range() {
     bool any = false;
@@ -69,10 +69,10 @@ float PhaseMatrix::norm_std_at(std::uint64_t c, std::uint64_t r) const {
 }
 
 float PhaseMatrix::x_at(std::uint64_t c) const {
-    return lever_at(c, x_steps, x_min, x_max);
+    return lever_value(c, x_steps, x_min, x_max);
 }
 float PhaseMatrix::y_at(std::uint64_t r) const {
-    return lever_at(r, y_steps, y_min, y_max);
+    return lever_value(r, y_steps, y_min, y_max);
 }
 
 std::expected<PhaseDiff, std::string> PhaseMatrix::diff(const PhaseMatrix& baseline) const {

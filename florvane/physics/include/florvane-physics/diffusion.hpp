@@ -18,6 +18,10 @@ void diffuse_layer(std::vector<float>& layer, std::uint64_t width, std::uint64_t
 // diffuse_layer on materia, psique and poder with keep = 1 - entropy.
 void diffuse_with(Grid& grid, float rate, float entropy);
 
+// Every materia value regains `regrowth_rate` of its gap to the carrying
+// capacity (cells above it do not shrink); nothing when the rate is not positive.
+void regrow_materia(Grid& grid, const SimParams& params);
+
 // Diffusion with the raw parameters (no season), then regrowth of materia.
 void diffuse(Grid& grid, const SimParams& params);
 

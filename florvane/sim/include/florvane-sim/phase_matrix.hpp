@@ -12,6 +12,10 @@ namespace florvane {
 
 using PhaseRows = std::vector<std::vector<float>>;  // y_steps rows of x_steps values
 
+// The lever value of column (or row) i of `steps` over [lo, hi], in f32:
+// i / (steps - 1) × (hi - lo) + lo, and lo for a single step.
+float lever_value(std::uint64_t i, std::uint64_t steps, float lo, float hi);
+
 struct PhaseMatrix {
     PhaseRows values;
     std::string x_param;
