@@ -56,6 +56,8 @@ std::optional<std::uint32_t> Allocator::new_block(std::uint32_t type, VkDeviceSi
             return std::nullopt;
         }
         block->mapped = static_cast<std::uint8_t*>(p);
+        block->coherent =
+            (props_.memoryTypes[type].propertyFlags & VK_MEMORY_PROPERTY_HOST_COHERENT_BIT) != 0;
     }
     for (std::uint32_t i = 0; i < blocks_.size(); ++i) {
         if (!blocks_[i]) {
@@ -85,7 +87,7 @@ std::optional<Allocation> Allocator::allocate(const VkMemoryRequirements& req, V
             if (start > range_start) b.free.emplace(range_start, start - range_start);
             if (start + req.size < end) b.free.emplace(start + req.size, end - (start + req.size));
             b.used += req.size;
-            return Allocation{b.memory, start, req.size, b.mapped ? b.mapped + start : nullptr, index};
+            return Allocation{b.memory, start, req.size, b.mapped ? b.mapped + start : nullptr, b.coherent, index};
         }
         return std::nullopt;
     };

@@ -23,6 +23,7 @@ struct Allocation {
     VkDeviceSize offset = 0;
     VkDeviceSize size = 0;
     std::uint8_t* mapped = nullptr;  // at `offset`; null when not host-visible
+    bool coherent = false;           // host writes need no flush
     std::uint32_t block = UINT32_MAX;
     explicit operator bool() const { return memory != VK_NULL_HANDLE; }
 };
@@ -48,6 +49,7 @@ class Allocator {
         VkDeviceMemory memory = VK_NULL_HANDLE;
         VkDeviceSize size = 0;
         std::uint8_t* mapped = nullptr;
+        bool coherent = false;
         std::uint32_t type = 0;
         ResourceKind kind = ResourceKind::Linear;
         bool dedicated = false;

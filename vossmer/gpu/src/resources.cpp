@@ -52,6 +52,10 @@ const std::string& Buffer::label() const {
 bool Buffer::valid() const {
     return impl_ && impl_->buffer;
 }
+std::span<std::uint8_t> Buffer::host_mapping() const {
+    if (!valid() || !impl_->memory.mapped || !impl_->memory.coherent) return {};
+    return {impl_->memory.mapped, impl_->size};
+}
 
 Extent3d Texture::size() const {
     return impl_ ? impl_->desc.size : Extent3d{0, 0, 0};
@@ -160,7 +164,12 @@ Buffer Device::create_buffer(const BufferDescriptor& desc) const {
     b.memory = *mem;
     vkBindBufferMemory(core.device, b.buffer, mem->memory, mem->offset);
     core.name(VK_OBJECT_TYPE_BUFFER, reinterpret_cast<std::uint64_t>(b.buffer), desc.label);
-    // WebGPU buffers start zeroed.
+    // WebGPU buffers start zeroed: memory the CPU sees is cleared here, so that
+    // writes through the mapping are never overtaken by a queued fill.
+    if (b.memory.mapped && b.memory.coherent) {
+        std::memset(b.memory.mapped, 0, vk_size);
+        return out;
+    }
     std::lock_guard lock(impl_->mutex);
     if (VkCommandBuffer cb = impl_->pending_locked()) {
         full_barrier(cb);

@@ -92,6 +92,19 @@ TEST_F(GpuTest, QueueWritesApplyBeforeTheCommandsOfTheNextSubmit) {
     EXPECT_EQ(words, (std::vector<std::uint32_t>{1, 2, 5, 6}));
 }
 
+TEST_F(GpuTest, HostMappedBuffersStartZeroedAndTheirWritesReachTheGpu) {
+    Buffer b = device.create_buffer({"mapped", 64, BufferUsages::vertex | BufferUsages::copy_src});
+    std::span<std::uint8_t> mapping = b.host_mapping();
+    if (mapping.empty()) GTEST_SKIP() << "the adapter's buffers are not visible to the CPU";
+    ASSERT_GE(mapping.size(), 64u);
+    EXPECT_EQ(std::accumulate(mapping.begin(), mapping.begin() + 64, 0), 0);
+    for (std::size_t i = 0; i < 64; ++i)
+        mapping[i] = static_cast<std::uint8_t>(i * 3 + 1);
+    auto got = read_buffer(device, queue, b, 0, 64);
+    ASSERT_TRUE(got) << got.error();
+    EXPECT_TRUE(std::equal(got->begin(), got->end(), mapping.begin()));
+}
+
 TEST_F(GpuTest, NewResourcesStartZeroed) {
     Buffer b = device.create_buffer({"zero", 64, BufferUsages::copy_src | BufferUsages::uniform});
     auto bytes = read_buffer(device, queue, b, 0, 64);
