@@ -59,7 +59,9 @@ std::optional<Context> make_context() {
 
 // 200,000 triangles on a 1120 × 720 target: a 240 × 240 map of isometric
 // cells, two triangles each, painted again from its first row until the count
-// is reached. Each iteration fills the batch, flushes, submits and waits.
+// is reached. Each iteration fills the batch, flushes, submits and waits. The
+// cells are opaque; with the argument 1 every alpha is 0.9, which takes the
+// blending pipeline.
 void BM_BatchFlush(benchmark::State& state) {
     auto ctx = make_context();
     if (!ctx) {
@@ -67,6 +69,7 @@ void BM_BatchFlush(benchmark::State& state) {
         return;
     }
     constexpr std::size_t triangles = 200'000;
+    const bool translucent = state.range(0) != 0;
     constexpr std::uint32_t W = 1120, H = 720;
     gpu::Texture target = ctx->device.create_texture({"vossmer-bench-target",
                                                       {W, H, 1},
@@ -91,20 +94,23 @@ void BM_BatchFlush(benchmark::State& state) {
     for (std::size_t i = 0; tris.size() < triangles; ++i) {
         const int gx = static_cast<int>(i % side), gy = static_cast<int>(i / side % side);
         const float x = 560.0f + (gx - gy) * cw * 0.5f, y = 90.0f + (gx + gy) * ch * 0.5f;
-        const raster::Color c{shade(rng), shade(rng), shade(rng), 1.0f};
+        const raster::Color c{shade(rng), shade(rng), shade(rng), translucent ? 0.9f : 1.0f};
         const raster::PixelPoint top{x, y}, right{x + cw * 0.5f, y + ch * 0.5f}, bottom{x, y + ch},
             left{x - cw * 0.5f, y + ch * 0.5f};
         tris.push_back({top, right, bottom, c});
         if (tris.size() < triangles) tris.push_back({top, bottom, left, c});
     }
 
+    std::uint64_t flush_allocations = 0;
     auto paint = [&] {
         gpu::CommandEncoder encoder = ctx->device.create_command_encoder({"vossmer-bench-encoder"});
         raster::GpuBatch batch(pipelines);
         for (const Tri& t : tris)
             batch.add_tri(t.a, t.b, t.c, t.color, t.color, t.color);
+        const std::uint64_t before_flush = heap_allocations.load();
         std::move(batch).flush(ctx->device, ctx->queue, encoder, view, W, H,
                                gpu::LoadOp<gpu::Color>::clear({0.1, 0.1, 0.1, 1}));
+        flush_allocations += heap_allocations.load() - before_flush;
         ctx->queue.submit(encoder.finish());
         ctx->device.wait_idle();
     };
@@ -113,6 +119,7 @@ void BM_BatchFlush(benchmark::State& state) {
         paint();
     const auto before = pipelines.pool_stats();
     const std::uint64_t allocs_before = heap_allocations.load();
+    flush_allocations = 0;
     for (auto _ : state)
         paint();
     const auto after = pipelines.pool_stats();
@@ -121,11 +128,19 @@ void BM_BatchFlush(benchmark::State& state) {
         static_cast<double>((after.textures_created - before.textures_created) +
                             (after.buffers_created - before.buffers_created)) /
         n;
-    state.counters["heap_allocs_per_flush"] =
+    // Inside the flush, and for the whole frame (encoder, batch, flush, submit
+    // and wait).
+    state.counters["heap_allocs_per_flush"] = static_cast<double>(flush_allocations) / n;
+    state.counters["heap_allocs_per_frame"] =
         static_cast<double>(heap_allocations.load() - allocs_before) / n;
     state.counters["device_memory_blocks"] = static_cast<double>(ctx->device.memory_allocations());
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * triangles));
 }
-BENCHMARK(BM_BatchFlush)->Name("BM_BatchFlush/200k")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BatchFlush)->Name("BM_BatchFlush/200k")->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BatchFlush)
+    ->Name("BM_BatchFlush/200k_translucent")
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "gpu_batch_pool.hpp"
@@ -30,6 +31,39 @@ std::optional<Span1> clip_axis(std::uint32_t target, std::uint32_t start, std::u
     if (l == 0) return std::nullopt;
     const std::uint32_t origin = s & ~1u;
     return Span1{origin, std::min(target - origin, l + s % 2)};
+}
+
+// Fills a buffer that no recorded or submitted command reads (the pool hands
+// out only such buffers): straight into its memory when the CPU sees it, else
+// through the queue.
+void fill(const gpu::Queue& queue, const gpu::Buffer& buffer, std::span<const std::uint8_t> bytes) {
+    const std::span<std::uint8_t> mapping = buffer.host_mapping();
+    if (mapping.size() >= bytes.size())
+        std::memcpy(mapping.data(), bytes.data(), bytes.size());
+    else
+        queue.write_buffer(buffer, 0, bytes);
+}
+
+// Begins a pass through one of the pool's descriptors and takes the views out
+// of it again, so that the pool holds no reference to them.
+gpu::RenderPass begin_pass(gpu::CommandEncoder& encoder, gpu::RenderPassDescriptor& desc, const char* label,
+                           const gpu::TextureView& view, const gpu::TextureView* resolve,
+                           gpu::LoadOp<gpu::Color> load) {
+    if (desc.color_attachments.empty()) {
+        desc.label = label;
+        desc.color_attachments.emplace_back(gpu::RenderPassColorAttachment{});
+    }
+    gpu::RenderPassColorAttachment& slot = *desc.color_attachments.front();
+    slot.view = view;
+    if (resolve)
+        slot.resolve_target = *resolve;
+    else
+        slot.resolve_target.reset();
+    slot.ops = {load, gpu::StoreOp::Store};
+    gpu::RenderPass pass = encoder.begin_render_pass(desc);
+    slot.view = {};
+    slot.resolve_target.reset();
+    return pass;
 }
 
 }  // namespace
@@ -73,7 +107,7 @@ std::vector<std::pair<gpu::Buffer, std::uint32_t>> chunked_buffers(const gpu::De
         const std::uint64_t length = std::min<std::uint64_t>(chunk, bytes.size() - offset);
         gpu::Buffer buffer =
             device.create_buffer({label, length, gpu::BufferUsages::vertex | gpu::BufferUsages::copy_dst});
-        queue.write_buffer(buffer, 0, bytes.subspan(offset, length));
+        fill(queue, buffer, bytes.subspan(offset, length));
         out.emplace_back(std::move(buffer), static_cast<std::uint32_t>(length / size));
     }
     return out;
@@ -94,10 +128,12 @@ GpuBatch::GpuBatch(GpuBatch&& o) noexcept
       max_buffer_bytes_(o.max_buffer_bytes_),
       atlas_(o.atlas_),
       scissor_(o.scissor_),
-      line_width_(o.line_width_) {}
+      line_width_(o.line_width_),
+      tris_translucent_(o.tris_translucent_) {}
 
 void GpuBatch::push_tri_vert(PixelPoint p, Color c) {
     lists_[kTris].insert(lists_[kTris].end(), {p.x, p.y, c.r, c.g, c.b, c.a});
+    tris_translucent_ |= !(c.a == 1.0f);
 }
 
 void GpuBatch::push_disc(float cx, float cy, float radius, float stroke, Color c) {
@@ -105,9 +141,10 @@ void GpuBatch::push_disc(float cx, float cy, float radius, float stroke, Color c
 }
 
 void GpuBatch::add_tri(PixelPoint a, PixelPoint b, PixelPoint c, Color ca, Color cb, Color cc) {
-    push_tri_vert(a, ca);
-    push_tri_vert(b, cb);
-    push_tri_vert(c, cc);
+    // The three vertices at once: a full map is hundreds of thousands of them.
+    lists_[kTris].insert(lists_[kTris].end(), {a.x, a.y, ca.r, ca.g, ca.b, ca.a, b.x, b.y, cb.r, cb.g, cb.b,
+                                               cb.a, c.x, c.y, cc.r, cc.g, cc.b, cc.a});
+    tris_translucent_ |= !(ca.a == 1.0f && cb.a == 1.0f && cc.a == 1.0f);
 }
 
 void GpuBatch::add_tri_list(std::span<const PixelPoint> points, Color color) {
@@ -188,7 +225,7 @@ void GpuBatch::flush(const gpu::Device& device, const gpu::Queue& queue, gpu::Co
                                0,
                                0,
                                0};
-    queue.write_buffer(scratch.uniforms, 0, bytes_of(std::span<const float>(uniforms)));
+    fill(queue, scratch.uniforms, bytes_of(std::span<const float>(uniforms)));
 
     // Vertex buffers in drawing order.
     struct KindInfo {
@@ -201,7 +238,8 @@ void GpuBatch::flush(const gpu::Device& device, const gpu::Queue& queue, gpu::Co
     const KindInfo order[] = {
         {kRects, "vossmer-raster-gpu-rects-buf", rect_bytes, 1, &pipelines.rects},
         {kDiscs, "vossmer-raster-gpu-discs-buf", disc_bytes, 1, &pipelines.discs},
-        {kTris, "vossmer-raster-gpu-tris-buf", tri_vertex_bytes, 3, &pipelines.tris},
+        {kTris, "vossmer-raster-gpu-tris-buf", tri_vertex_bytes, 3,
+         self.tris_translucent_ ? &pipelines.tris : &pipelines.tris_opaque},
         {kLines, "vossmer-raster-gpu-lines-buf", line_bytes, 1, &pipelines.lines},
         {kGlyphs, "vossmer-raster-gpu-quads-buf", glyph_bytes, 1, &pipelines.quads},
     };
@@ -213,20 +251,16 @@ void GpuBatch::flush(const gpu::Device& device, const gpu::Queue& queue, gpu::Co
         for (std::uint64_t offset = 0; offset < bytes.size(); offset += chunk) {
             const std::uint64_t length = std::min<std::uint64_t>(chunk, bytes.size() - offset);
             gpu::Buffer buffer = pool.vertex_buffer(device, k.kind, k.label, length);
-            queue.write_buffer(buffer, 0, bytes.subspan(offset, length));
+            fill(queue, buffer, bytes.subspan(offset, length));
             pool.chunks.push_back({static_cast<std::uint8_t>(k.kind), std::move(buffer), length,
                                    static_cast<std::uint32_t>(length / k.record)});
         }
     }
 
     {
-        gpu::RenderPassDescriptor desc;
-        desc.label = "vossmer-raster-gpu-pass";
-        desc.color_attachments.push_back(gpu::RenderPassColorAttachment{
-            scratch.msaa_view,
-            scratch.resolve_view,
-            {gpu::LoadOp<gpu::Color>::clear({0, 0, 0, 0}), gpu::StoreOp::Store}});
-        gpu::RenderPass pass = encoder.begin_render_pass(desc);
+        gpu::RenderPass pass =
+            begin_pass(encoder, pool.draw_pass, "vossmer-raster-gpu-pass", scratch.msaa_view,
+                       &scratch.resolve_view, gpu::LoadOp<gpu::Color>::clear({0, 0, 0, 0}));
         pass.set_bind_group(0, scratch.group);
         int bound = -1;
         for (const detail::Chunk& c : pool.chunks) {
@@ -254,13 +288,10 @@ void GpuBatch::flush(const gpu::Device& device, const gpu::Queue& queue, gpu::Co
                                 static_cast<float>(th),
                                 0,
                                 0};
-    queue.write_buffer(scratch.composite_uniforms, 0, bytes_of(std::span<const float>(composite)));
+    fill(queue, scratch.composite_uniforms, bytes_of(std::span<const float>(composite)));
     {
-        gpu::RenderPassDescriptor desc;
-        desc.label = "vossmer-raster-gpu-composite-pass";
-        desc.color_attachments.push_back(
-            gpu::RenderPassColorAttachment{target, std::nullopt, {load, gpu::StoreOp::Store}});
-        gpu::RenderPass pass = encoder.begin_render_pass(desc);
+        gpu::RenderPass pass = begin_pass(encoder, pool.composite_pass, "vossmer-raster-gpu-composite-pass",
+                                          target, nullptr, load);
         pass.set_pipeline(pipelines.composite);
         pass.set_bind_group(0, scratch.composite_group);
         bool visible = true;

@@ -60,7 +60,11 @@ struct BatchPool {
     std::vector<ScratchSet> scratches;
     std::array<std::vector<PooledBuffer>, batch_kinds> buffers;
     std::vector<Chunk> chunks;  // the current flush's, emptied after it
-    std::uint64_t serial = 0;   // flushes so far
+    // The two passes' descriptors, kept so that a flush builds none; they hold
+    // no view between flushes.
+    gpu::RenderPassDescriptor draw_pass;
+    gpu::RenderPassDescriptor composite_pass;
+    std::uint64_t serial = 0;  // flushes so far
     std::uint64_t textures_created = 0;
     std::uint64_t buffers_created = 0;
 

@@ -82,19 +82,20 @@ GpuPipelines::GpuPipelines(const gpu::Device& device, gpu::TextureFormat target_
          instance_layout(glyph_bytes, {{F::Float32x4, 0, 0}, {F::Float32x4, 16, 1}, {F::Float32x4, 32, 2}}),
          true},
     };
-    gpu::RenderPipeline* targets[] = {&tris, &rects, &lines, &discs, &quads};
-    for (std::size_t i = 0; i < std::size(specs); ++i) {
-        const PrimitiveSpec& s = specs[i];
+    auto primitive = [&](const PrimitiveSpec& s, std::optional<gpu::BlendState> blend) {
         gpu::RenderPipelineDescriptor desc;
         desc.label = s.label;
         desc.layout = s.quads_layout ? quads_pl : plain;
         desc.vertex = {device.create_shader_module({shader_label, s.vertex}), "main", {s.buffer}};
         desc.multisample = {4, ~0ull, false};
-        desc.fragment = gpu::FragmentState{device.create_shader_module({shader_label, s.fragment}),
-                                           "main",
-                                           {{target_format, gpu::BlendState::alpha_blending()}}};
-        *targets[i] = device.create_render_pipeline(desc);
-    }
+        desc.fragment = gpu::FragmentState{
+            device.create_shader_module({shader_label, s.fragment}), "main", {{target_format, blend}}};
+        return device.create_render_pipeline(desc);
+    };
+    gpu::RenderPipeline* targets[] = {&tris, &rects, &lines, &discs, &quads};
+    for (std::size_t i = 0; i < std::size(specs); ++i)
+        *targets[i] = primitive(specs[i], gpu::BlendState::alpha_blending());
+    tris_opaque = primitive(specs[0], std::nullopt);
 
     gpu::RenderPipelineDescriptor desc;
     desc.label = "vossmer-raster-gpu-composite";

@@ -224,6 +224,33 @@ TEST_F(GpuBatchTest, StraightColoursBlendOverTheTarget) {
     expect_rgba(img.rgba8(12, 8), {0, 0, 0, 255}, 0, "untouched");
 }
 
+TEST_F(GpuBatchTest, OpaqueTrianglesCoverAndTranslucentOnesBlend) {
+    // All-opaque triangles take the pipeline without blending; one translucent
+    // vertex anywhere in the batch must bring blending back for all of them.
+    struct Case {
+        const char* name;
+        float second_alpha;
+        Rgba upper_left, lower_right;
+    };
+    const Case cases[] = {
+        {"all opaque", 1.0f, {255, 0, 0, 255}, {0, 255, 0, 255}},
+        {"one translucent", 0.5f, {255, 0, 0, 255}, {0, 128, 127, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gpu::Texture t = target(32, 32, {0, 0, 0, 255});
+        GpuBatch batch(*pipelines);
+        batch.add_rect(0, 0, 32, 32, blue);
+        batch.add_tri({0, 0}, {32, 0}, {0, 32}, red, red, red);
+        const Color green{0, 1, 0, c.second_alpha};
+        batch.add_tri({32, 0}, {32, 32}, {0, 32}, green, green, green);
+        flush(std::move(batch), t);
+        auto img = read(t);
+        expect_rgba(img.rgba8(4, 4), c.upper_left, 1, "opaque red over the rectangle");
+        expect_rgba(img.rgba8(28, 28), c.lower_right, 2, "green over the rectangle");
+    }
+}
+
 TEST_F(GpuBatchTest, ClearLoadOperationClearsOutsideThePrimitives) {
     gpu::Texture t = target(16, 16, {0, 255, 0, 255});
     GpuBatch batch(*pipelines);

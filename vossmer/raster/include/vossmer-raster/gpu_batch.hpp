@@ -169,6 +169,7 @@ class GpuBatch {
     const AtlasTextura* atlas_ = nullptr;
     std::optional<ScissorRect> scissor_;
     float line_width_ = 1.0f;
+    bool tris_translucent_ = false;  // some triangle vertex has an alpha other than 1
 };
 
 }  // namespace vossmer::raster

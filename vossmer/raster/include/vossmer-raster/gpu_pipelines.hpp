@@ -40,6 +40,10 @@ class GpuPipelines {
     const gpu::Device& device() const { return device_; }
 
     gpu::RenderPipeline lines, tris, rects, discs, quads, composite;
+    // The triangle pipeline without blending, for batches whose triangles are
+    // all opaque: with source alpha 1 the blend gives the source exactly, so
+    // the result is the same and the destination is never read.
+    gpu::RenderPipeline tris_opaque;
     gpu::BindGroupLayout uniform_layout;    // "vossmer-raster-gpu-bgl"
     gpu::BindGroupLayout atlas_layout;      // "vossmer-raster-gpu-atlas-bgl"
     gpu::BindGroupLayout composite_layout;  // "vossmer-raster-gpu-composite-bgl"
