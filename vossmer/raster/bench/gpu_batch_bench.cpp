@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <new>
 #include <optional>
@@ -59,9 +60,11 @@ std::optional<Context> make_context() {
 
 // 200,000 triangles on a 1120 × 720 target: a 240 × 240 map of isometric
 // cells, two triangles each, painted again from its first row until the count
-// is reached. Each iteration fills the batch, flushes, submits and waits. The
-// cells are opaque; with the argument 1 every alpha is 0.9, which takes the
-// blending pipeline.
+// is reached. Each iteration fills the batch, flushes, submits and waits; the
+// time measured runs from the flush (upload included) until the GPU is done,
+// and filling the batch, which is the caller's painting, is the counter
+// fill_ms. The cells are opaque; with the argument 1 every alpha is 0.9, which
+// takes the blending pipeline.
 void BM_BatchFlush(benchmark::State& state) {
     auto ctx = make_context();
     if (!ctx) {
@@ -101,18 +104,25 @@ void BM_BatchFlush(benchmark::State& state) {
         if (tris.size() < triangles) tris.push_back({top, bottom, left, c});
     }
 
+    using Clock = std::chrono::steady_clock;
     std::uint64_t flush_allocations = 0;
+    double fill_seconds = 0;
+    // Returns the seconds from the flush until the GPU is done.
     auto paint = [&] {
+        const Clock::time_point start = Clock::now();
         gpu::CommandEncoder encoder = ctx->device.create_command_encoder({"vossmer-bench-encoder"});
         raster::GpuBatch batch(pipelines);
         for (const Tri& t : tris)
             batch.add_tri(t.a, t.b, t.c, t.color, t.color, t.color);
+        const Clock::time_point filled = Clock::now();
+        fill_seconds += std::chrono::duration<double>(filled - start).count();
         const std::uint64_t before_flush = heap_allocations.load();
         std::move(batch).flush(ctx->device, ctx->queue, encoder, view, W, H,
                                gpu::LoadOp<gpu::Color>::clear({0.1, 0.1, 0.1, 1}));
         flush_allocations += heap_allocations.load() - before_flush;
         ctx->queue.submit(encoder.finish());
         ctx->device.wait_idle();
+        return std::chrono::duration<double>(Clock::now() - filled).count();
     };
     // Warm up: the pool reaches its steady state.
     for (int i = 0; i < 3; ++i)
@@ -120,8 +130,9 @@ void BM_BatchFlush(benchmark::State& state) {
     const auto before = pipelines.pool_stats();
     const std::uint64_t allocs_before = heap_allocations.load();
     flush_allocations = 0;
+    fill_seconds = 0;
     for (auto _ : state)
-        paint();
+        state.SetIterationTime(paint());
     const auto after = pipelines.pool_stats();
     const double n = static_cast<double>(state.iterations());
     state.counters["gpu_objects_per_flush"] =
@@ -133,14 +144,15 @@ void BM_BatchFlush(benchmark::State& state) {
     state.counters["heap_allocs_per_flush"] = static_cast<double>(flush_allocations) / n;
     state.counters["heap_allocs_per_frame"] =
         static_cast<double>(heap_allocations.load() - allocs_before) / n;
+    state.counters["fill_ms"] = fill_seconds * 1e3 / n;
     state.counters["device_memory_blocks"] = static_cast<double>(ctx->device.memory_allocations());
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * triangles));
 }
-BENCHMARK(BM_BatchFlush)->Name("BM_BatchFlush/200k")->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BatchFlush)->Name("BM_BatchFlush/200k")->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_BatchFlush)
     ->Name("BM_BatchFlush/200k_translucent")
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseManualTime();
 
 }  // namespace
