@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 
 #include "vk.hpp"
 
@@ -122,58 +123,78 @@ void DeviceImpl::collect_locked() {
     } else if (vkGetSemaphoreCounterValue(core->device, timeline, &done) != VK_SUCCESS) {
         return;
     }
-    while (!in_flight.empty() && in_flight.front().value <= done) {
-        for (auto cb : in_flight.front().buffers) {
+    completed = std::max(completed, done);
+    std::size_t finished = 0;
+    while (finished < in_flight.size() && in_flight[finished].value <= done) {
+        Submission& s = in_flight[finished++];
+        for (auto cb : s.buffers) {
             vkResetCommandBuffer(cb, 0);
             spare.push_back(cb);
         }
-        in_flight.pop_front();
+        s.buffers.clear();
+        s.keep.clear();
+        spare_submissions.push_back(std::move(s));
     }
+    in_flight.erase(in_flight.begin(), in_flight.begin() + static_cast<std::ptrdiff_t>(finished));
 }
 
-std::uint64_t DeviceImpl::submit_locked(std::vector<VkCommandBuffer> buffers, KeepAlive keep,
-                                        std::vector<VkSemaphore> wait_semaphores,
-                                        std::vector<VkSemaphore> signal_semaphores) {
+DeviceImpl::Submission DeviceImpl::take_submission_locked() {
+    if (spare_submissions.empty()) return {};
+    Submission s = std::move(spare_submissions.back());
+    spare_submissions.pop_back();
+    return s;
+}
+
+std::uint64_t DeviceImpl::submit_locked(Submission&& sub, std::span<const VkSemaphore> wait_semaphores,
+                                        std::span<const VkSemaphore> signal_semaphores) {
     collect_locked();
     if (pending) {
         vkEndCommandBuffer(pending);
-        buffers.insert(buffers.begin(), pending);
+        sub.buffers.insert(sub.buffers.begin(), pending);
         pending = VK_NULL_HANDLE;
-        keep.insert(keep.end(), std::make_move_iterator(pending_keep.begin()),
-                    std::make_move_iterator(pending_keep.end()));
+        for (auto& k : pending_keep)
+            sub.keep.push_back(std::move(k));
         pending_keep.clear();
     }
     auto recycle = [&] {
-        for (auto cb : buffers) {
+        for (auto cb : sub.buffers) {
             vkResetCommandBuffer(cb, 0);
             spare.push_back(cb);
         }
+        sub.buffers.clear();
+        sub.keep.clear();
+        spare_submissions.push_back(std::move(sub));
+        staging.dropped();
     };
     if (core->lost) {
         recycle();
         return 0;
     }
     const std::uint64_t value = submitted + 1;
-    std::vector<std::uint64_t> signal_values(signal_semaphores.size() + 1, 0);
-    signal_values.back() = value;
-    signal_semaphores.push_back(timeline);
-    std::vector<std::uint64_t> wait_values(wait_semaphores.size(), 0);
-    std::vector<VkPipelineStageFlags> wait_stages(wait_semaphores.size(), VK_PIPELINE_STAGE_ALL_COMMANDS_BIT);
+    const std::size_t waits = wait_semaphores.size();
+    const std::size_t signals = signal_semaphores.size() + 1;
+    SmallArray<VkSemaphore, 4> signal(signals, VK_NULL_HANDLE);
+    SmallArray<std::uint64_t, 4> signal_values(signals, 0);
+    std::copy(signal_semaphores.begin(), signal_semaphores.end(), signal.data());
+    signal[signals - 1] = timeline;
+    signal_values[signals - 1] = value;
+    SmallArray<std::uint64_t, 4> wait_values(waits, 0);
+    SmallArray<VkPipelineStageFlags, 4> wait_stages(waits, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT);
 
     VkTimelineSemaphoreSubmitInfo timeline_info{VK_STRUCTURE_TYPE_TIMELINE_SEMAPHORE_SUBMIT_INFO};
-    timeline_info.waitSemaphoreValueCount = static_cast<std::uint32_t>(wait_values.size());
+    timeline_info.waitSemaphoreValueCount = static_cast<std::uint32_t>(waits);
     timeline_info.pWaitSemaphoreValues = wait_values.data();
-    timeline_info.signalSemaphoreValueCount = static_cast<std::uint32_t>(signal_values.size());
+    timeline_info.signalSemaphoreValueCount = static_cast<std::uint32_t>(signals);
     timeline_info.pSignalSemaphoreValues = signal_values.data();
     VkSubmitInfo info{VK_STRUCTURE_TYPE_SUBMIT_INFO};
     info.pNext = &timeline_info;
-    info.waitSemaphoreCount = static_cast<std::uint32_t>(wait_semaphores.size());
+    info.waitSemaphoreCount = static_cast<std::uint32_t>(waits);
     info.pWaitSemaphores = wait_semaphores.data();
     info.pWaitDstStageMask = wait_stages.data();
-    info.commandBufferCount = static_cast<std::uint32_t>(buffers.size());
-    info.pCommandBuffers = buffers.data();
-    info.signalSemaphoreCount = static_cast<std::uint32_t>(signal_semaphores.size());
-    info.pSignalSemaphores = signal_semaphores.data();
+    info.commandBufferCount = static_cast<std::uint32_t>(sub.buffers.size());
+    info.pCommandBuffers = sub.buffers.data();
+    info.signalSemaphoreCount = static_cast<std::uint32_t>(signals);
+    info.pSignalSemaphores = signal.data();
     VkResult r = core->check_lost(vkQueueSubmit(core->queue, 1, &info, VK_NULL_HANDLE), "vkQueueSubmit");
     if (r != VK_SUCCESS) {
         if (r != VK_ERROR_DEVICE_LOST)
@@ -185,7 +206,10 @@ std::uint64_t DeviceImpl::submit_locked(std::vector<VkCommandBuffer> buffers, Ke
         return 0;
     }
     submitted = value;
-    in_flight.push_back({value, std::move(buffers), std::move(keep)});
+    staging.submitted(value);
+    staging.trim(completed, submitted);
+    sub.value = value;
+    in_flight.push_back(std::move(sub));
     return value;
 }
 
@@ -211,9 +235,45 @@ DeviceImpl::~DeviceImpl() {
     if (!core || !core->device) return;
     vkDeviceWaitIdle(core->device);
     in_flight.clear();
+    spare_submissions.clear();
     pending_keep.clear();
+    staging.release_all();
+    idle_encoders.clear();
     if (timeline) vkDestroySemaphore(core->device, timeline, nullptr);
     if (pool) vkDestroyCommandPool(core->device, pool, nullptr);
+}
+
+BlockCache::~BlockCache() {
+    for (void* block : free_)
+        ::operator delete(block);
+}
+
+void* BlockCache::take(std::size_t bytes) {
+    {
+        std::lock_guard lock(mutex_);
+        if (bytes_ == 0) bytes_ = bytes;
+        if (bytes == bytes_) {
+            if (!free_.empty()) {
+                void* block = free_.back();
+                free_.pop_back();
+                return block;
+            }
+            // Room to take every block back without allocating.
+            free_.reserve(++outstanding_);
+        }
+    }
+    return ::operator new(bytes);
+}
+
+void BlockCache::give(void* block, std::size_t bytes) noexcept {
+    {
+        std::lock_guard lock(mutex_);
+        if (bytes == bytes_ && free_.size() < free_.capacity()) {
+            free_.push_back(block);
+            return;
+        }
+    }
+    ::operator delete(block);
 }
 
 std::shared_ptr<BufferImpl> make_host_buffer(const std::shared_ptr<DeviceCore>& core, VkDeviceSize size,
@@ -298,6 +358,28 @@ void Device::wait_idle() const {
 
 // --- Queue ---
 
+namespace {
+
+// A staging range for a queue write. The caller fills it without holding the
+// device's mutex, then records its copy and commits the range under it.
+std::optional<StagingBelt::Slice> stage(DeviceImpl& dev, VkDeviceSize size, VkDeviceSize alignment) {
+    VkResult failure = VK_SUCCESS;
+    std::optional<StagingBelt::Slice> slice;
+    {
+        std::lock_guard lock(dev.mutex);
+        dev.collect_locked();
+        slice = dev.staging.reserve(*dev.core, size, alignment, dev.completed, dev.submitted, &failure);
+    }
+    if (!slice)
+        dev.core->report(ErrorFilter::OutOfMemory,
+                         failure == VK_SUCCESS
+                             ? std::string("vossmer-gpu-staging: sin memoria visible desde la CPU")
+                             : "vossmer-gpu-staging: vkCreateBuffer: " + vk_result_name(failure));
+    return slice;
+}
+
+}  // namespace
+
 void Queue::write_buffer(const Buffer& buffer, std::uint64_t offset,
                          std::span<const std::uint8_t> data) const {
     DeviceCore& core = *impl_->core;
@@ -321,17 +403,16 @@ void Queue::write_buffer(const Buffer& buffer, std::uint64_t offset,
         return;
     }
     if (data.empty() || core.lost) return;
-    auto staging =
-        make_host_buffer(impl_->core, data.size(), VK_BUFFER_USAGE_TRANSFER_SRC_BIT, "vossmer-gpu-staging");
-    if (!staging) return;
-    std::memcpy(staging->memory.mapped, data.data(), data.size());
+    auto slice = stage(*impl_, data.size(), 16);
+    if (!slice) return;
+    std::memcpy(slice->data, data.data(), data.size());
     std::lock_guard lock(impl_->mutex);
     VkCommandBuffer cb = impl_->pending_locked();
-    if (!cb) return;
-    VkBufferCopy region{0, offset, data.size()};
+    if (!cb) return impl_->staging.abandon(*slice);
+    VkBufferCopy region{slice->offset, offset, data.size()};
     full_barrier(cb);
-    vkCmdCopyBuffer(cb, staging->buffer, b.buffer, 1, &region);
-    impl_->pending_keep.push_back(std::move(staging));
+    vkCmdCopyBuffer(cb, slice->buffer, b.buffer, 1, &region);
+    impl_->staging.commit(*slice);
     impl_->pending_keep.push_back(buffer.impl_);
 }
 
@@ -391,10 +472,10 @@ void Queue::write_texture(const ImageCopyTexture& dst, std::span<const std::uint
     if (core.lost) return;
     // Repack into a tight staging block: the copy then reads rows of `row` bytes.
     const std::uint64_t total = row * size.height * size.depth_or_array_layers;
-    auto staging =
-        make_host_buffer(impl_->core, total, VK_BUFFER_USAGE_TRANSFER_SRC_BIT, "vossmer-gpu-staging");
-    if (!staging) return;
-    std::uint8_t* out = staging->memory.mapped;
+    // Copies read from offsets that are multiples of the texel size.
+    auto slice = stage(*impl_, total, std::lcm<VkDeviceSize>(texel, 16));
+    if (!slice) return;
+    std::uint8_t* out = slice->data;
     if (bpr == row && rpi == size.height) {
         std::memcpy(out, data.data() + layout.offset, total);
     } else {
@@ -404,6 +485,7 @@ void Queue::write_texture(const ImageCopyTexture& dst, std::span<const std::uint
                             data.data() + layout.offset + z * bpr * rpi + y * bpr, row);
     }
     VkBufferImageCopy region{};
+    region.bufferOffset = slice->offset;
     region.imageSubresource.aspectMask = aspect_of(d.format);
     region.imageSubresource.mipLevel = dst.mip_level;
     const bool layered = d.dimension != TextureDimension::D3;
@@ -414,17 +496,11 @@ void Queue::write_texture(const ImageCopyTexture& dst, std::span<const std::uint
     region.imageExtent = {size.width, size.height, layered ? 1 : size.depth_or_array_layers};
     std::lock_guard lock(impl_->mutex);
     VkCommandBuffer cb = impl_->pending_locked();
-    if (!cb) return;
+    if (!cb) return impl_->staging.abandon(*slice);
     full_barrier(cb);
-    vkCmdCopyBufferToImage(cb, staging->buffer, t.image, VK_IMAGE_LAYOUT_GENERAL, 1, &region);
-    impl_->pending_keep.push_back(std::move(staging));
+    vkCmdCopyBufferToImage(cb, slice->buffer, t.image, VK_IMAGE_LAYOUT_GENERAL, 1, &region);
+    impl_->staging.commit(*slice);
     impl_->pending_keep.push_back(dst.texture.impl_);
-}
-
-void Queue::submit(CommandBuffer buffer) const {
-    std::vector<CommandBuffer> list;
-    list.push_back(std::move(buffer));
-    submit(std::move(list));
 }
 
 }  // namespace vossmer::gpu

@@ -24,19 +24,71 @@ void EncoderImpl::end_pass() {
     vkCmdEndRendering(cb);
     in_pass = false;
     pipeline.reset();
-    groups.clear();
-    group_offsets.clear();
+    for (std::uint32_t i = 0; i < max_bind_groups; ++i) {
+        groups[i].reset();
+        group_offsets[i].clear();
+    }
     groups_dirty = 0;
     vertex_buffers_set = 0;
     index_set = false;
 }
 
-EncoderImpl::~EncoderImpl() {
-    if (!cb || submitted) return;
-    std::lock_guard lock(device->mutex);
-    vkResetCommandBuffer(cb, 0);
-    device->spare.push_back(cb);
+void EncoderImpl::reset() {
+    // A pass left open ends with the encoder; its command buffer is dropped
+    // (or was submitted) anyway.
+    in_pass = false;
+    pipeline.reset();
+    for (std::uint32_t i = 0; i < max_bind_groups; ++i) {
+        groups[i].reset();
+        group_offsets[i].clear();
+    }
+    groups_dirty = 0;
+    vertex_buffers_set = 0;
+    index_set = false;
+    index_format = IndexFormat::Uint16;
+    pass_color_count = 0;
+    pass_depth.reset();
+    pass_width = pass_height = 0;
+    pass_samples = 1;
+    keep.clear();
+    swapchain_images.clear();
+    label.clear();
+    finished = false;
+    submitted = false;
+    submitting = false;
 }
+
+namespace {
+
+// Encoders are recycled: when the last handle to one goes, it is emptied and
+// handed back to its device instead of being destroyed, so that its lists keep
+// their capacity. Only while a handle exists does it hold its device.
+constexpr std::size_t max_idle_encoders = 32;
+
+struct EncoderRecycler {
+    void operator()(EncoderImpl* e) const noexcept {
+        std::shared_ptr<DeviceImpl> device = std::move(e->device);
+        // A submitted command buffer belongs to its submission now.
+        const VkCommandBuffer unused = e->submitted ? VK_NULL_HANDLE : e->cb;
+        e->cb = VK_NULL_HANDLE;
+        e->reset();
+        std::unique_ptr<EncoderImpl> owned(e);
+        std::lock_guard lock(device->mutex);
+        if (unused) {
+            vkResetCommandBuffer(unused, 0);
+            device->spare.push_back(unused);
+        }
+        // Room for every encoder made was reserved when it was made.
+        if (device->idle_encoders.size() < std::min(device->idle_encoders.capacity(), max_idle_encoders))
+            device->idle_encoders.push_back(std::move(owned));
+        else
+            device->encoder_count -= 1;
+        // Unlocked, then an encoder not kept destroyed, then the device let
+        // go of (it may die with this).
+    }
+};
+
+}  // namespace
 
 }  // namespace detail
 
@@ -147,12 +199,26 @@ VkBufferImageCopy buffer_image_region(const ImageCopyBuffer& b, const ImageCopyT
 }  // namespace
 
 CommandEncoder Device::create_command_encoder(const CommandEncoderDescriptor& desc) const {
+    std::unique_ptr<EncoderImpl> e;
+    VkCommandBuffer cb = VK_NULL_HANDLE;
+    {
+        std::lock_guard lock(impl_->mutex);
+        if (!impl_->idle_encoders.empty()) {
+            e = std::move(impl_->idle_encoders.back());
+            impl_->idle_encoders.pop_back();
+        } else {
+            impl_->idle_encoders.reserve(std::min(impl_->encoder_count + 1, max_idle_encoders));
+            impl_->encoder_count += 1;
+        }
+        cb = impl_->begin_buffer_locked();
+    }
+    if (!e) e = std::make_unique<EncoderImpl>();
+    e->device = impl_;
+    e->cb = cb;
+    e->label = desc.label;
     CommandEncoder out;
-    out.impl_ = std::make_shared<EncoderImpl>();
-    out.impl_->device = impl_;
-    out.impl_->label = desc.label;
-    std::lock_guard lock(impl_->mutex);
-    out.impl_->cb = impl_->begin_buffer_locked();
+    out.impl_ = std::shared_ptr<EncoderImpl>(e.release(), EncoderRecycler{},
+                                             CachedAllocator<EncoderImpl>(impl_->encoder_blocks));
     return out;
 }
 
@@ -308,20 +374,30 @@ RenderPass CommandEncoder::begin_render_pass(const RenderPassDescriptor& desc) {
         return {};
     };
 
-    std::vector<VkRenderingAttachmentInfo> colors;
-    std::vector<TextureFormat> color_formats;
-    KeepAlive keep;
+    if (desc.color_attachments.size() > std::min(core.limits.max_color_attachments, max_color_attachments))
+        return fail("demasiados attachments de color");
+    // What the pass keeps alive goes straight to the encoder's list, taken
+    // back if the pass is refused.
+    const std::size_t keep_mark = e.keep.size();
+    auto refuse = [&](std::string why) {
+        e.keep.erase(e.keep.begin() + static_cast<std::ptrdiff_t>(keep_mark), e.keep.end());
+        return fail(std::move(why));
+    };
+    std::array<VkRenderingAttachmentInfo, max_color_attachments> colors;
+    std::uint32_t color_count = 0;
+    std::array<TextureFormat, max_color_attachments> color_formats{};
+    std::uint32_t format_count = 0;
     for (const auto& slot : desc.color_attachments) {
-        VkRenderingAttachmentInfo info{VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO};
+        VkRenderingAttachmentInfo& info = colors[color_count++];
+        info = {VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO};
         if (!slot) {
             info.imageView = VK_NULL_HANDLE;
-            colors.push_back(info);
             continue;
         }
-        if (auto err = check_attachment(slot->view, "de color"); !err.empty()) return fail(err);
+        if (auto err = check_attachment(slot->view, "de color"); !err.empty()) return refuse(err);
         const auto& d = slot->view.impl_->texture->desc;
-        if (is_depth(slot->view.format())) return fail("un formato de profundidad como color");
-        if (samples && *samples != d.sample_count) return fail("sample counts distintos entre attachments");
+        if (is_depth(slot->view.format())) return refuse("un formato de profundidad como color");
+        if (samples && *samples != d.sample_count) return refuse("sample counts distintos entre attachments");
         samples = d.sample_count;
         info.imageView = slot->view.impl_->view;
         info.imageLayout = VK_IMAGE_LAYOUT_GENERAL;
@@ -342,11 +418,11 @@ RenderPass CommandEncoder::begin_render_pass(const RenderPassDescriptor& desc) {
         if (slot->resolve_target) {
             const TextureView& r = *slot->resolve_target;
             Extent3d before = *extent;
-            if (auto err = check_attachment(r, "de resolve"); !err.empty()) return fail(err);
+            if (auto err = check_attachment(r, "de resolve"); !err.empty()) return refuse(err);
             extent = before;
             const auto& rd = r.impl_->texture->desc;
             if (d.sample_count == 1 || rd.sample_count != 1 || r.format() != slot->view.format())
-                return fail(fmt::format(
+                return refuse(fmt::format(
                     "resolve de «{}» a «{}»: hace falta origen multisample y destino de 1 muestra "
                     "del mismo formato",
                     d.label, rd.label));
@@ -354,25 +430,23 @@ RenderPass CommandEncoder::begin_render_pass(const RenderPassDescriptor& desc) {
                 is_integer(r.format()) ? VK_RESOLVE_MODE_SAMPLE_ZERO_BIT : VK_RESOLVE_MODE_AVERAGE_BIT;
             info.resolveImageView = r.impl_->view;
             info.resolveImageLayout = VK_IMAGE_LAYOUT_GENERAL;
-            keep.push_back(r.impl_);
+            e.keep.push_back(r.impl_);
             note_swapchain(e, r.impl_->texture);
         }
-        colors.push_back(info);
-        color_formats.push_back(slot->view.format());
-        keep.push_back(slot->view.impl_);
+        color_formats[format_count++] = slot->view.format();
+        e.keep.push_back(slot->view.impl_);
         note_swapchain(e, slot->view.impl_->texture);
     }
-    if (colors.size() > core.limits.max_color_attachments) return fail("demasiados attachments de color");
 
     VkRenderingAttachmentInfo depth{VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO};
     std::optional<TextureFormat> depth_format;
     if (desc.depth_stencil_attachment) {
         const auto& a = *desc.depth_stencil_attachment;
-        if (auto err = check_attachment(a.view, "de profundidad"); !err.empty()) return fail(err);
+        if (auto err = check_attachment(a.view, "de profundidad"); !err.empty()) return refuse(err);
         if (!is_depth(a.view.format()))
-            return fail("el attachment de profundidad no tiene formato de profundidad");
+            return refuse("el attachment de profundidad no tiene formato de profundidad");
         const auto& d = a.view.impl_->texture->desc;
-        if (samples && *samples != d.sample_count) return fail("sample counts distintos entre attachments");
+        if (samples && *samples != d.sample_count) return refuse("sample counts distintos entre attachments");
         samples = d.sample_count;
         depth.imageView = a.view.impl_->view;
         depth.imageLayout = VK_IMAGE_LAYOUT_GENERAL;
@@ -383,21 +457,21 @@ RenderPass CommandEncoder::begin_render_pass(const RenderPassDescriptor& desc) {
                                                                  : VK_ATTACHMENT_STORE_OP_DONT_CARE;
             depth.clearValue.depthStencil = {a.depth_ops->load.value, 0};
             if (a.depth_ops->load.value < 0.0f || a.depth_ops->load.value > 1.0f)
-                return fail("el valor de limpieza de profundidad está fuera de 0..1");
+                return refuse("el valor de limpieza de profundidad está fuera de 0..1");
         } else {
             depth.loadOp = VK_ATTACHMENT_LOAD_OP_LOAD;
             depth.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
         }
         depth_format = a.view.format();
-        keep.push_back(a.view.impl_);
+        e.keep.push_back(a.view.impl_);
     }
-    if (!extent) return fail("sin attachments");
+    if (!extent) return refuse("sin attachments");
 
     full_barrier(e.cb);
     VkRenderingInfo info{VK_STRUCTURE_TYPE_RENDERING_INFO};
     info.renderArea = {{0, 0}, {extent->width, extent->height}};
     info.layerCount = 1;
-    info.colorAttachmentCount = static_cast<std::uint32_t>(colors.size());
+    info.colorAttachmentCount = color_count;
     info.pColorAttachments = colors.data();
     if (depth_format) info.pDepthAttachment = &depth;
     vkCmdBeginRendering(e.cb, &info);
@@ -406,9 +480,9 @@ RenderPass CommandEncoder::begin_render_pass(const RenderPassDescriptor& desc) {
     e.pass_width = extent->width;
     e.pass_height = extent->height;
     e.pass_samples = samples.value_or(1);
-    e.pass_colors = std::move(color_formats);
+    e.pass_colors = color_formats;
+    e.pass_color_count = format_count;
     e.pass_depth = depth_format;
-    e.keep.insert(e.keep.end(), keep.begin(), keep.end());
     pass.enc_ = impl_;
     pass.id_ = e.pass_id;
     pass.set_viewport(0, 0, static_cast<float>(extent->width), static_cast<float>(extent->height), 0, 1);
@@ -453,7 +527,7 @@ void RenderPass::set_pipeline(const RenderPipeline& pipeline) {
     auto& e = *enc_;
     if (!pipeline.valid()) return e.core().validation("set_pipeline: pipeline inválido");
     const auto& p = *pipeline.impl_;
-    if (p.color_formats != e.pass_colors || p.depth_format != e.pass_depth ||
+    if (!std::ranges::equal(p.color_formats, e.pass_color_formats()) || p.depth_format != e.pass_depth ||
         p.sample_count != e.pass_samples) {
         e.pipeline.reset();
         return e.core().validation(
@@ -472,16 +546,12 @@ void RenderPass::set_bind_group(std::uint32_t index, const BindGroup& group,
     if (!usable()) return;
     auto& e = *enc_;
     if (!group.valid()) return e.core().validation("set_bind_group({}): grupo inválido", index);
-    if (index >= e.core().limits.max_bind_groups)
+    if (index >= std::min(e.core().limits.max_bind_groups, max_bind_groups))
         return e.core().validation("set_bind_group: índice {} fuera del límite", index);
     if (dynamic_offsets.size() != group.impl_->layout->dynamic_count)
         return e.core().validation("set_bind_group({}): {} offsets dinámicos, el grupo «{}» pide {}", index,
                                    dynamic_offsets.size(), group.impl_->label,
                                    group.impl_->layout->dynamic_count);
-    if (e.groups.size() <= index) {
-        e.groups.resize(index + 1);
-        e.group_offsets.resize(index + 1);
-    }
     e.groups[index] = group.impl_;
     e.group_offsets[index].assign(dynamic_offsets.begin(), dynamic_offsets.end());
     e.groups_dirty |= 1u << index;
@@ -574,7 +644,7 @@ bool prepare_draw(EncoderImpl& e, const char* what) {
     }
     const auto& layouts = p.layout->groups;
     for (std::uint32_t i = 0; i < layouts.size(); ++i) {
-        if (i >= e.groups.size() || !e.groups[i]) {
+        if (i >= max_bind_groups || !e.groups[i]) {
             e.core().validation("{}: falta el bind group {} del pipeline «{}»", what, i, p.label);
             return false;
         }
@@ -638,38 +708,50 @@ CommandBuffer CommandEncoder::finish() {
 
 // --- submission ---
 
-void Queue::submit(std::vector<CommandBuffer> buffers) const {
-    DeviceCore& core = *impl_->core;
-    std::vector<VkCommandBuffer> cbs;
-    KeepAlive keep;
-    std::vector<std::shared_ptr<SwapchainImageState>> images;
-    for (auto& b : buffers) {
+namespace {
+
+void submit_encoders(DeviceImpl& dev, std::span<const CommandBuffer> buffers) {
+    DeviceCore& core = *dev.core;
+    // Refusals are reported before the device's mutex is taken: the error
+    // handler may use the device.
+    for (const auto& b : buffers) {
         if (!b.impl_) continue;
         auto& e = *b.impl_;
-        if (!e.finished || e.submitted || e.device != impl_) {
+        if (!e.finished || e.submitted || e.device.get() != &dev) {
             core.validation(
                 "submit: el command buffer «{}» no está terminado, ya se envió o es de otro device", e.label);
             continue;
         }
         e.submitted = true;
-        cbs.push_back(e.cb);
-        keep.insert(keep.end(), std::make_move_iterator(e.keep.begin()),
-                    std::make_move_iterator(e.keep.end()));
+        e.submitting = true;
+    }
+    std::lock_guard lock(dev.mutex);
+    DeviceImpl::Submission sub = dev.take_submission_locked();
+    auto& images = dev.submit_images;
+    images.clear();
+    for (const auto& b : buffers) {
+        if (!b.impl_ || !b.impl_->submitting) continue;
+        auto& e = *b.impl_;
+        e.submitting = false;
+        sub.buffers.push_back(e.cb);
+        for (auto& k : e.keep)
+            sub.keep.push_back(std::move(k));
         e.keep.clear();
         for (auto& s : e.swapchain_images)
-            if (std::find(images.begin(), images.end(), s) == images.end()) images.push_back(s);
+            if (std::find(images.begin(), images.end(), s.get()) == images.end()) images.push_back(s.get());
     }
-    std::lock_guard lock(impl_->mutex);
-    std::vector<VkSemaphore> wait;
-    std::vector<SwapchainImageState*> waited;
-    for (auto& s : images) {
+    auto& wait = dev.submit_waits;
+    auto& waited = dev.submit_waited;
+    wait.clear();
+    waited.clear();
+    for (auto* s : images) {
         if (s->acquire_pending) {
             wait.push_back(s->acquired);
-            waited.push_back(s.get());
+            waited.push_back(s);
             s->acquire_pending = false;
         }
         if (!s->general) {
-            VkCommandBuffer pending = impl_->pending_locked();
+            VkCommandBuffer pending = dev.pending_locked();
             if (!pending) continue;
             VkImageMemoryBarrier barrier{VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER};
             barrier.dstAccessMask = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
@@ -683,11 +765,21 @@ void Queue::submit(std::vector<CommandBuffer> buffers) const {
             s->general = true;
         }
     }
-    const std::uint64_t value = impl_->submit_locked(std::move(cbs), std::move(keep), std::move(wait));
+    const std::uint64_t value = dev.submit_locked(std::move(sub), wait);
     for (auto* s : waited) {
         if (value == 0) s->acquire_pending = true;  // nothing ran: the next submit waits instead
         s->wait_value = value;
     }
+}
+
+}  // namespace
+
+void Queue::submit(std::vector<CommandBuffer> buffers) const {
+    submit_encoders(*impl_, buffers);
+}
+
+void Queue::submit(CommandBuffer buffer) const {
+    submit_encoders(*impl_, std::span<const CommandBuffer>(&buffer, 1));
 }
 
 }  // namespace vossmer::gpu

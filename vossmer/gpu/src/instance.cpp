@@ -67,7 +67,7 @@ Limits limits_of(const VkPhysicalDeviceLimits& l) {
     out.max_texture_dimension_2d = l.maxImageDimension2D;
     out.max_texture_dimension_3d = l.maxImageDimension3D;
     out.max_texture_array_layers = l.maxImageArrayLayers;
-    out.max_bind_groups = std::min(l.maxBoundDescriptorSets, 8u);
+    out.max_bind_groups = std::min(l.maxBoundDescriptorSets, detail::max_bind_groups);
     out.max_bindings_per_bind_group = 1000;
     out.max_dynamic_uniform_buffers_per_pipeline_layout = l.maxDescriptorSetUniformBuffersDynamic;
     out.max_dynamic_storage_buffers_per_pipeline_layout = l.maxDescriptorSetStorageBuffersDynamic;
@@ -86,7 +86,7 @@ Limits limits_of(const VkPhysicalDeviceLimits& l) {
     out.max_vertex_buffer_array_stride = l.maxVertexInputBindingStride;
     out.max_inter_stage_shader_components =
         std::min(l.maxVertexOutputComponents, l.maxFragmentInputComponents);
-    out.max_color_attachments = std::min(l.maxColorAttachments, 8u);
+    out.max_color_attachments = std::min(l.maxColorAttachments, detail::max_color_attachments);
     out.max_compute_workgroup_storage_size = l.maxComputeSharedMemorySize;
     out.max_compute_invocations_per_workgroup = l.maxComputeWorkGroupInvocations;
     out.max_compute_workgroup_size_x = l.maxComputeWorkGroupSize[0];

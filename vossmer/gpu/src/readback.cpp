@@ -45,7 +45,11 @@ std::expected<void, std::string> run_and_wait(const Device& device, KeepAlive ke
         vkCmdPipelineBarrier(cb, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_HOST_BIT, 0, 1, &to_host,
                              0, nullptr, 0, nullptr);
         vkEndCommandBuffer(cb);
-        value = dev.submit_locked({cb}, std::move(keep));
+        DeviceImpl::Submission sub = dev.take_submission_locked();
+        sub.buffers.push_back(cb);
+        for (auto& k : keep)
+            sub.keep.push_back(std::move(k));
+        value = dev.submit_locked(std::move(sub));
     }
     if (!dev.wait(value)) return std::unexpected(std::string("la espera de la GPU falló (device perdido?)"));
     return {};

@@ -410,9 +410,11 @@ SurfaceStatus SurfaceTexture::present() {
         vkCmdPipelineBarrier(cb, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT, 0,
                              0, nullptr, 0, nullptr, 1, &barrier);
         vkEndCommandBuffer(cb);
-        std::vector<VkSemaphore> wait;
-        if (state.acquire_pending) wait.push_back(state.acquired);
-        value = dev.submit_locked({cb}, {texture_.impl_}, wait, {state.rendered});
+        DeviceImpl::Submission sub = dev.take_submission_locked();
+        sub.buffers.push_back(cb);
+        sub.keep.push_back(texture_.impl_);
+        value = dev.submit_locked(std::move(sub), std::span(&state.acquired, state.acquire_pending ? 1 : 0),
+                                  std::span(&state.rendered, 1));
         if (value == 0) {
             // Nothing was submitted: the image stays acquired (the device is
             // lost or the submit failed); serve it again.

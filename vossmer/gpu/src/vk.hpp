@@ -16,21 +16,84 @@
 #include <vulkan/vulkan.h>
 
 #include <fmt/format.h>
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "memory.hpp"
+#include "staging.hpp"
 #include "vossmer-gpu/gpu.hpp"
 
 namespace vossmer::gpu::detail {
 
 using KeepAlive = std::vector<std::shared_ptr<const void>>;
+
+// Upper bounds of the limits the layer reports (instance.cpp caps the
+// adapter's values to them), so that per-pass state fits fixed arrays.
+inline constexpr std::uint32_t max_color_attachments = 8;
+inline constexpr std::uint32_t max_bind_groups = 8;
+
+// Memory blocks of one size kept for reuse. The control blocks of command
+// encoder handles come from here, so that a recycled encoder costs no heap
+// allocation; shared by the device and those control blocks, which may
+// outlive it.
+class BlockCache {
+  public:
+    BlockCache() = default;
+    BlockCache(const BlockCache&) = delete;
+    BlockCache& operator=(const BlockCache&) = delete;
+    ~BlockCache();
+    void* take(std::size_t bytes);
+    void give(void* block, std::size_t bytes) noexcept;
+
+  private:
+    std::mutex mutex_;
+    std::size_t bytes_ = 0;  // the size kept; other sizes go straight to the heap
+    std::size_t outstanding_ = 0;
+    std::vector<void*> free_;
+};
+
+template <class T>
+struct CachedAllocator {
+    using value_type = T;
+    explicit CachedAllocator(std::shared_ptr<BlockCache> c) noexcept : cache(std::move(c)) {}
+    template <class U>
+    CachedAllocator(const CachedAllocator<U>& o) noexcept : cache(o.cache) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(cache->take(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { cache->give(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const CachedAllocator<U>& o) const noexcept {
+        return cache == o.cache;
+    }
+    std::shared_ptr<BlockCache> cache;
+};
+
+// `N` values in place, more on the heap.
+template <class T, std::size_t N>
+class SmallArray {
+  public:
+    SmallArray(std::size_t n, T fill) : size_(n) {
+        if (n > N)
+            heap_.assign(n, fill);
+        else
+            std::fill_n(inline_.begin(), n, fill);
+    }
+    T* data() { return size_ > N ? heap_.data() : inline_.data(); }
+    T& operator[](std::size_t i) { return data()[i]; }
+    std::size_t size() const { return size_; }
+
+  private:
+    std::array<T, N> inline_{};
+    std::vector<T> heap_;
+    std::size_t size_;
+};
 
 struct InstanceImpl {
     VkInstance instance = VK_NULL_HANDLE;
@@ -99,6 +162,9 @@ struct DeviceCore {
     ~DeviceCore();
 };
 
+struct SwapchainImageState;
+struct EncoderImpl;
+
 // Device and queue state shared by the Device and Queue handles.
 struct DeviceImpl {
     std::shared_ptr<DeviceCore> core;
@@ -108,24 +174,42 @@ struct DeviceImpl {
     std::vector<VkCommandBuffer> spare;  // reset and ready for reuse
     VkSemaphore timeline = VK_NULL_HANDLE;
     std::uint64_t submitted = 0;
+    std::uint64_t completed = 0;  // the last timeline value known done
+    // Command buffers of one submission and what they keep alive. Completed
+    // submissions go back to `spare_submissions` emptied, their lists keeping
+    // their capacity for the next ones.
     struct Submission {
-        std::uint64_t value;
+        std::uint64_t value = 0;
         std::vector<VkCommandBuffer> buffers;
         KeepAlive keep;
     };
-    std::deque<Submission> in_flight;
+    std::vector<Submission> in_flight;  // oldest first
+    std::vector<Submission> spare_submissions;
     // Queue writes and resource initialisation recorded since the last submit.
     VkCommandBuffer pending = VK_NULL_HANDLE;
     KeepAlive pending_keep;
+    StagingBelt staging;
+    // Encoders no handle refers to any more, ready for reuse (see encoder.cpp),
+    // and the cache their handles' control blocks come from.
+    std::vector<std::unique_ptr<EncoderImpl>> idle_encoders;
+    std::size_t encoder_count = 0;  // encoders made, idle or not
+    std::shared_ptr<BlockCache> encoder_blocks = std::make_shared<BlockCache>();
+    // Scratch lists of Queue::submit, kept for their capacity.
+    std::vector<SwapchainImageState*> submit_images;
+    std::vector<SwapchainImageState*> submit_waited;
+    std::vector<VkSemaphore> submit_waits;
 
     // Callers hold `mutex`.
     VkCommandBuffer begin_buffer_locked();
     VkCommandBuffer pending_locked();
     void collect_locked();
-    // Submits the pending writes, then `buffers`, signalling a new timeline
-    // value (returned; 0 when the device is lost or submission failed).
-    std::uint64_t submit_locked(std::vector<VkCommandBuffer> buffers, KeepAlive keep,
-                                std::vector<VkSemaphore> wait = {}, std::vector<VkSemaphore> signal = {});
+    // An empty submission, recycled when possible.
+    Submission take_submission_locked();
+    // Submits the pending writes, then `sub`'s buffers, signalling a new
+    // timeline value (returned; 0 when the device is lost or submission
+    // failed). What `sub` keeps alive is released once the GPU is done.
+    std::uint64_t submit_locked(Submission&& sub, std::span<const VkSemaphore> wait = {},
+                                std::span<const VkSemaphore> signal = {});
     // Waits until the timeline reaches `value`; false on loss or failure.
     bool wait(std::uint64_t value);
     // Waits for the whole device (submissions and presentation) to be idle.
@@ -244,20 +328,28 @@ struct EncoderImpl {
     bool in_pass = false;
     std::uint64_t pass_id = 0;
     std::uint32_t pass_width = 0, pass_height = 0, pass_samples = 1;
-    std::vector<TextureFormat> pass_colors;
+    std::array<TextureFormat, max_color_attachments> pass_colors{};
+    std::uint32_t pass_color_count = 0;
     std::optional<TextureFormat> pass_depth;
     std::shared_ptr<RenderPipelineImpl> pipeline;
-    std::vector<std::shared_ptr<BindGroupImpl>> groups;
-    std::vector<std::vector<std::uint32_t>> group_offsets;
+    std::array<std::shared_ptr<BindGroupImpl>, max_bind_groups> groups{};
+    std::array<std::vector<std::uint32_t>, max_bind_groups> group_offsets{};
     std::uint32_t groups_dirty = 0;  // bit per group index
     std::uint32_t vertex_buffers_set = 0;
     bool index_set = false;
     IndexFormat index_format = IndexFormat::Uint16;
+    bool submitting = false;  // accepted by the submit under way
 
     DeviceCore& core() const { return *device->core; }
+    std::span<const TextureFormat> pass_color_formats() const {
+        return {pass_colors.data(), pass_color_count};
+    }
     bool usable(const char* what);
     void end_pass();
-    ~EncoderImpl();
+    // Back to the state of a new encoder, keeping the capacity of its lists;
+    // drops what it kept alive. Its command buffer and device are the
+    // caller's business.
+    void reset();
 };
 
 // --- conversions and helpers (convert.cpp) ---

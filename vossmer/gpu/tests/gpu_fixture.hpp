@@ -15,7 +15,9 @@ namespace vossmer::gpu::testing {
 class GpuTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        instance = Instance::create(InstanceDescriptor::from_build_config(Backends::vulkan));
+        auto instance_desc = InstanceDescriptor::from_build_config(Backends::vulkan);
+        if (without_validation) instance_desc.validation = false;
+        instance = Instance::create(instance_desc);
         auto adapter_found = instance.request_adapter({PowerPreference::HighPerformance});
         ASSERT_TRUE(adapter_found) << "no Vulkan adapter (is VK_ICD_FILENAMES pointing at lavapipe?)";
         adapter = *adapter_found;
@@ -44,6 +46,9 @@ class GpuTest : public ::testing::Test {
         return {reinterpret_cast<const std::uint8_t*>(v.data()), v.size() * sizeof(T)};
     }
 
+    // Set by fixtures that measure the layer alone (the validation layer does
+    // work of its own in every call).
+    bool without_validation = false;
     Instance instance;
     Adapter adapter;
     Device device;
