@@ -313,6 +313,8 @@ struct RenderPipelineImpl {
     ~RenderPipelineImpl();
 };
 
+// Made and recycled by the device (encoder.cpp): the handles' last holder
+// hands it back emptied, and `device` is held only while a handle exists.
 struct EncoderImpl {
     std::shared_ptr<DeviceImpl> device;
     VkCommandBuffer cb = VK_NULL_HANDLE;

@@ -91,6 +91,34 @@ TEST_F(GpuTest, StagedWritesInFlightAreNotOverwrittenByLaterOnes) {
     }
 }
 
+TEST_F(GpuTest, IdleStagingMemoryIsReleasedBeyondACapOrAfterAWhile) {
+    // Writes just over 32 MiB: each gets a 64 MiB staging chunk, a device
+    // allocation of its own.
+    constexpr std::uint64_t size = (32u << 20) + 4;
+    Buffer big = device.create_buffer({"big", size, BufferUsages::copy_dst});
+    std::vector<std::uint8_t> bytes(size, 1);
+    auto flush = [&] { queue.submit(std::vector<CommandBuffer>{}); };
+    flush();
+    device.wait_idle();
+    const std::size_t before = device.memory_allocations();
+
+    // Two writes pending together need two chunks.
+    queue.write_buffer(big, 0, bytes);
+    queue.write_buffer(big, 0, bytes);
+    flush();
+    device.wait_idle();
+    EXPECT_EQ(device.memory_allocations(), before + 2);
+    // Once both are idle, 128 MiB is over the cap: one goes.
+    flush();
+    EXPECT_EQ(device.memory_allocations(), before + 1);
+    // The other goes when it has been unused for long enough.
+    for (int i = 0; i < 125; ++i)
+        flush();
+    device.wait_idle();
+    flush();
+    EXPECT_EQ(device.memory_allocations(), before);
+}
+
 TEST_F(GpuTest, SubmissionsHoldWhatTheyUseUntilTheGpuIsDone) {
     const auto usage = BufferUsages::copy_src | BufferUsages::copy_dst;
     Buffer a = device.create_buffer({"a", 64, usage});

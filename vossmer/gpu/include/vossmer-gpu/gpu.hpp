@@ -17,6 +17,12 @@
 // GLSL at build time with `fv_shaders(<target> <files>)` (cmake/Shaders.cmake)
 // and passes the embedded words to create_shader_module. Tests read pixels
 // back with read_texture (vossmer-gpu/readback.hpp).
+//
+// Recording and submission reuse what earlier frames allocated (encoders and
+// their lists, staging memory for queue writes, submission records): once
+// warm, a frame that records the same kind of work makes no heap allocation in
+// the layer, as long as the caller keeps its own descriptors (a render pass's
+// attachment list, long labels) from frame to frame.
 
 #include <cstdint>
 #include <expected>
