@@ -105,12 +105,14 @@ void BM_BatchFlush(benchmark::State& state) {
     }
 
     using Clock = std::chrono::steady_clock;
+    // Kept from frame to frame, as a painter keeps its descriptors.
+    const gpu::CommandEncoderDescriptor encoder_desc{"vossmer-bench-encoder"};
     std::uint64_t flush_allocations = 0;
     double fill_seconds = 0;
     // Returns the seconds from the flush until the GPU is done.
     auto paint = [&] {
         const Clock::time_point start = Clock::now();
-        gpu::CommandEncoder encoder = ctx->device.create_command_encoder({"vossmer-bench-encoder"});
+        gpu::CommandEncoder encoder = ctx->device.create_command_encoder(encoder_desc);
         raster::GpuBatch batch(pipelines);
         for (const Tri& t : tris)
             batch.add_tri(t.a, t.b, t.c, t.color, t.color, t.color);
