@@ -79,7 +79,7 @@ class Buffer {
     // The buffer's own memory when the CPU sees it coherently (unified-memory
     // and software adapters); empty otherwise. Writes land without a copy
     // through the queue, so the caller must know that no submitted or pending
-    // command reads the buffer meanwhile.
+    // command uses the buffer meanwhile, queue writes to it included.
     std::span<std::uint8_t> host_mapping() const;
     explicit operator bool() const { return impl_ != nullptr; }
     bool operator==(const Buffer& o) const { return impl_ == o.impl_; }
