@@ -4,8 +4,7 @@
 #include <florvane-physics/contagion.hpp>
 #include <florvane-physics/diffusion.hpp>
 #include <florvane-physics/tick.hpp>
-
-#include "alloc_counter.hpp"
+#include <suite-base/alloc_counter.hpp>
 
 #include <gtest/gtest.h>
 
@@ -251,9 +250,9 @@ TEST(Tick, WarmTickAllocatesNothing) {
     p.max_edad = 1000;
     World w = worldgen::seed(0xF10A, 240, 2500, {});
     tick::run(w, p, 5);
-    const std::uint64_t before = testing_alloc::allocations();
+    const std::uint64_t before = suite::testing::process_allocations();
     tick::run(w, p, 30);
-    EXPECT_EQ(testing_alloc::allocations() - before, 0u);
+    EXPECT_EQ(suite::testing::process_allocations() - before, 0u);
     EXPECT_GT(w.lemmings.size(), 256u);  // the indexed paths were taken
 }
 

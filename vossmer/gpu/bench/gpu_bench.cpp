@@ -2,14 +2,13 @@
 // image, draw it into a target (a textured full-screen triangle) and read the
 // target back. BM_WarmFrame: the frame a batch rasteriser records at every
 // flush (see warm_frame.hpp), with the heap allocations it makes on the
-// calling thread (the global allocation functions are replaced here to count
-// them).
+// calling thread.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <new>
+#include <optional>
 
 #include "../tests/warm_frame.hpp"
+#include "suite-base/alloc_counter.hpp"
 #include "vossmer-gpu-bench/shaders.hpp"
 #include "vossmer-gpu/blitter.hpp"
 #include "vossmer-gpu/gpu.hpp"
@@ -17,101 +16,39 @@
 
 namespace {
 
-thread_local bool counting = false;
-std::uint64_t counted = 0;  // by the benchmark's thread only
-
-void* allocate(std::size_t n, std::size_t alignment = 0) {
-    if (counting) ++counted;
-    if (n == 0) n = 1;
-    void* p = nullptr;
-    if (alignment > alignof(std::max_align_t)) {
-        if (posix_memalign(&p, alignment, n) != 0) p = nullptr;
-    } else {
-        p = std::malloc(n);
-    }
-    return p;
-}
-
-void* allocate_or_throw(std::size_t n, std::size_t alignment = 0) {
-    if (void* p = allocate(n, alignment)) return p;
-    throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t n) {
-    return allocate_or_throw(n);
-}
-void* operator new[](std::size_t n) {
-    return allocate_or_throw(n);
-}
-void* operator new(std::size_t n, std::align_val_t a) {
-    return allocate_or_throw(n, static_cast<std::size_t>(a));
-}
-void* operator new[](std::size_t n, std::align_val_t a) {
-    return allocate_or_throw(n, static_cast<std::size_t>(a));
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    return allocate(n);
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-    return allocate(n);
-}
-void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
-    return allocate(n, static_cast<std::size_t>(a));
-}
-void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
-    return allocate(n, static_cast<std::size_t>(a));
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-
-namespace {
-
 using namespace vossmer::gpu;
+
+struct Context {
+    Instance instance;
+    Device device;
+    Queue queue;
+};
+
+// The adapter's device, or nothing with the benchmark marked skipped.
+std::optional<Context> open_device(benchmark::State& state) {
+    Context c;
+    c.instance = Instance::create({Backends::vulkan, false});
+    auto adapter = c.instance.request_adapter({PowerPreference::HighPerformance});
+    if (!adapter) {
+        state.SkipWithError("no Vulkan adapter");
+        return std::nullopt;
+    }
+    auto created = adapter->request_device({"bench", Limits{}, MemoryHints::Performance});
+    if (!created) {
+        state.SkipWithError(created.error().c_str());
+        return std::nullopt;
+    }
+    c.device = created->first;
+    c.queue = created->second;
+    return c;
+}
 
 void BM_GpuFrame(benchmark::State& state) {
     constexpr std::uint32_t W = 1120, H = 720;
-    Instance instance = Instance::create({Backends::vulkan, false});
-    auto adapter = instance.request_adapter({PowerPreference::HighPerformance});
-    if (!adapter) return state.SkipWithError("no Vulkan adapter");
-    auto created = adapter->request_device({"bench", Limits{}, MemoryHints::Performance});
-    if (!created) return state.SkipWithError(created.error().c_str());
-    auto [device, queue] = *created;
+    auto ctx = open_device(state);
+    if (!ctx) return;
+    const Device& device = ctx->device;
+    const Queue& queue = ctx->queue;
     Texture image = device.create_texture({"bench-image",
                                            {W, H, 1},
                                            1,
@@ -148,23 +85,21 @@ void BM_GpuFrame(benchmark::State& state) {
 BENCHMARK(BM_GpuFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_WarmFrame(benchmark::State& state) {
-    Instance instance = Instance::create({Backends::vulkan, false});
-    auto adapter = instance.request_adapter({PowerPreference::HighPerformance});
-    if (!adapter) return state.SkipWithError("no Vulkan adapter");
-    auto created = adapter->request_device({"bench", Limits{}, MemoryHints::Performance});
-    if (!created) return state.SkipWithError(created.error().c_str());
-    auto [device, queue] = *created;
+    auto ctx = open_device(state);
+    if (!ctx) return;
+    const Device& device = ctx->device;
+    const Queue& queue = ctx->queue;
     namespace sh = vossmer_gpu_bench_shaders;
     vossmer::gpu::testing::WarmFrame frame(device, queue, sh::quads_vert, sh::tinted_frag);
     if (!frame.valid()) return state.SkipWithError("the frame's pipelines could not be made");
     std::uint32_t k = 0;
     for (; k < 4; ++k)
         frame.run(k);
-    counted = 0;
+    std::uint64_t counted = 0;
     for (auto _ : state) {
-        counting = true;
+        const std::uint64_t before = suite::testing::thread_allocations();
         frame.run(k++);
-        counting = false;
+        counted += suite::testing::thread_allocations() - before;
     }
     state.counters["heap_allocs_per_frame"] =
         benchmark::Counter(static_cast<double>(counted), benchmark::Counter::kAvgIterations);

@@ -19,9 +19,7 @@ bool EncoderImpl::usable(const char* what) {
     return cb != VK_NULL_HANDLE;
 }
 
-void EncoderImpl::end_pass() {
-    if (!in_pass) return;
-    vkCmdEndRendering(cb);
+void EncoderImpl::clear_pass_bindings() {
     in_pass = false;
     pipeline.reset();
     for (std::uint32_t i = 0; i < max_bind_groups; ++i) {
@@ -33,18 +31,16 @@ void EncoderImpl::end_pass() {
     index_set = false;
 }
 
+void EncoderImpl::end_pass() {
+    if (!in_pass) return;
+    vkCmdEndRendering(cb);
+    clear_pass_bindings();
+}
+
 void EncoderImpl::reset() {
     // A pass left open ends with the encoder; its command buffer is dropped
     // (or was submitted) anyway.
-    in_pass = false;
-    pipeline.reset();
-    for (std::uint32_t i = 0; i < max_bind_groups; ++i) {
-        groups[i].reset();
-        group_offsets[i].clear();
-    }
-    groups_dirty = 0;
-    vertex_buffers_set = 0;
-    index_set = false;
+    clear_pass_bindings();
     index_format = IndexFormat::Uint16;
     pass_color_count = 0;
     pass_depth.reset();

@@ -348,6 +348,8 @@ struct EncoderImpl {
     }
     bool usable(const char* what);
     void end_pass();
+    // Forgets the open pass's pipeline, bind groups and buffers.
+    void clear_pass_bindings();
     // Back to the state of a new encoder, keeping the capacity of its lists;
     // drops what it kept alive. Its command buffer and device are the
     // caller's business.

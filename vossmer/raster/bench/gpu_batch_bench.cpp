@@ -3,38 +3,14 @@
 // for, with the objects created and the heap allocations made per flush.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <new>
 #include <optional>
 #include <random>
 
+#include "suite-base/alloc_counter.hpp"
 #include "vossmer-gpu/gpu.hpp"
 #include "vossmer-raster/gpu_batch.hpp"
 #include "vossmer-raster/gpu_pipelines.hpp"
-
-// Counting replacements of the global allocation functions; g++ cannot tell
-// that the replaced delete pairs with the replaced new.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-
-std::atomic<std::uint64_t> heap_allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    heap_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -118,10 +94,10 @@ void BM_BatchFlush(benchmark::State& state) {
             batch.add_tri(t.a, t.b, t.c, t.color, t.color, t.color);
         const Clock::time_point filled = Clock::now();
         fill_seconds += std::chrono::duration<double>(filled - start).count();
-        const std::uint64_t before_flush = heap_allocations.load();
+        const std::uint64_t before_flush = suite::testing::thread_allocations();
         std::move(batch).flush(ctx->device, ctx->queue, encoder, view, W, H,
                                gpu::LoadOp<gpu::Color>::clear({0.1, 0.1, 0.1, 1}));
-        flush_allocations += heap_allocations.load() - before_flush;
+        flush_allocations += suite::testing::thread_allocations() - before_flush;
         ctx->queue.submit(encoder.finish());
         ctx->device.wait_idle();
         return std::chrono::duration<double>(Clock::now() - filled).count();
@@ -130,7 +106,7 @@ void BM_BatchFlush(benchmark::State& state) {
     for (int i = 0; i < 3; ++i)
         paint();
     const auto before = pipelines.pool_stats();
-    const std::uint64_t allocs_before = heap_allocations.load();
+    const std::uint64_t allocs_before = suite::testing::thread_allocations();
     flush_allocations = 0;
     fill_seconds = 0;
     for (auto _ : state)
@@ -145,7 +121,7 @@ void BM_BatchFlush(benchmark::State& state) {
     // and wait).
     state.counters["heap_allocs_per_flush"] = static_cast<double>(flush_allocations) / n;
     state.counters["heap_allocs_per_frame"] =
-        static_cast<double>(heap_allocations.load() - allocs_before) / n;
+        static_cast<double>(suite::testing::thread_allocations() - allocs_before) / n;
     state.counters["fill_ms"] = fill_seconds * 1e3 / n;
     state.counters["device_memory_blocks"] = static_cast<double>(ctx->device.memory_allocations());
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * triangles));
