@@ -83,11 +83,12 @@ void BM_BatchFlush(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     // Kept from frame to frame, as a painter keeps its descriptors.
     const gpu::CommandEncoderDescriptor encoder_desc{"vossmer-bench-encoder"};
-    std::uint64_t flush_allocations = 0;
+    std::uint64_t flush_allocations = 0, frame_allocations = 0;
     double fill_seconds = 0;
     // Returns the seconds from the flush until the GPU is done.
     auto paint = [&] {
         const Clock::time_point start = Clock::now();
+        const std::uint64_t before_frame = suite::testing::thread_allocations();
         gpu::CommandEncoder encoder = ctx->device.create_command_encoder(encoder_desc);
         raster::GpuBatch batch(pipelines);
         for (const Tri& t : tris)
@@ -100,14 +101,14 @@ void BM_BatchFlush(benchmark::State& state) {
         flush_allocations += suite::testing::thread_allocations() - before_flush;
         ctx->queue.submit(encoder.finish());
         ctx->device.wait_idle();
+        frame_allocations += suite::testing::thread_allocations() - before_frame;
         return std::chrono::duration<double>(Clock::now() - filled).count();
     };
     // Warm up: the pool reaches its steady state.
     for (int i = 0; i < 3; ++i)
         paint();
     const auto before = pipelines.pool_stats();
-    const std::uint64_t allocs_before = suite::testing::thread_allocations();
-    flush_allocations = 0;
+    flush_allocations = frame_allocations = 0;
     fill_seconds = 0;
     for (auto _ : state)
         state.SetIterationTime(paint());
@@ -120,8 +121,7 @@ void BM_BatchFlush(benchmark::State& state) {
     // Inside the flush, and for the whole frame (encoder, batch, flush, submit
     // and wait).
     state.counters["heap_allocs_per_flush"] = static_cast<double>(flush_allocations) / n;
-    state.counters["heap_allocs_per_frame"] =
-        static_cast<double>(suite::testing::thread_allocations() - allocs_before) / n;
+    state.counters["heap_allocs_per_frame"] = static_cast<double>(frame_allocations) / n;
     state.counters["fill_ms"] = fill_seconds * 1e3 / n;
     state.counters["device_memory_blocks"] = static_cast<double>(ctx->device.memory_allocations());
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * triangles));
