@@ -1,8 +1,14 @@
 #include "florvane-physics/actions.hpp"
 
 #include "float_ops.hpp"
+#include "nearest_scan.hpp"
 
+#include <florvane-physics/tick_index.hpp>
+
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstring>
 
 namespace florvane {
 
@@ -32,7 +38,10 @@ float relieve_at(const World& world, std::uint64_t cell, const SimParams& params
            w[4] * g.degradacion[cell];
 }
 
-void act_mover(World& world, std::uint64_t i, const SimParams& params) {
+namespace {
+
+// The actions with the tick's index, when given, kept up to date and searched.
+void mover(World& world, std::uint64_t i, const SimParams& params, TickIndex* index) {
     Grid& g = world.grid;
     Lemmings& l = world.lemmings;
     const auto [cx, cy] = g.clamp_cell(l.x[i], l.y[i]);
@@ -69,6 +78,18 @@ void act_mover(World& world, std::uint64_t i, const SimParams& params) {
     const float mod = params.psi_effect_modulation;
     l.energia[i] -= params.climb_cost * fmax(h1 - h0, 0.0f) +
                     params.move_cost * fmax(1.0f + psi[kMiedo] * (mod * 0.5f), 0.0f);
+    if (index != nullptr) index->moved(world, i);
+}
+
+std::optional<std::uint64_t> nearest_of(const World& world, std::uint64_t i, const TickIndex* index) {
+    if (index != nullptr && index->on()) return index->nearest(world, i);
+    return nearest_indexed(world, i);
+}
+
+}  // namespace
+
+void act_mover(World& world, std::uint64_t i, const SimParams& params) {
+    mover(world, i, params, nullptr);
 }
 
 void act_extraer(World& world, std::uint64_t i, const SimParams& params) {
@@ -92,26 +113,55 @@ void act_sincronizar(World& world, std::uint64_t i, const SimParams& params) {
 
 namespace {
 
+using F4 = float __attribute__((vector_size(16)));
+
+// The least of e[from, to) under `<`, starting from m: a value that is not a
+// number never wins. Four lanes, then the lanes folded; which zero comes out of
+// a tie between -0 and +0 does not matter to the caller, which compares with ==.
+float least(const std::vector<float>& e, std::uint64_t from, std::uint64_t to, float m) {
+    std::uint64_t k = from;
+    if (to - from >= 8) {
+        F4 lanes = {m, m, m, m};
+        for (; k + 4 <= to; k += 4) {
+            F4 v;
+            std::memcpy(&v, e.data() + k, sizeof v);
+            lanes = v < lanes ? v : lanes;
+        }
+        for (int lane = 0; lane < 4; ++lane)
+            m = lanes[lane] < m ? lanes[lane] : m;
+    }
+    for (; k < to; ++k)
+        m = e[k] < m ? e[k] : m;
+    return m;
+}
+
+// The agent j != i with the lowest energy, scanning in index order: the first one
+// is taken, a later one only when strictly lower. That is the first agent holding
+// the least energy, unless the first one's energy is not a number, which then
+// stays.
+std::optional<std::uint64_t> poorest_by_scan(const std::vector<float>& e, std::uint64_t i) {
+    const std::uint64_t n = e.size();
+    const std::uint64_t first = i == 0 ? 1 : 0;
+    if (first >= n) return std::nullopt;
+    if (std::isnan(e[first])) return first;
+    float m = e[first];
+    if (first < i) m = least(e, first, std::min(i, n), m);
+    if (i + 1 < n) m = least(e, i + 1, n, m);
+    for (std::uint64_t j = first; j < n; ++j)
+        if (j != i && e[j] == m) return j;
+    return first;  // not reached: m is one of the energies
+}
+
 std::optional<std::uint64_t> poorest_partner(const World& world, std::uint64_t i) {
     const TickCtx& ctx = world.ctx;
-    if (!ctx.poorest) {
-        const Lemmings& l = world.lemmings;
-        std::optional<std::uint64_t> best;
-        for (std::uint64_t j = 0; j < l.size(); ++j) {
-            if (j == i) continue;
-            if (!best || l.energia[j] < l.energia[*best]) best = j;
-        }
-        return best;
-    }
+    if (!ctx.poorest) return poorest_by_scan(world.lemmings.energia, i);
     if (*ctx.poorest != i) return ctx.poorest;
     return ctx.second_poorest;
 }
 
-}  // namespace
-
-void act_intercambiar(World& world, std::uint64_t i, const SimParams& params) {
+void intercambiar(World& world, std::uint64_t i, const SimParams& params, const TickIndex* index) {
     const std::optional<std::uint64_t> partner =
-        params.trade_target == TradeTarget::Poorest ? poorest_partner(world, i) : nearest_indexed(world, i);
+        params.trade_target == TradeTarget::Poorest ? poorest_partner(world, i) : nearest_of(world, i, index);
     if (!partner) return;
     Lemmings& l = world.lemmings;
     const Psi& psi = l.psi[i];
@@ -123,8 +173,8 @@ void act_intercambiar(World& world, std::uint64_t i, const SimParams& params) {
     l.energia[*partner] += give;
 }
 
-void act_degradar(World& world, std::uint64_t i, const SimParams& params) {
-    const std::optional<std::uint64_t> victim = nearest_indexed(world, i);
+void degradar(World& world, std::uint64_t i, const SimParams& params, const TickIndex* index) {
+    const std::optional<std::uint64_t> victim = nearest_of(world, i, index);
     if (!victim) return;
     Lemmings& l = world.lemmings;
     const Psi& psi = l.psi[i];
@@ -136,7 +186,7 @@ void act_degradar(World& world, std::uint64_t i, const SimParams& params) {
     l.energia[i] += take * params.absorb_frac;
 }
 
-void act_replicar(World& world, std::uint64_t i, const SimParams& params) {
+void replicar(World& world, std::uint64_t i, const SimParams& params, TickIndex* index) {
     Lemmings& l = world.lemmings;
     Grid& g = world.grid;
     TickCtx& ctx = world.ctx;
@@ -173,7 +223,10 @@ void act_replicar(World& world, std::uint64_t i, const SimParams& params) {
     if (ctx.bucket_size != 0 && !ctx.buckets.empty()) {
         const std::uint64_t bs = ctx.bucket_size;
         const std::uint64_t bucket = (ccy / bs) * ctx.bucket_cols + ccx / bs;
-        if (bucket < ctx.buckets.size()) ctx.buckets[bucket].push_back(static_cast<std::uint32_t>(j));
+        if (bucket < ctx.buckets.size()) {
+            ctx.buckets[bucket].push_back(static_cast<std::uint32_t>(j));
+            if (index != nullptr) index->born(world, j);
+        }
     }
     if (ctx.poorest) {
         if (l.energia[*ctx.poorest] > l.energia[j]) {
@@ -185,25 +238,44 @@ void act_replicar(World& world, std::uint64_t i, const SimParams& params) {
     }
 }
 
-void step_lemming(World& world, std::uint64_t i, const SimParams& params) {
+void step(World& world, std::uint64_t i, const SimParams& params, TickIndex* index) {
     Lemmings& l = world.lemmings;
     if (params.abundance_threshold > 0.0f && l.hack_timer[i] == 0 &&
         l.energia[i] > params.abundance_threshold)
-        act_replicar(world, i, params);
+        replicar(world, i, params, index);
     switch (static_cast<Action>(l.action[i])) {
         case Action::Mover:
-            return act_mover(world, i, params);
+            return mover(world, i, params, index);
         case Action::Extraer:
             return act_extraer(world, i, params);
         case Action::Sincronizar:
             return act_sincronizar(world, i, params);
         case Action::Intercambiar:
-            return act_intercambiar(world, i, params);
+            return intercambiar(world, i, params, index);
         case Action::Replicar:
-            return act_replicar(world, i, params);
+            return replicar(world, i, params, index);
         case Action::Degradar:
-            return act_degradar(world, i, params);
+            return degradar(world, i, params, index);
     }
+}
+
+}  // namespace
+
+void act_intercambiar(World& world, std::uint64_t i, const SimParams& params) {
+    intercambiar(world, i, params, nullptr);
+}
+void act_degradar(World& world, std::uint64_t i, const SimParams& params) {
+    degradar(world, i, params, nullptr);
+}
+void act_replicar(World& world, std::uint64_t i, const SimParams& params) {
+    replicar(world, i, params, nullptr);
+}
+
+void step_lemming(World& world, std::uint64_t i, const SimParams& params) {
+    step(world, i, params, nullptr);
+}
+void step_lemming(World& world, std::uint64_t i, const SimParams& params, TickIndex& index) {
+    step(world, i, params, &index);
 }
 
 std::optional<std::uint64_t> nearest(const Lemmings& lemmings, std::uint64_t i) {
@@ -223,53 +295,10 @@ std::optional<std::uint64_t> nearest(const Lemmings& lemmings, std::uint64_t i) 
 std::optional<std::uint64_t> nearest_indexed(const World& world, std::uint64_t i) {
     const TickCtx& ctx = world.ctx;
     if (ctx.bucket_size == 0 || ctx.buckets.empty()) return nearest(world.lemmings, i);
-    const Lemmings& l = world.lemmings;
-    const std::int64_t bs = ctx.bucket_size;
-    const auto [cx, cy] = world.grid.clamp_cell(l.x[i], l.y[i]);
-    const std::int64_t bx = static_cast<std::int64_t>(cx) / bs;
-    const std::int64_t by = static_cast<std::int64_t>(cy) / bs;
-    const std::int64_t cols = static_cast<std::int64_t>(ctx.bucket_cols);
-    const std::int64_t rows = static_cast<std::int64_t>(ctx.bucket_rows);
-    const std::int64_t reach = std::max(cols, rows);
-
-    const float* xs = l.x.data();
-    const float* ys = l.y.data();
-    const float xi = xs[i], yi = ys[i];
-    const std::uint64_t population = l.size();
-    constexpr std::uint64_t kNone = ~std::uint64_t{0};
-    std::uint64_t best = kNone;
-    float best_d = 0;
-    auto visit = [&](std::int64_t col, std::int64_t row) {
-        if (col < 0 || row < 0 || col >= cols || row >= rows) return;
-        const std::uint64_t bucket = static_cast<std::uint64_t>(row * cols + col);
-        if (bucket >= ctx.buckets.size()) return;
-        for (const std::uint32_t j : ctx.buckets[bucket]) {
-            if (j == i || j >= population) continue;
-            const float dx = xi - xs[j];
-            const float dy = yi - ys[j];
-            const float d = dx * dx + dy * dy;
-            if (best == kNone || d < best_d || (d == best_d && j < best)) {
-                best = j;
-                best_d = d;
-            }
-        }
-    };
-    for (std::int64_t r = 0; r <= reach; ++r) {
-        for (std::int64_t row = by - r; row <= by + r; ++row) {
-            if (row == by - r || row == by + r) {
-                for (std::int64_t col = bx - r; col <= bx + r; ++col)
-                    visit(col, row);
-            } else {
-                visit(bx - r, row);
-                visit(bx + r, row);
-            }
-        }
-        if (best != kNone) {
-            const float reached = static_cast<float>(r * bs);
-            if (reached * reached >= best_d) return best;
-        }
-    }
-    if (best == kNone) return std::nullopt;
+    NearestScan scan(world.lemmings, i);
+    const std::uint64_t best =
+        walk_rings(world, i, scan, [&](std::uint64_t bucket) { scan.scan(ctx.buckets[bucket]); });
+    if (best == NearestScan::kNone) return std::nullopt;
     return best;
 }
 

@@ -92,16 +92,21 @@ void diffuse(Grid& grid, const SimParams& params) {
 }
 
 void regrow_materia(Grid& grid, const SimParams& params) {
-    if (params.regrowth_rate > 0.0f)
-        for (float& m : grid.materia)
-            m = m + ops::fmax(params.carrying_capacity - m, 0.0f) * params.regrowth_rate;
+    if (!(params.regrowth_rate > 0.0f)) return;
+    // Parameters in locals and a select the compiler turns into vector code.
+    const float capacity = params.carrying_capacity;
+    const float rate = params.regrowth_rate;
+    for (float& m : grid.materia) {
+        const float gap = capacity - m;
+        m = m + (gap > 0.0f ? gap : 0.0f) * rate;  // max(gap, 0): 0 for a gap that is not a number
+    }
 }
 
 void saturate_fields(Grid& grid, float cap) {
     if (!(cap > 0.0f)) return;
     for (auto* layer : {&grid.materia, &grid.psique, &grid.poder, &grid.oro, &grid.degradacion})
         for (float& v : *layer)
-            if (v > cap) v = cap;
+            v = v > cap ? cap : v;  // a select, not a branch, so it vectorises
 }
 
 }  // namespace florvane

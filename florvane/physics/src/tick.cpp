@@ -5,6 +5,7 @@
 #include "florvane-physics/concepts.hpp"
 #include "florvane-physics/contagion.hpp"
 #include "florvane-physics/diffusion.hpp"
+#include "florvane-physics/tick_index.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -30,12 +31,20 @@ void rebuild_poorest(World& world) {
     const auto& e = l.energia;
     std::uint64_t lowest = 0, second = 1;
     if (e[1] < e[0]) std::swap(lowest, second);
+    // The two energies ride along in registers instead of being reloaded.
+    float e_lowest = e[lowest], e_second = e[second];
     for (std::uint64_t k = 2; k < l.size(); ++k) {
-        if (e[lowest] <= e[k]) {
-            if (e[k] < e[second]) second = k;
+        const float ek = e[k];
+        if (e_lowest <= ek) {
+            if (ek < e_second) {
+                second = k;
+                e_second = ek;
+            }
         } else {
             second = lowest;
+            e_second = e_lowest;
             lowest = k;
+            e_lowest = ek;
         }
     }
     ctx.poorest = lowest;
@@ -125,6 +134,7 @@ void rechoose_actions(World& world, const SimParams& params) {
 
 // Reused between ticks on one thread.
 thread_local std::vector<std::uint64_t> dead_scratch;
+thread_local TickIndex tick_index_scratch;
 
 void bury_the_dead(World& world, const SimParams& params) {
     Lemmings& l = world.lemmings;
@@ -169,16 +179,19 @@ void tick(World& world, const SimParams& params) {
     apply_hacks(world);
     rebuild_tick_ctx(world, params);
 
+    TickIndex& index = tick_index_scratch;
+    index.rebuild(world);
     const std::uint64_t stepping = l.size();
     for (std::uint64_t i = 0; i < stepping; ++i)
-        step_lemming(world, i, params);
+        step_lemming(world, i, params, index);
 
-    if (params.metabolic_cost > 0.0f)
+    // Parameters in locals and selects rather than branches: vector loops.
+    if (const float cost = params.metabolic_cost; cost > 0.0f)
         for (float& e : l.energia)
-            e -= params.metabolic_cost;
-    if (params.max_energy > 0.0f)
+            e -= cost;
+    if (const float cap = params.max_energy; cap > 0.0f)
         for (float& e : l.energia)
-            if (e > params.max_energy) e = params.max_energy;
+            e = e > cap ? cap : e;
     for (std::uint32_t& age : l.edad)
         ++age;
     bury_the_dead(world, params);

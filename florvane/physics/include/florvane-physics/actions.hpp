@@ -5,6 +5,7 @@
 
 #include <florvane-core/params.hpp>
 #include <florvane-core/world.hpp>
+#include <florvane-physics/tick_index.hpp>
 
 #include <cstdint>
 #include <optional>
@@ -14,6 +15,9 @@ namespace florvane {
 // Replicates when rich and free, then carries out the agent's current action
 // (an action byte outside 0..5 does nothing).
 void step_lemming(World& world, std::uint64_t i, const SimParams& params);
+// The same step as the tick takes it: nearest-agent searches through the tick's
+// index, which the step keeps up to date with the agent's move and births.
+void step_lemming(World& world, std::uint64_t i, const SimParams& params, TickIndex& index);
 
 void act_mover(World& world, std::uint64_t i, const SimParams& params);
 void act_extraer(World& world, std::uint64_t i, const SimParams& params);
