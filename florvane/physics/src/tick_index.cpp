@@ -91,7 +91,7 @@ std::optional<std::uint64_t> TickIndex::nearest(const World& world, std::uint64_
     suite::check(on_, "TickIndex::nearest con el índice apagado");
     const TickCtx& ctx = world.ctx;
     NearestScan scan(world.lemmings, i);
-    const auto visit = [&](std::uint64_t bucket) {
+    const auto visit = [&](std::uint64_t bucket) __attribute__((always_inline)) {
         // A bucket whose box is farther than the best holds no agent that could
         // replace it, not even on a tie.
         if (scan.found()) {
