@@ -113,6 +113,20 @@ std::expected<Acquired, SurfaceError> classify(gpu::SurfaceStatus status) {
     return Acquired::Reconfigure;
 }
 
+// The frame of an acquired image: its view, and the surface's two
+// intermediate textures at its configured size.
+Frame frame_of(const Intermedia& first, const Intermedia& second, const gpu::SurfaceConfiguration& config,
+               gpu::SurfaceTexture texture) {
+    Frame f;
+    f.surface_view = texture.texture().create_view();
+    f.surface_texture = std::move(texture);
+    f.target_view = first.view;
+    f.overlay_view = second.view;
+    f.width = config.width;
+    f.height = config.height;
+    return f;
+}
+
 }  // namespace
 
 // --- colour tiers ---
@@ -277,17 +291,6 @@ void WindowSurface::soltar_vk_surface() {
     native_.reset();
 }
 
-std::expected<Frame, SurfaceError> WindowSurface::frame_from(gpu::SurfaceTexture texture) {
-    Frame f;
-    f.surface_view = texture.texture().create_view();
-    f.surface_texture = std::move(texture);
-    f.target_view = first_.view;
-    f.overlay_view = second_.view;
-    f.width = config_.width;
-    f.height = config_.height;
-    return f;
-}
-
 std::expected<Frame, SurfaceError> WindowSurface::acquire() {
     if (lost_) return std::unexpected(error(SurfaceErrorKind::DeviceLost));
     if (simular_perdida()) return std::unexpected(error(SurfaceErrorKind::DeviceLost));
@@ -300,7 +303,7 @@ std::expected<Frame, SurfaceError> WindowSurface::acquire() {
     using S = gpu::SurfaceStatus;
     const auto acquired = classify(status);
     if (!acquired) return std::unexpected(acquired.error());
-    if (*acquired == Acquired::Frame) return frame_from(std::move(texture));
+    if (*acquired == Acquired::Frame) return frame_of(first_, second_, config_, std::move(texture));
     const std::string_view name = gpu::surface_status_name(status);
     if (auto e1 = configure_checked(device_, *native_, config_); !e1) {
         native_.reset();
@@ -325,7 +328,7 @@ std::expected<Frame, SurfaceError> WindowSurface::acquire() {
     switch (retry) {
         case S::Good:
         case S::Suboptimal:
-            return frame_from(std::move(again));
+            return frame_of(first_, second_, config_, std::move(again));
         case S::Timeout:
             return std::unexpected(error(SurfaceErrorKind::Timeout));
         case S::Occluded:
@@ -424,17 +427,6 @@ std::expected<void, std::string> RawSurface::recreate() {
     return {};
 }
 
-std::expected<Frame, SurfaceError> RawSurface::frame_from(gpu::SurfaceTexture texture) {
-    Frame f;
-    f.surface_view = texture.texture().create_view();
-    f.surface_texture = std::move(texture);
-    f.target_view = first_.view;
-    f.overlay_view = second_.view;
-    f.width = config_.width;
-    f.height = config_.height;
-    return f;
-}
-
 std::expected<Frame, SurfaceError> RawSurface::acquire() {
     if (simular_perdida()) return std::unexpected(error(SurfaceErrorKind::DeviceLost));
     if (!native_) return std::unexpected(error(SurfaceErrorKind::DeviceLost));
@@ -442,7 +434,7 @@ std::expected<Frame, SurfaceError> RawSurface::acquire() {
     using S = gpu::SurfaceStatus;
     const auto acquired = classify(status);
     if (!acquired) return std::unexpected(acquired.error());
-    if (*acquired == Acquired::Frame) return frame_from(std::move(texture));
+    if (*acquired == Acquired::Frame) return frame_of(first_, second_, config_, std::move(texture));
     const std::string_view name = gpu::surface_status_name(status);
     if (auto e1 = configure_checked(device_, native_, config_); !e1) {
         if (auto e2 = recreate(); !e2) {
@@ -454,7 +446,8 @@ std::expected<Frame, SurfaceError> RawSurface::acquire() {
         aviso::escribir("vossmer-hal: surface RECREADA tras {} (reconfigure falló: {})", name, e1.error());
     }
     auto [retry, again] = native_.get_current_texture();
-    if (retry == S::Good || retry == S::Suboptimal) return frame_from(std::move(again));
+    if (retry == S::Good || retry == S::Suboptimal)
+        return frame_of(first_, second_, config_, std::move(again));
     return std::unexpected(error(SurfaceErrorKind::DeviceLost));
 }
 

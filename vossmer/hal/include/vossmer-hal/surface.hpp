@@ -119,7 +119,6 @@ class WindowSurface final : public Surface {
 
   private:
     WindowSurface() = default;
-    std::expected<Frame, SurfaceError> frame_from(gpu::SurfaceTexture texture);
     std::optional<gpu::Surface> native_{};
     Intermedia first_{}, second_{};
     gpu::TextureBlitter blitter_{};
@@ -154,7 +153,6 @@ class RawSurface final : public Surface {
 
   private:
     RawSurface() = default;
-    std::expected<Frame, SurfaceError> frame_from(gpu::SurfaceTexture texture);
     gpu::Surface native_{};
     Intermedia first_{}, second_{};
     gpu::TextureBlitter blitter_{};
