@@ -300,7 +300,6 @@ std::expected<Frame, SurfaceError> WindowSurface::acquire() {
     if (ventana_tapada(window_)) return std::unexpected(error(SurfaceErrorKind::Occluded));
 
     auto [status, texture] = native_->get_current_texture();
-    using S = gpu::SurfaceStatus;
     const auto acquired = classify(status);
     if (!acquired) return std::unexpected(acquired.error());
     if (*acquired == Acquired::Frame) return frame_of(first_, second_, config_, std::move(texture));
@@ -325,21 +324,11 @@ std::expected<Frame, SurfaceError> WindowSurface::acquire() {
         }
     }
     auto [retry, again] = native_->get_current_texture();
-    switch (retry) {
-        case S::Good:
-        case S::Suboptimal:
-            return frame_of(first_, second_, config_, std::move(again));
-        case S::Timeout:
-            return std::unexpected(error(SurfaceErrorKind::Timeout));
-        case S::Occluded:
-            return std::unexpected(error(SurfaceErrorKind::Occluded));
-        case S::Validation:
-            return std::unexpected(error(SurfaceErrorKind::Other, "Validation"));
-        case S::Outdated:
-        case S::Lost:
-            break;
-    }
-    return std::unexpected(error(SurfaceErrorKind::DeviceLost));
+    const auto retried = classify(retry);
+    if (!retried) return std::unexpected(retried.error());
+    // Outdated or lost again right after reconfiguring: give up on this device.
+    if (*retried == Acquired::Reconfigure) return std::unexpected(error(SurfaceErrorKind::DeviceLost));
+    return frame_of(first_, second_, config_, std::move(again));
 }
 
 void WindowSurface::present(Frame frame, const Hal& hal) {
