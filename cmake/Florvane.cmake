@@ -17,16 +17,21 @@ function(fv_library name)
   endif()
 endfunction()
 
-# fv_tests(<library> SOURCES ... [DEPS ...] [LABELS ...])
-# One GoogleTest binary <library>-tests; every test carries the library's label.
+# fv_tests(<library> [NAME <binary>] SOURCES ... [DEPS ...] [LABELS ...] [PROPERTIES ...])
+# One GoogleTest binary, <library>-tests unless NAME says otherwise, linked with
+# the library and the shared test support; every test carries the library's
+# label and the extra test PROPERTIES (for example RESOURCE_LOCK or ENVIRONMENT).
 function(fv_tests lib)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS;LABELS;PROPERTIES" ${ARGN})
   set(exe ${lib}-tests)
+  if(ARG_NAME)
+    set(exe ${ARG_NAME})
+  endif()
   add_executable(${exe} ${ARG_SOURCES})
-  target_link_libraries(${exe} PRIVATE ${lib} ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${exe} PRIVATE ${lib} ${ARG_DEPS} suite-testing GTest::gtest GTest::gmock GTest::gtest_main)
   include(GoogleTest)
   gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES LABELS "${lib};${ARG_LABELS}")
+                       PROPERTIES LABELS "${lib};${ARG_LABELS}" ${ARG_PROPERTIES})
 endfunction()
 
 # fv_bench(<library> SOURCES ... [DEPS ...])

@@ -9,13 +9,14 @@
 #include <thread>
 #include <vector>
 
-#include "capture.hpp"
+#include <suite-testing/log_capture.hpp>
+#include <suite-testing/temp_env.hpp>
 
 namespace vossmer::hal {
 namespace {
 
 TEST(Aviso, WritesOneFormattedLinePerCall) {
-    testing::StdoutCapture out;
+    suite::testing::StdoutCapture out;
     aviso::escribir("vossmer-hal: {} y {}", "uno", 2);
     aviso::escribir("segunda");
     EXPECT_EQ(out.text(), "vossmer-hal: uno y 2\nsegunda\n");
@@ -56,7 +57,7 @@ TEST(AvisoDeathTest, BrokenPipeMutesAndOtherErrorsDoNot) {
 
 TEST(Aviso, LinesFromSeveralThreadsNeverInterleave) {
     constexpr int kThreads = 8, kLines = 300, kWidth = 500;
-    testing::StdoutCapture out;
+    suite::testing::StdoutCapture out;
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([t] {

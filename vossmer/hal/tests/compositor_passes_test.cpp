@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "capture.hpp"
+#include <suite-testing/log_capture.hpp>
+#include <suite-testing/temp_env.hpp>
 #include "vossmer-gpu/gpu.hpp"
 #include "vossmer-gpu/readback.hpp"
 #include "vossmer-hal/compositor_blur.hpp"
@@ -267,7 +268,7 @@ TEST_F(CompositorTest, ColorMatrixTable) {
 // ---------------------------------------------------------------------------
 // Overlay
 
-using testing::ScopedEnv;
+using suite::testing::ScopedEnv;
 
 TEST(CompositorOverlayBlend, EnvironmentSwitchTable) {
     struct Case {

@@ -2,15 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include "capture.hpp"
+#include <suite-testing/log_capture.hpp>
+#include <suite-testing/temp_env.hpp>
 #include "vossmer-gpu/readback.hpp"
 #include "vossmer-hal/env.hpp"
 
 namespace vossmer::hal {
 namespace {
 
-using testing::ScopedEnv;
-using testing::StdoutCapture;
+using suite::testing::ScopedEnv;
+using suite::testing::StdoutCapture;
 
 TEST(HalEnv, ValuesAreTrimmedAndAsciiLowerCased) {
     EXPECT_EQ(normalizar("  Vk\t"), "vk");

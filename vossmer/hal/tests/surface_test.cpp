@@ -6,15 +6,16 @@
 
 #include <limits>
 
-#include "capture.hpp"
+#include <suite-testing/log_capture.hpp>
+#include <suite-testing/temp_env.hpp>
 
 namespace vossmer::hal {
 namespace {
 
 using gpu::PresentMode;
 using gpu::TextureFormat;
-using testing::ScopedEnv;
-using testing::StdoutCapture;
+using suite::testing::ScopedEnv;
+using suite::testing::StdoutCapture;
 
 TEST(SurfaceError, DisplayTexts) {
     EXPECT_EQ(to_string(SurfaceError{SurfaceErrorKind::Lost}), "surface lost");

@@ -5,7 +5,8 @@
 
 #include <cstdlib>
 
-#include "capture.hpp"
+#include <suite-testing/log_capture.hpp>
+#include <suite-testing/temp_env.hpp>
 #include "vossmer-hal/surface.hpp"
 
 // Last: Xlib defines macros (None, Always, Bool...) that break later headers.
@@ -19,8 +20,8 @@
 namespace vossmer::hal {
 namespace {
 
-using testing::ScopedEnv;
-using testing::StdoutCapture;
+using suite::testing::ScopedEnv;
+using suite::testing::StdoutCapture;
 
 class WindowSurfaceTest : public ::testing::Test {
   protected:

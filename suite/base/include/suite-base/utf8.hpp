@@ -68,6 +68,29 @@ inline void append_utf8(std::string& out, char32_t cp) {
     }
 }
 
+// One step of decoding: the code point at a position and how many bytes it took.
+struct Utf8Step {
+    char32_t cp;
+    std::size_t length;  // at least 1
+};
+
+// Decodes the code point at `s[i]` (`i < s.size()`). A malformed sequence gives
+// U+FFFD and spans its maximal invalid subpart: the lead byte and the
+// continuation bytes that could still have begun a well-formed sequence, so a
+// truncated three-byte sequence is one replacement, a stray continuation byte one
+// each.
+Utf8Step decode_utf8_at(std::string_view s, std::size_t i);
+
+// The whole text as code points, malformed sequences replaced as above.
+std::u32string decode_utf8(std::string_view s);
+
+// The Unicode White_Space property (25 code points).
+constexpr bool is_white_space(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+           c == 0x3000;
+}
+
 // The value of a hexadecimal digit, or -1.
 inline int hex_digit_value(char c) {
     if (c >= '0' && c <= '9') return c - '0';
