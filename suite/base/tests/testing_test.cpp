@@ -22,7 +22,11 @@ TEST(DecodeUtf8, OneReplacementPerMaximalInvalidSubpart) {
         {"ascii", "ab", U"ab"},
         {"two three four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", U"\u00E9\u20AC\U0001F600"},
         {"stray continuation bytes", "\x80\xBF", U"\uFFFD\uFFFD"},
-        {"truncated three-byte sequence", "\xE2\x82" "a", U"\uFFFD" "a"},
+        {"truncated three-byte sequence",
+         "\xE2\x82"
+         "a",
+         U"\uFFFD"
+         "a"},
         {"truncated at the end", "a\xF0\x9F\x98", U"a\uFFFD"},
         {"overlong lead", "\xC0\xAF", U"\uFFFD\uFFFD"},
         {"overlong three-byte form", "\xE0\x80\xAF", U"\uFFFD\uFFFD\uFFFD"},

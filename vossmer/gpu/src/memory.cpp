@@ -87,7 +87,8 @@ std::optional<Allocation> Allocator::allocate(const VkMemoryRequirements& req, V
             if (start > range_start) b.free.emplace(range_start, start - range_start);
             if (start + req.size < end) b.free.emplace(start + req.size, end - (start + req.size));
             b.used += req.size;
-            return Allocation{b.memory, start, req.size, b.mapped ? b.mapped + start : nullptr, b.coherent, index};
+            return Allocation{b.memory,   start, req.size, b.mapped ? b.mapped + start : nullptr,
+                              b.coherent, index};
         }
         return std::nullopt;
     };

@@ -47,7 +47,8 @@ int LogCapture::count(const std::string& needle) const {
     if (needle.empty()) return 0;
     const std::string all = text();
     int n = 0;
-    for (auto at = all.find(needle); at != std::string::npos; at = all.find(needle, at + 1)) ++n;
+    for (auto at = all.find(needle); at != std::string::npos; at = all.find(needle, at + 1))
+        ++n;
     return n;
 }
 

@@ -35,7 +35,8 @@ TempDir::TempDir(std::initializer_list<const char*> env_vars) {
     suite::check(::mkdtemp(templ.data()) != nullptr, "mkdtemp failed");
     root_ = templ;
     env_.reserve(env_vars.size());
-    for (const char* name : env_vars) env_.emplace_back(name, root_.native());
+    for (const char* name : env_vars)
+        env_.emplace_back(name, root_.native());
 }
 
 TempDir::~TempDir() {
