@@ -124,7 +124,9 @@ TEST(DesktopEntries, TheFirstFileOfAnIdDecides) {
     const std::vector<AppEntry> found = appbus::discover_desktop_entries();
     EXPECT_EQ(sorted(labels(found)), (Lines{"Primera", "Visor usuario"}));
     for (const AppEntry& e : found) {
-        if (e.label == "Visor usuario") EXPECT_EQ(e.id, "kde-visor.desktop");
+        if (e.label == "Visor usuario") {
+            EXPECT_EQ(e.id, "kde-visor.desktop");
+        }
     }
 }
 
