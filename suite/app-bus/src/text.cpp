@@ -15,17 +15,17 @@ std::size_t space_at(std::string_view s, std::size_t i) {
     return suite::is_white_space(step.cp) ? step.length : 0;
 }
 
-// Length of the white-space character that ends at `s[end - 1]`, or 0. White
-// space is at most three bytes long.
+// Length of the white-space character that ends at `s[end - 1]`, or 0.
 std::size_t space_before(std::string_view s, std::size_t end) {
-    for (std::size_t length = 1; length <= 3 && length <= end; ++length) {
-        const std::size_t start = end - length;
-        if (length > 1 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) continue;
-        const suite::Utf8Step step = suite::decode_utf8_at(s, start);
-        if (step.length != length) return 0;
-        return suite::is_white_space(step.cp) ? length : 0;
-    }
-    return 0;
+    std::size_t start = end - 1;
+    const auto continuation = [&](std::size_t i) {
+        return (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80;
+    };
+    while (start > 0 && end - start < 4 && continuation(start))
+        --start;
+    const suite::Utf8Step step = suite::decode_utf8_at(s, start);
+    if (start + step.length != end) return 0;
+    return suite::is_white_space(step.cp) ? step.length : 0;
 }
 
 }  // namespace
@@ -39,7 +39,7 @@ std::string_view trim(std::string_view s) {
     }
     std::size_t end = s.size();
     while (end > begin) {
-        const std::size_t n = space_before(s, end);
+        const std::size_t n = space_before(s.substr(begin), end - begin);
         if (n == 0) break;
         end -= n;
     }

@@ -87,7 +87,7 @@ TEST(DesktopEntries, ReadsOneFile) {
          app({"prog", {"--file=%f", "%", "100%", "\"a", "b\""}}, "U")},
         {"only field codes", "[Desktop Entry]\nName=U\nType=Application\nExec=%u %F\n", std::nullopt},
         {"white space of any kind",
-         "[Desktop Entry]\nName=U\nType=Application\nExec=\u3000prog\u00a0-x\u2003\n",
+         "[Desktop Entry]\nName=\u00a0U\u3000\nType=Application\u2003\nExec=\u3000prog\u00a0-x\u2003\n",
          app({"prog", {"-x"}}, "U")},
     };
     for (const Case& c : cases) {
