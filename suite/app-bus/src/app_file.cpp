@@ -6,8 +6,8 @@
 #include <limits>
 #include <utility>
 
-#include <suite-base/utf8.hpp>
 #include <toml++/toml.h>
+#include <suite-base/utf8.hpp>
 
 namespace appbus {
 
