@@ -32,7 +32,7 @@ bool update_requested();
 // the update command), on another size, or naming how many channels differ,
 // the worst difference and the first pixel. With `folder.update`, writes the
 // picture instead and fails only if it cannot.
-::testing::AssertionResult matches_golden(const GoldenFolder& folder, const std::string& name,
-                                          const PixelsView& pixels, int tolerance = 3);
+[[nodiscard]] ::testing::AssertionResult matches_golden(const GoldenFolder& folder, const std::string& name,
+                                                        const PixelsView& pixels, int tolerance = 3);
 
 }  // namespace vossmer::raster::golden
