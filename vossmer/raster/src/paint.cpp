@@ -2,25 +2,14 @@
 
 #include "vossmer-raster/glyph_run.hpp"
 
-#include <atomic>
 #include <utility>
 
 #include <suite-base/check.hpp>
+#include <suite-base/unique_id.hpp>
 
 namespace vossmer::raster {
 
-namespace {
-
-// Blob ids are unique in the process; 0 is never handed out.
-std::atomic<std::uint64_t> next_blob_id{1};
-
-}  // namespace
-
-std::uint64_t new_blob_id() {
-    return next_blob_id.fetch_add(1, std::memory_order_relaxed);
-}
-
-Blob::Blob(std::vector<std::uint8_t> bytes) : id_(new_blob_id()), bytes_(std::move(bytes)) {}
+Blob::Blob(std::vector<std::uint8_t> bytes) : id_(suite::next_unique_id()), bytes_(std::move(bytes)) {}
 
 Font Font::from_blob(std::shared_ptr<const Blob> blob, std::uint32_t index) {
     Font font;

@@ -1,5 +1,6 @@
 // Golden pictures of every primitive the scene draws. The PNGs live in
-// tests/golden; tests/update-goldens.sh writes them anew.
+// tests/golden; `vossmer/raster/testing/update-goldens.sh
+// vossmer/raster/vossmer-raster-tests 'Golden*'` writes them anew.
 
 #include <cmath>
 #include <fstream>
@@ -11,13 +12,18 @@
 #include FT_FREETYPE_H
 #include <gtest/gtest.h>
 
-#include "golden.hpp"
+#include "vossmer-raster-golden/golden.hpp"
 #include "vossmer-raster/renderer.hpp"
 
 namespace vossmer::raster {
 namespace {
 
-using testing::matches_golden;
+::testing::AssertionResult matches_golden(const std::string& name, const PixelsView& pixels) {
+    static const golden::GoldenFolder folder{
+        VOSSMER_RASTER_GOLDEN_DIR, golden::update_requested(),
+        "vossmer/raster/testing/update-goldens.sh vossmer/raster/vossmer-raster-tests 'Golden*'"};
+    return golden::matches_golden(folder, name, pixels);
+}
 
 constexpr Color white{1, 1, 1, 1};
 constexpr Color black{0, 0, 0, 1};

@@ -3,18 +3,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <string>
 
 namespace {
 
 using namespace vossmer::text;
-
-// The same fixed font folder as the tests, so figures do not depend on the machine.
-const bool configured = [] {
-    setenv("FONTCONFIG_FILE", FV_TEXT_TEST_FONTCONFIG, 1);
-    return true;
-}();
 
 // A 60-character label.
 constexpr std::string_view kLabel = "Población total: 1 234 agentes · Gini 0,31 · tribus 4 (k=16)";

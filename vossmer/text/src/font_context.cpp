@@ -2,7 +2,7 @@
 
 #include "font_impl.hpp"
 
-#include <vossmer-raster/paint.hpp>
+#include <suite-base/unique_id.hpp>
 
 #include <fontconfig/fontconfig.h>
 #include <hb-ot.h>
@@ -15,8 +15,10 @@ namespace vossmer::text {
 
 namespace {
 
+// Font files are named from the same counter as the rasteriser's blobs, so a
+// scene never confuses a font with another font or image.
 std::uint64_t next_font_id() {
-    return raster::new_blob_id();
+    return suite::next_unique_id();
 }
 
 // fontconfig's default configuration is process-wide; initialise it once.

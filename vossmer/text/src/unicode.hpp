@@ -2,6 +2,8 @@
 // Unicode helpers of the layout engine: UTF-8 decoding, grapheme and line
 // break boundaries (ICU, iterators cached per thread), bidi levels, scripts.
 
+#include <suite-base/utf8.hpp>
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -9,9 +11,14 @@
 
 namespace vossmer::text::unicode {
 
-// Decodes the code point at byte `i` and advances `i`; an invalid sequence
-// yields U+FFFD and advances by one byte.
-char32_t decode(std::string_view s, std::size_t& i);
+// Decodes the code point at byte `i` (`i < s.size()`) and advances `i` past
+// it; a malformed sequence yields U+FFFD and advances past its maximal invalid
+// subpart (suite::decode_utf8_at), so every byte still belongs to one step.
+inline char32_t decode(std::string_view s, std::size_t& i) {
+    const suite::Utf8Step step = suite::decode_utf8_at(s, i);
+    i += step.length;
+    return step.cp;
+}
 
 // Whether `i` is the start of a UTF-8 sequence (or the end of the text).
 inline bool is_boundary(std::string_view s, std::size_t i) {
@@ -19,7 +26,7 @@ inline bool is_boundary(std::string_view s, std::size_t i) {
 }
 
 // The Unicode White_Space property.
-bool is_white_space(char32_t cp);
+using suite::is_white_space;
 // Characters that force a line break (LF, VT, FF, CR, NEL, LS, PS).
 bool is_hard_break(char32_t cp);
 

@@ -381,6 +381,48 @@ TEST(Layout, ToleratesArbitraryBytes) {
     }
 }
 
+TEST(Layout, MalformedSequencesStayOneClusterAndKeepTheirNeighboursFlags) {
+    // A truncated sequence is one grapheme cluster; it is neither white space
+    // nor a break, and the characters after it keep their own flags.
+    struct Expected {
+        std::size_t start, end;
+        bool whitespace, newline;
+    };
+    struct Row {
+        std::string_view text;
+        std::vector<Expected> clusters;  // in order, over every line
+    };
+    const Row rows[] = {
+        {"x\xF0\x9F\x98 y",
+         {{0, 1, false, false}, {1, 4, false, false}, {4, 5, true, false}, {5, 6, false, false}}},
+        {" \xE2\x80 \xE2\x80",
+         {{0, 1, true, false}, {1, 3, false, false}, {3, 4, true, false}, {4, 6, false, false}}},
+        {"ab \xE2\x80\n\xE2\x80",
+         {{0, 1, false, false},
+          {1, 2, false, false},
+          {2, 3, true, false},
+          {3, 5, false, false},
+          {5, 6, true, true},
+          {6, 8, false, false}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::PrintToString(std::string(row.text)));
+        const Layout l = plain(row.text);
+        std::vector<const Cluster*> clusters;
+        for (const Line& line : l.lines())
+            for (const Cluster& c : l.clusters(line))
+                clusters.push_back(&c);
+        ASSERT_EQ(clusters.size(), row.clusters.size());
+        for (std::size_t k = 0; k < clusters.size(); ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(clusters[k]->text.start, row.clusters[k].start);
+            EXPECT_EQ(clusters[k]->text.end, row.clusters[k].end);
+            EXPECT_EQ(clusters[k]->whitespace, row.clusters[k].whitespace);
+            EXPECT_EQ(clusters[k]->newline, row.clusters[k].newline);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vossmer::text
 

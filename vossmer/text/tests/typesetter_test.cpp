@@ -1,8 +1,8 @@
 #include <vossmer-text/typesetter.hpp>
 
-#include <gtest/gtest.h>
+#include <vossmer-text-test-fonts/test_fonts.hpp>
 
-#include <fontconfig/fontconfig.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -36,16 +36,8 @@ TEST(Typesetter, KnowsItsEmbeddedFamilies) {
 }
 
 // Switches fontconfig to the folder holding "Test Mono Nerd Font" for one scope.
-class NerdFontConfig {
-  public:
-    NerdFontConfig() { use(FV_TEXT_NERD_FONTCONFIG); }
-    ~NerdFontConfig() { use(FV_TEXT_TEST_FONTCONFIG); }
-
-  private:
-    static void use(const char* file) {
-        setenv("FONTCONFIG_FILE", file, 1);
-        FcInitReinitialize();
-    }
+struct NerdFontConfig : test_fonts::ScopedFontConfig {
+    NerdFontConfig() : ScopedFontConfig(FV_TEXT_NERD_FONTCONFIG) {}
 };
 
 TEST(Typesetter, LiberationMonoBecomesTheMonospaceListOnlyWhenExact) {

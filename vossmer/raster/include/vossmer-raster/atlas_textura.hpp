@@ -30,9 +30,10 @@ class AtlasTextura {
     // outside the atlas is left out, and an empty rectangle or one starting
     // outside does nothing. An image shorter than side × side is refused:
     // logged, nothing uploaded, ImagenCorta.
-    std::expected<void, AtlasError> subir(const gpu::Queue& queue, std::span<const std::uint8_t> image,
-                                          std::uint32_t x, std::uint32_t y, std::uint32_t width,
-                                          std::uint32_t height);
+    [[nodiscard]] std::expected<void, AtlasError> subir(const gpu::Queue& queue,
+                                                        std::span<const std::uint8_t> image, std::uint32_t x,
+                                                        std::uint32_t y, std::uint32_t width,
+                                                        std::uint32_t height);
 
     std::uint32_t side() const { return side_; }
     const gpu::Texture& texture() const { return texture_; }

@@ -16,7 +16,7 @@ namespace vossmer::raster {
 
 // A font face: the bytes of a font file, kept alive by `owner` (null for bytes
 // that live as long as the program), the id that names that file in the process
-// (see new_blob_id) and the index of the face inside it (0 for a plain font file,
+// (see suite::next_unique_id) and the index of the face inside it (0 for a plain font file,
 // n for a collection).
 struct Font {
     std::shared_ptr<const void> owner;

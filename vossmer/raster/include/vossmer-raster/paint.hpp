@@ -100,13 +100,10 @@ struct Gradient {
     friend bool operator==(const Gradient&, const Gradient&) = default;
 };
 
-// A fresh id from the process-wide counter that names blobs (and any other
-// shared font or image bytes): ids are never reused and never 0.
-std::uint64_t new_blob_id();
-
 // Shared bytes with an identity: two blobs never share an id, so a scene can
-// name fonts and images by id instead of by content. The id is taken from a
-// process-wide counter when the blob is made.
+// name fonts and images by id instead of by content. The id is taken from the
+// process-wide counter (suite::next_unique_id) when the blob is made, the same
+// counter that names the text library's font files.
 class Blob {
   public:
     explicit Blob(std::vector<std::uint8_t> bytes);

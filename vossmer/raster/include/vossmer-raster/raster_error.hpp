@@ -11,8 +11,10 @@ struct RasterError {
     Kind kind = Kind::render;
     std::string message;  // the rasteriser's own text
 
-    static RasterError init(std::string message) { return {Kind::init, std::move(message)}; }
-    static RasterError render(std::string message) { return {Kind::render, std::move(message)}; }
+    [[nodiscard]] static RasterError init(std::string message) { return {Kind::init, std::move(message)}; }
+    [[nodiscard]] static RasterError render(std::string message) {
+        return {Kind::render, std::move(message)};
+    }
     friend bool operator==(const RasterError&, const RasterError&) = default;
 };
 

@@ -36,7 +36,7 @@ class Renderer {
   public:
     // A renderer that can draw into textures of `device`. Fails with
     // RasterError::Init when the device refuses what the upload needs.
-    static std::expected<Renderer, RasterError> create(const gpu::Device& device);
+    [[nodiscard]] static std::expected<Renderer, RasterError> create(const gpu::Device& device);
     // The same on a GPU context: anything with a `device` (the runtime's Hal).
     template <class Context>
     static auto create(const Context& context) -> decltype(create(context.device)) {
@@ -53,23 +53,26 @@ class Renderer {
     // into the renderer's CPU image of width × height. Fails with
     // RasterError::Render on a zero or too large size or a Cairo failure; the
     // seen-image list keeps what was announced before the failure.
-    std::expected<PixelsView, RasterError> render_to_pixels(const Scene& scene, std::uint32_t width,
-                                                            std::uint32_t height, Color base);
+    [[nodiscard]] std::expected<PixelsView, RasterError> render_to_pixels(const Scene& scene,
+                                                                          std::uint32_t width,
+                                                                          std::uint32_t height, Color base);
 
     // Renders the scene as render_to_pixels does and uploads what changed into
     // `target` (a render attachment of width × height, RGBA8 or BGRA8): the
     // target receives premultiplied colours in its own channel order. The work
     // is submitted on `queue`. Fails with RasterError::Render on a bad size, a
     // renderer made without this device, a GPU error or a lost device.
-    std::expected<void, RasterError> render_to_view(const gpu::Device& device, const gpu::Queue& queue,
-                                                    const Scene& scene, const gpu::TextureView& target,
-                                                    std::uint32_t width, std::uint32_t height, Color base);
+    [[nodiscard]] std::expected<void, RasterError> render_to_view(const gpu::Device& device,
+                                                                  const gpu::Queue& queue, const Scene& scene,
+                                                                  const gpu::TextureView& target,
+                                                                  std::uint32_t width, std::uint32_t height,
+                                                                  Color base);
 
     // render_to_view into a frame: anything with `target_view`, `width` and
     // `height`, on a context with `device` and `queue`.
     template <class Context, class Frame>
-    std::expected<void, RasterError> render(const Context& context, const Scene& scene, const Frame& frame,
-                                            Color base) {
+    [[nodiscard]] std::expected<void, RasterError> render(const Context& context, const Scene& scene,
+                                                          const Frame& frame, Color base) {
         return render_to_view(context.device, context.queue, scene, frame.target_view, frame.width,
                               frame.height, base);
     }

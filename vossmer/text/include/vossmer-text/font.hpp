@@ -16,7 +16,8 @@ namespace vossmer::text {
 
 // The bytes of one font file and the index of a face inside it. Copies share
 // the bytes; `id` is unique per registered or loaded file in the process (taken
-// from the vector scene's blob ids, so the scene can name fonts by id).
+// from suite::next_unique_id, the counter the vector scene names its blobs with,
+// so the scene can name fonts by id).
 class FontData {
   public:
     FontData() = default;

@@ -1,4 +1,4 @@
-#include "golden.hpp"
+#include "vossmer-raster-golden/golden.hpp"
 
 #include <cairo.h>
 
@@ -6,27 +6,20 @@
 #include <filesystem>
 #include <sstream>
 
-namespace vossmer::raster::testing {
+namespace vossmer::raster::golden {
 
-namespace {
-
-std::string path_of(const std::string& name) {
-    return std::string(VOSSMER_RASTER_GOLDEN_DIR) + "/" + name + ".png";
-}
-
-bool updating() {
-    const char* v = std::getenv("VOSSMER_RASTER_UPDATE_GOLDENS");
+bool update_requested() {
+    const char* v = std::getenv("VOSSMER_UPDATE_GOLDENS");
     return v && std::string(v) == "1";
 }
 
-}  // namespace
-
-::testing::AssertionResult matches_golden(const std::string& name, const PixelsView& pixels, int tolerance) {
-    const std::string path = path_of(name);
+::testing::AssertionResult matches_golden(const GoldenFolder& folder, const std::string& name,
+                                          const PixelsView& pixels, int tolerance) {
+    const std::string path = (folder.path / (name + ".png")).string();
     cairo_surface_t* actual =
         cairo_image_surface_create_for_data(const_cast<unsigned char*>(pixels.data), CAIRO_FORMAT_ARGB32,
                                             int(pixels.width), int(pixels.height), pixels.stride);
-    if (updating()) {
+    if (folder.update) {
         const cairo_status_t st = cairo_surface_write_to_png(actual, path.c_str());
         cairo_surface_destroy(actual);
         if (st != CAIRO_STATUS_SUCCESS)
@@ -36,8 +29,7 @@ bool updating() {
     }
     cairo_surface_destroy(actual);
     if (!std::filesystem::exists(path))
-        return ::testing::AssertionFailure()
-               << path << " is missing: run vossmer/raster/tests/update-goldens.sh";
+        return ::testing::AssertionFailure() << path << " is missing: run " << folder.update_command;
     cairo_surface_t* expected = cairo_image_surface_create_from_png(path.c_str());
     if (cairo_surface_status(expected) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(expected);
@@ -71,4 +63,4 @@ bool updating() {
            << ", first at " << first_x << "," << first_y << ")";
 }
 
-}  // namespace vossmer::raster::testing
+}  // namespace vossmer::raster::golden

@@ -1,16 +1,13 @@
-#include <vossmer-text/draw.hpp>
+#include <vossmer-text-draw/draw.hpp>
 
 #include <vossmer-text/typesetter.hpp>
+#include <vossmer-to-raster/to_raster.hpp>
 
 #include <vector>
 
 namespace vossmer::text {
 
 namespace {
-
-raster::Color solid(RunBrush b) {
-    return {b.r, b.g, b.b, b.a};
-}
 
 // Fills the decoration band [baseline - offset, baseline - offset + thickness].
 void decoration(raster::Scene& scene, const GlyphRun& run, float offset, float thickness,
@@ -33,7 +30,7 @@ void draw_runs(raster::Scene& scene, const Layout& layout, const raster::Affine&
                 glyphs.push_back({g.id, g.x, g.y});
             if (!glyphs.empty()) {
                 raster::GlyphRun gr;
-                gr.font = to_raster_font(layout.font(run));
+                gr.font = to_raster(layout.font(run));
                 gr.font_size = run.font_size;
                 gr.transform = xf;
                 gr.style = raster::FillRule::non_zero;
@@ -54,10 +51,6 @@ void draw_runs(raster::Scene& scene, const Layout& layout, const raster::Affine&
 
 }  // namespace
 
-raster::Font to_raster_font(const FontData& font) {
-    return raster::Font{font.owner(), font.bytes(), font.id(), font.index()};
-}
-
 void draw_layout_brush_xf(raster::Scene& scene, const Layout& layout, const raster::Brush& brush,
                           const raster::Affine& transform) {
     draw_runs(scene, layout, transform, [&](const GlyphRun&) { return brush; });
@@ -65,7 +58,7 @@ void draw_layout_brush_xf(raster::Scene& scene, const Layout& layout, const rast
 
 void draw_layout_xf(raster::Scene& scene, const Layout& layout, RunBrush color,
                     const raster::Affine& transform) {
-    draw_layout_brush_xf(scene, layout, solid(color), transform);
+    draw_layout_brush_xf(scene, layout, to_raster(color), transform);
 }
 
 void draw_layout(raster::Scene& scene, const Layout& layout, RunBrush color, double x, double y) {
@@ -74,7 +67,7 @@ void draw_layout(raster::Scene& scene, const Layout& layout, RunBrush color, dou
 
 void draw_layout_runs_xf(raster::Scene& scene, const Layout& layout, const raster::Affine& transform) {
     draw_runs(scene, layout, transform,
-              [&](const GlyphRun& run) { return raster::Brush(solid(layout.style(run).brush)); });
+              [&](const GlyphRun& run) { return to_raster(layout.style(run).brush); });
 }
 
 void draw_layout_runs(raster::Scene& scene, const Layout& layout, double x, double y) {

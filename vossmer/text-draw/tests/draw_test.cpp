@@ -1,4 +1,4 @@
-#include <vossmer-text/draw.hpp>
+#include <vossmer-text-draw/draw.hpp>
 
 #include <vossmer-text/typesetter.hpp>
 

@@ -1,10 +1,10 @@
 #pragma once
 // Drawing laid-out text into the vector scene: glyph runs, then their
-// underlines and strikethroughs, line by line.
+// underlines and strikethroughs, line by line. The bridge between the text
+// library, which measures and lays out without linking the rasteriser, and the
+// scene.
 
 #include <vossmer-raster/geometry.hpp>
-#include <vossmer-raster/glyph_run.hpp>
-#include <vossmer-raster/paint.hpp>
 #include <vossmer-raster/scene.hpp>
 
 #include <vossmer-text/layout.hpp>
@@ -14,9 +14,6 @@
 namespace vossmer::text {
 
 class Typesetter;
-
-// The scene's view of a layout's font.
-raster::Font to_raster_font(const FontData& font);
 
 // Lays the block out and draws it in its colour with its top-left at (x, y).
 void draw_block(raster::Scene& scene, Typesetter& ts, const TextBlock& block);
