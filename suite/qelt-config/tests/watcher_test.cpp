@@ -19,7 +19,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
-using testing::TempConfigHome;
+using testing::config_home;
 
 // Collects the callbacks of a watcher.
 struct Calls {
@@ -71,11 +71,11 @@ int threads_named(std::string_view name) {
 }
 
 TEST(ConfigWatcher, BurstGivesOneReloadAfterTheQuietTime) {
-    TempConfigHome home;
+    auto home = config_home();
     Calls calls;
     auto watcher = ConfigWatcher::spawn(calls.callback());
     ASSERT_TRUE(watcher) << to_string(watcher.error());
-    ASSERT_TRUE(std::filesystem::is_directory(home.dir())) << "spawn creates the folder";
+    ASSERT_TRUE(std::filesystem::is_directory(home.file("qelt"))) << "spawn creates the folder";
 
     // The last change happens after `last_start`, and the reload waits the full quiet time after it.
     // `widest_gap` bounds every quiet stretch inside the burst (between writes and within one).
@@ -86,7 +86,7 @@ TEST(ConfigWatcher, BurstGivesOneReloadAfterTheQuietTime) {
         const auto start = Clock::now();
         if (i > 0) widest_gap = std::max(widest_gap, start - last_start);
         last_start = start;
-        write_file(home.file("config.json"), R"({"lang": "l)" + std::to_string(i) + R"("})");
+        write_file(home.file("qelt/config.json"), R"({"lang": "l)" + std::to_string(i) + R"("})");
         widest_gap = std::max(widest_gap, Clock::now() - start);
     }
     if (widest_gap >= debounce_quiet - 20ms)
@@ -102,18 +102,18 @@ TEST(ConfigWatcher, BurstGivesOneReloadAfterTheQuietTime) {
 }
 
 TEST(ConfigWatcher, OnlyTheLayerFilesCount) {
-    TempConfigHome home;
+    auto home = config_home();
     Calls calls;
     auto watcher = ConfigWatcher::spawn(calls.callback());
     ASSERT_TRUE(watcher);
-    write_file(home.file("credenciales.json"), R"({"ai": {"llm": {"api_key": "k"}}})");
-    write_file(home.file("config.json.tmp"), R"({"accent": "nuevo"})");
-    write_file(home.file("otro.json"), "{}");
+    write_file(home.file("qelt/credenciales.json"), R"({"ai": {"llm": {"api_key": "k"}}})");
+    write_file(home.file("qelt/config.json.tmp"), R"({"accent": "nuevo"})");
+    write_file(home.file("qelt/otro.json"), "{}");
     std::this_thread::sleep_for(silence);
     EXPECT_EQ(calls.count(), 0u);
 
     // Moving the temporary file onto the layer file counts.
-    std::filesystem::rename(home.file("config.json.tmp"), home.file("config.json"));
+    std::filesystem::rename(home.file("qelt/config.json.tmp"), home.file("qelt/config.json"));
     ASSERT_EQ(calls.wait_for(1, arrival_limit), 1u);
     std::lock_guard lock(calls.mutex);
     EXPECT_EQ(calls.calls[0].config.accent, "nuevo");
@@ -121,20 +121,20 @@ TEST(ConfigWatcher, OnlyTheLayerFilesCount) {
 }
 
 TEST(ConfigWatcher, DeletingTheContextLayerReloads) {
-    TempConfigHome home;
-    home.write("config.json", R"({"lang": "qu-PE"})");
-    home.write("context.json", R"({"lang": "en-US"})");
+    auto home = config_home();
+    home.write("qelt/config.json", R"({"lang": "qu-PE"})");
+    home.write("qelt/context.json", R"({"lang": "en-US"})");
     Calls calls;
     auto watcher = ConfigWatcher::spawn(calls.callback());
     ASSERT_TRUE(watcher);
-    std::filesystem::remove(home.file("context.json"));
+    std::filesystem::remove(home.file("qelt/context.json"));
     ASSERT_GE(calls.wait_for(1, arrival_limit), 1u);
     std::lock_guard lock(calls.mutex);
     EXPECT_EQ(calls.calls[0].config.lang, "qu-PE");
 }
 
 TEST(ConfigWatcher, AChangeDuringACallbackGivesAnotherOne) {
-    TempConfigHome home;
+    auto home = config_home();
     std::mutex m;
     std::condition_variable cv;
     bool entered = false, release = false;
@@ -150,12 +150,12 @@ TEST(ConfigWatcher, AChangeDuringACallbackGivesAnotherOne) {
         record(std::move(c));
     });
     ASSERT_TRUE(watcher);
-    write_file(home.file("config.json"), R"({"lang": "a"})");
+    write_file(home.file("qelt/config.json"), R"({"lang": "a"})");
     {
         std::unique_lock lock(m);
         ASSERT_TRUE(cv.wait_for(lock, arrival_limit, [&] { return entered; }));
     }
-    write_file(home.file("config.json"), R"({"lang": "b"})");
+    write_file(home.file("qelt/config.json"), R"({"lang": "b"})");
     std::this_thread::sleep_for(100ms);  // lets the watch deliver while the callback runs
     {
         std::lock_guard lock(m);
@@ -168,7 +168,7 @@ TEST(ConfigWatcher, AChangeDuringACallbackGivesAnotherOne) {
 }
 
 TEST(ConfigWatcher, DroppingAnIdleWatcherEndsItsThreads) {
-    TempConfigHome home;
+    auto home = config_home();
     const int debounce_before = threads_named("qelt-config-deb");
     const int watch_before = threads_named("qelt-cfg-watch");
     Calls calls;
@@ -187,8 +187,8 @@ TEST(ConfigWatcher, DroppingAnIdleWatcherEndsItsThreads) {
 }
 
 TEST(ConfigWatcher, AFolderThatCannotBeCreatedIsAnIoError) {
-    TempConfigHome home;
-    std::ofstream(home.dir()) << "a file where the folder should be";
+    auto home = config_home();
+    std::ofstream(home.file("qelt")) << "a file where the folder should be";
     const int watch_before = threads_named("qelt-cfg-watch");
     Calls calls;
     auto watcher = ConfigWatcher::spawn(calls.callback());
@@ -198,19 +198,19 @@ TEST(ConfigWatcher, AFolderThatCannotBeCreatedIsAnIoError) {
 }
 
 TEST(ConfigWatcher, DroppingDuringABurstDropsTheReload) {
-    TempConfigHome home;
+    auto home = config_home();
     Calls calls;
     {
         auto watcher = ConfigWatcher::spawn(calls.callback());
         ASSERT_TRUE(watcher);
-        write_file(home.file("config.json"), "{}");
+        write_file(home.file("qelt/config.json"), "{}");
     }
     std::this_thread::sleep_for(silence);
     EXPECT_EQ(calls.count(), 0u);
 }
 
 TEST(WheelPolicy, TheFlagsFollowTheConfiguration) {
-    TempConfigHome home;
+    auto home = config_home();
     std::mutex m;
     std::condition_variable cv;
     std::vector<std::pair<bool, bool>> policy;
@@ -229,7 +229,7 @@ TEST(WheelPolicy, TheFlagsFollowTheConfiguration) {
     }
     auto watcher = ConfigWatcher::spawn(std::move(callback));
     ASSERT_TRUE(watcher);
-    write_file(home.file("config.json"), R"({"entrada": {"rueda_raton": "natural"}})");
+    write_file(home.file("qelt/config.json"), R"({"entrada": {"rueda_raton": "natural"}})");
     std::unique_lock lock(m);
     ASSERT_TRUE(cv.wait_for(lock, arrival_limit, [&] { return policy.size() >= 2; }));
     EXPECT_EQ(policy[1], std::make_pair(true, false));
