@@ -28,6 +28,7 @@ enum class SyntaxErrorKind {
     UnterminatedString,      // a string literal that reaches the end of the line
     InvalidEscape,           // `detail` holds the escape sequence
     Unsupported,             // valid Fluent outside our subset; `detail` names it
+    TooDeep,                 // placeables nested deeper than `detail` levels
 };
 
 // One syntax error; `line` and `column` count from 1, the column in bytes.
@@ -147,7 +148,10 @@ class Bundle {
 
     // Formats a pattern. Placeables that cannot be resolved are written as
     // "{$name}" (missing variable) or "{id}" (missing or cyclic message) and
-    // reported in `errors`; the rest of the text is still produced.
+    // reported in `errors`; the rest of the text is still produced. One
+    // formatting resolves at most 100 placeables, references followed included:
+    // the one past that is written as its placeholder and reported
+    // (`TooManyPlaceables`), and the text after it is left out.
     std::string format(const Pattern& pattern, const Arguments* args,
                        std::vector<ResolverError>& errors) const;
 
