@@ -54,7 +54,10 @@ gpu::Instance instancia(gpu::Backends backends);
 gpu::Limits limites_para(const gpu::Adapter& adapter);
 gpu::Limits limites_desde(const gpu::Limits& adapter_limits);
 
-// VOSSMER_GPU_BACKEND: none when unset or not recognised (logged).
+// VOSSMER_GPU_BACKEND: "gl", "gles", "opengl", "egl" ask for OpenGL alone,
+// "vulkan", "vk" for Vulkan alone, "primary" and "all" for those sets. None when
+// unset, or, after one log line, for any other value ("metal" and "dx12"
+// included): creation then uses the default set.
 std::optional<gpu::Backends> backend_override();
 // VOSSMER_GPU_POWER: high performance unless low power is asked for.
 gpu::PowerPreference power_preference_override();
