@@ -13,7 +13,7 @@
 namespace qelt::detail {
 namespace {
 
-std::error_code last_error() {
+[[nodiscard]] std::error_code last_error() {
     return std::error_code(errno, std::generic_category());
 }
 
@@ -25,7 +25,7 @@ struct Fd {
     }
 };
 
-std::expected<void, std::error_code> write_all(int fd, std::string_view bytes) {
+[[nodiscard]] std::expected<void, std::error_code> write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0) {
@@ -59,7 +59,7 @@ std::optional<NotAFile> not_a_file(const struct stat& st) {
     return S_ISDIR(st.st_mode) ? NotAFile::directory : NotAFile::special;
 }
 
-std::expected<std::string, std::error_code> read_all(int fd) {
+[[nodiscard]] std::expected<std::string, std::error_code> read_all(int fd) {
     std::string content;
     char buffer[16384];
     for (;;) {

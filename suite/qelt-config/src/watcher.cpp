@@ -86,8 +86,8 @@ std::string errno_text(int error) {
 // event for every creation, modification, rename or removal of one file name.
 class LayerWatch {
   public:
-    static std::expected<std::unique_ptr<LayerWatch>, ConfigError> start(const std::filesystem::path& path,
-                                                                         std::shared_ptr<Channel> channel);
+    [[nodiscard]] static std::expected<std::unique_ptr<LayerWatch>, ConfigError> start(
+        const std::filesystem::path& path, std::shared_ptr<Channel> channel);
     LayerWatch(const LayerWatch&) = delete;
     LayerWatch& operator=(const LayerWatch&) = delete;
     ~LayerWatch() {

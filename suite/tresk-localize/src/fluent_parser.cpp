@@ -55,7 +55,7 @@ class LineParser {
         return msg;
     }
 
-    const std::optional<LineError>& error() const { return error_; }
+    [[nodiscard]] const std::optional<LineError>& error() const { return error_; }
 
   private:
     bool at_end() const { return i_ >= s_.size(); }

@@ -22,7 +22,7 @@ namespace {
 // The whole file as UTF-8 text, or a Spanish description of why it cannot be.
 // Only regular files are read, and opening never waits: a named pipe in the
 // locales folder must not block start-up.
-std::expected<std::string, std::string> read_utf8_file(const std::filesystem::path& path) {
+[[nodiscard]] std::expected<std::string, std::string> read_utf8_file(const std::filesystem::path& path) {
     auto bytes = qelt::read_regular_file(path);
     if (!bytes) return std::unexpected(bytes.error().message());
     if (!*bytes) return std::unexpected(std::generic_category().message(ENOENT));  // gone since listed

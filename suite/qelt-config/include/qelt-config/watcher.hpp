@@ -29,10 +29,10 @@ class ConfigWatcher {
     // stays running after an error.
     template <class F>
     requires std::invocable<F&, QeltConfig>
-    static std::expected<ConfigWatcher, ConfigError> spawn(F callback) {
+    [[nodiscard]] static std::expected<ConfigWatcher, ConfigError> spawn(F callback) {
         return spawn_callback(Callback(std::move(callback)));
     }
-    static std::expected<ConfigWatcher, ConfigError> spawn_callback(Callback callback);
+    [[nodiscard]] static std::expected<ConfigWatcher, ConfigError> spawn_callback(Callback callback);
 
     ConfigWatcher(ConfigWatcher&&) noexcept;
     ConfigWatcher& operator=(ConfigWatcher&&) noexcept;

@@ -79,7 +79,7 @@ struct ParseResult {
     std::vector<SyntaxError> errors;
 };
 
-ParseResult parse(std::string_view source);
+[[nodiscard]] ParseResult parse(std::string_view source);
 
 // Named string arguments of one formatting; setting a name twice keeps the
 // later value.
@@ -135,7 +135,7 @@ class Bundle {
 
     // Adds the resource's messages; an id already present keeps its first
     // definition and is reported.
-    std::vector<OverridingError> add_resource(const Resource& resource);
+    [[nodiscard]] std::vector<OverridingError> add_resource(const Resource& resource);
 
     // Adds the resource's messages, replacing those of the same id. Within the
     // resource itself the first definition of an id still wins.

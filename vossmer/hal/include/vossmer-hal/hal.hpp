@@ -39,11 +39,12 @@ struct Hal {
     gpu::Queue queue{};
 
     // First creation, without a window. Blocks until done.
-    static std::expected<Hal, HalError> new_inner();
+    [[nodiscard]] static std::expected<Hal, HalError> new_inner();
     // After a device loss, once the old window surface released its native
     // surface: a new context for the window and its window surface
     // (vossmer-hal/surface.hpp). Blocks until done.
-    static std::expected<std::pair<Hal, WindowSurface>, HalError> recreate_for_window(const Ventana& window);
+    [[nodiscard]] static std::expected<std::pair<Hal, WindowSurface>, HalError> recreate_for_window(
+        const Ventana& window);
 };
 
 // A GPU-layer instance for the given back ends, without a display connection.
