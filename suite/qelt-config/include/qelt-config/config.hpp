@@ -195,10 +195,13 @@ struct QeltConfig {
     // The value encoding: an object with keys in byte order, empty optional parts left out.
     JsonValue to_json_value() const;
 
-    // The effective configuration: defaults, then the layer files. Never fails:
-    // a merged value that does not decode gives the defaults whole.
+    // The effective configuration: defaults, then the layer files. Never fails
+    // and never waits on a file: a layer that is not a regular file (a named
+    // pipe, a directory, a broken link) is skipped with one warning, as is a
+    // broken one, and a merged value that does not decode gives the defaults whole.
     static QeltConfig load();
-    // One layer file read on its own; absent for System, a missing file or a broken one (with a warning).
+    // One layer file read on its own; absent for System, a missing file, or one
+    // that cannot be read as a file or is broken (with a warning).
     static std::optional<QeltConfig> load_layer(ConfigLayer layer);
 
     // "config.json" in the configuration folder.

@@ -37,7 +37,8 @@ class ConfigWatcher {
     ConfigWatcher(ConfigWatcher&&) noexcept;
     ConfigWatcher& operator=(ConfigWatcher&&) noexcept;
     // Stops the watches and ends the debounce thread; a reload or callback
-    // already running finishes first, a pending burst is dropped without a call.
+    // already running finishes first (a reload never waits on a file, see
+    // `QeltConfig::load`), a pending burst is dropped without a call.
     ~ConfigWatcher();
 
   private:

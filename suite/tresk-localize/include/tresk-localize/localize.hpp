@@ -82,8 +82,9 @@ class Localizer {
                                                                        std::string source);
 
     // Registers every "<tag>.ftl" file of `dir` (extension exactly "ftl").
-    // Unreadable files and invalid tags are logged and skipped; a directory
-    // that cannot be listed gives 0 without a warning.
+    // Unreadable files (anything but a regular file among them: a named pipe is
+    // not waited on) and invalid tags are logged and skipped; a directory that
+    // cannot be listed gives 0 without a warning.
     std::size_t load_overrides_from_dir(const std::filesystem::path& dir);
 
     // The catalog tags in table order, then the tags that have only overrides.
