@@ -1,30 +1,25 @@
 #pragma once
-// The few file operations of the configuration library, over POSIX calls so
-// that modes and error codes are exact.
+// The file operations of the configuration library's saves, over POSIX calls
+// so that modes and error codes are exact (reading: qelt-config/read_file.hpp).
 
 #include <expected>
 #include <filesystem>
-#include <optional>
-#include <string>
 #include <string_view>
 #include <system_error>
 
 namespace qelt::detail {
 
-// The whole file; nullopt when it does not exist; any other failure as an error code.
-std::expected<std::optional<std::string>, std::error_code> read_file(const std::filesystem::path& path);
-
 // Creates `dir` and its missing parents, each new one owner-only (0700).
-std::expected<void, std::error_code> create_private_dirs(const std::filesystem::path& dir);
+[[nodiscard]] std::expected<void, std::error_code> create_private_dirs(const std::filesystem::path& dir);
 
 // Writes `bytes` to a new unique temporary file beside `target` (named like the
 // target with the extension "json.tmp", created exclusively with mode 0600),
 // flushes it to disk and renames it over `target`. The temporary file is
 // removed again when a step fails.
-std::expected<void, std::error_code> replace_file(const std::filesystem::path& target,
-                                                  std::string_view bytes);
+[[nodiscard]] std::expected<void, std::error_code> replace_file(const std::filesystem::path& target,
+                                                                std::string_view bytes);
 
 // Removes a file; a file that does not exist is no error.
-std::expected<void, std::error_code> remove_if_present(const std::filesystem::path& path);
+[[nodiscard]] std::expected<void, std::error_code> remove_if_present(const std::filesystem::path& path);
 
 }  // namespace qelt::detail

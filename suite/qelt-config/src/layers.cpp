@@ -7,23 +7,31 @@
 
 #include <suite-base/check.hpp>
 
-#include "file_io.hpp"
 #include "log.hpp"
 #include "qelt-config/config.hpp"
 #include "qelt-config/paths.hpp"
+#include "qelt-config/read_file.hpp"
 
 namespace qelt {
 namespace {
 
-// One file of the merge, parsed; nothing for a missing, unreadable or broken file.
-std::optional<JsonValue> read_layer_value(const std::filesystem::path& path) {
-    auto bytes = detail::read_file(path);
+// The bytes of one layer file: nothing for a missing file (silently) or for one
+// that cannot be read as a file, a named pipe or a directory for instance (with
+// a warning).
+std::optional<std::string> read_layer_bytes(const std::filesystem::path& path) {
+    auto bytes = read_regular_file(path);
     if (!bytes) {
         detail::warn("qelt-config: read failed", path, bytes.error().message());
         return std::nullopt;
     }
-    if (!*bytes) return std::nullopt;
-    auto value = JsonValue::parse(**bytes);
+    return std::move(*bytes);
+}
+
+// One file of the merge, parsed; nothing for a missing, unreadable or broken file.
+std::optional<JsonValue> read_layer_value(const std::filesystem::path& path) {
+    auto bytes = read_layer_bytes(path);
+    if (!bytes) return std::nullopt;
+    auto value = JsonValue::parse(*bytes);
     if (!value) {
         detail::warn("qelt-config: parse failed", path, to_string(value.error()));
         return std::nullopt;
@@ -168,13 +176,9 @@ QeltConfig QeltConfig::load() {
 std::optional<QeltConfig> QeltConfig::load_layer(ConfigLayer layer) {
     auto path = path_for(layer);
     if (!path) return std::nullopt;
-    auto bytes = detail::read_file(*path);
-    if (!bytes) {
-        detail::warn("qelt-config: read failed", path, bytes.error().message());
-        return std::nullopt;
-    }
-    if (!*bytes) return std::nullopt;
-    auto config = from_json_text(**bytes);
+    auto bytes = read_layer_bytes(*path);
+    if (!bytes) return std::nullopt;
+    auto config = from_json_text(*bytes);
     if (!config) {
         detail::warn("qelt-config: parse failed", path, to_string(config.error()));
         return std::nullopt;

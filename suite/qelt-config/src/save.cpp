@@ -9,7 +9,7 @@
 namespace qelt {
 namespace {
 
-ConfigError io_error(const std::error_code& ec) {
+[[nodiscard]] ConfigError io_error(const std::error_code& ec) {
     return ConfigError{ConfigErrorKind::Io, ec.message()};
 }
 

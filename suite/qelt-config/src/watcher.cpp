@@ -17,6 +17,7 @@
 
 #include "file_io.hpp"
 #include "log.hpp"
+#include "qelt-config/debounce.hpp"
 #include "qelt-config/paths.hpp"
 
 namespace qelt {
@@ -26,8 +27,6 @@ namespace {
 // when the last sender is gone.
 class Channel {
   public:
-    enum class Received { event, timeout, closed };
-
     void add_sender() {
         std::lock_guard lock(mutex_);
         ++senders_;
@@ -42,12 +41,12 @@ class Channel {
         ++pending_;
         ready_.notify_all();
     }
-    // Waits for an event; forever when `limit` is absent.
-    Received receive(std::optional<std::chrono::milliseconds> limit) {
+    // Waits for an event until `deadline`; forever when it is absent.
+    Received receive(std::optional<Debounce::Clock::time_point> deadline) {
         std::unique_lock lock(mutex_);
         auto ready = [&] { return pending_ > 0 || senders_ == 0; };
-        if (limit) {
-            if (!ready_.wait_for(lock, *limit, ready)) return Received::timeout;
+        if (deadline) {
+            if (!ready_.wait_until(lock, *deadline, ready)) return Received::timeout;
         } else {
             ready_.wait(lock, ready);
         }
@@ -87,8 +86,8 @@ std::string errno_text(int error) {
 // event for every creation, modification, rename or removal of one file name.
 class LayerWatch {
   public:
-    static std::expected<std::unique_ptr<LayerWatch>, ConfigError> start(const std::filesystem::path& path,
-                                                                         std::shared_ptr<Channel> channel);
+    [[nodiscard]] static std::expected<std::unique_ptr<LayerWatch>, ConfigError> start(
+        const std::filesystem::path& path, std::shared_ptr<Channel> channel);
     LayerWatch(const LayerWatch&) = delete;
     LayerWatch& operator=(const LayerWatch&) = delete;
     ~LayerWatch() {
@@ -192,17 +191,12 @@ void LayerWatch::handle(const inotify_event& event) {
     if (event.mask & watched_events) sender_.send();
 }
 
-void debounce_loop(const std::shared_ptr<Channel>& channel, ConfigWatcher::Callback& callback) {
+void debounce_loop(Channel& channel, ConfigWatcher::Callback& callback) {
     pthread_setname_np(pthread_self(), "qelt-config-deb");  // "qelt-config-debounce" cut to 15 bytes
-    for (;;) {
-        if (channel->receive(std::nullopt) == Channel::Received::closed) return;
-        for (;;) {
-            auto got = channel->receive(debounce_quiet);
-            if (got == Channel::Received::closed) return;
-            if (got == Channel::Received::timeout) break;
-        }
-        callback(QeltConfig::load());
-    }
+    run_debounce(
+        debounce_quiet,
+        [&](std::optional<Debounce::Clock::time_point> deadline) { return channel.receive(deadline); },
+        [] { return Debounce::Clock::now(); }, [&] { callback(QeltConfig::load()); });
 }
 
 }  // namespace
@@ -255,7 +249,7 @@ std::expected<ConfigWatcher, ConfigError> ConfigWatcher::spawn_callback(Callback
     }
     try {
         state->debounce =
-            std::thread([channel, cb = std::move(callback)]() mutable { debounce_loop(channel, cb); });
+            std::thread([channel, cb = std::move(callback)]() mutable { debounce_loop(*channel, cb); });
     } catch (const std::system_error&) {
         // No thread: the watcher is returned all the same and never calls back.
     }

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 
 #include "qelt-config/config.hpp"
 #include "qelt-config/paths.hpp"
@@ -12,8 +15,9 @@
 namespace qelt {
 namespace {
 
-using testing::LogCapture;
-using testing::TempConfigHome;
+using namespace std::chrono_literals;
+using testing::capture_log;
+using testing::config_home;
 
 JsonValue parse(const std::string& text) {
     auto v = JsonValue::parse(text);
@@ -89,20 +93,20 @@ TEST(ExtraerSecretos, TakesCredentialsAtAnyDepth) {
 }
 
 TEST(Load, NoFilesGivesTheDefaults) {
-    TempConfigHome home;
-    LogCapture log;
+    auto home = config_home();
+    auto log = capture_log();
     EXPECT_EQ(QeltConfig::load(), QeltConfig{});
     EXPECT_EQ(efectiva_hasta(std::nullopt), QeltConfig{}.to_json_value());
     EXPECT_EQ(log.text(), "") << "a missing file is silent";
 }
 
 TEST(Load, LayersMergeInOrder) {
-    TempConfigHome home;
-    home.write("config.json", R"({"theme_variant": "dark", "lang": "qu-PE",
+    auto home = config_home();
+    home.write("qelt/config.json", R"({"theme_variant": "dark", "lang": "qu-PE",
         "ai": {"llm": {"model": "user", "backend": "user"}, "ias": [{"nombre": "a"}, {"nombre": "b"}]},
         "modules": {"x": false}})");
-    home.write("credenciales.json", R"({"ai": {"llm": {"api_key": "cred", "backend": "cred"}}})");
-    home.write("context.json",
+    home.write("qelt/credenciales.json", R"({"ai": {"llm": {"api_key": "cred", "backend": "cred"}}})");
+    home.write("qelt/context.json",
                R"({"theme_variant": "light", "ai": {"llm": {"backend": "ctx"}, "ias": [{"nombre": "c"}]}})");
     QeltConfig c = QeltConfig::load();
     EXPECT_EQ(c.theme_variant, "light");  // context over user
@@ -123,11 +127,11 @@ TEST(Load, LayersMergeInOrder) {
 }
 
 TEST(Load, BrokenLayersWarnAndFallBack) {
-    TempConfigHome home;
+    auto home = config_home();
     {
-        LogCapture log;
-        home.write("config.json", R"({"lang": "qu-PE"})");
-        home.write("context.json", "{\"theme_variant\": ");
+        auto log = capture_log();
+        home.write("qelt/config.json", R"({"lang": "qu-PE"})");
+        home.write("qelt/context.json", "{\"theme_variant\": ");
         QeltConfig c = QeltConfig::load();
         EXPECT_EQ(c.lang, "qu-PE") << "the other layers still apply";
         EXPECT_EQ(c.theme_variant, "aurora");
@@ -136,11 +140,11 @@ TEST(Load, BrokenLayersWarnAndFallBack) {
         EXPECT_NE(log.text().find("warning qelt_config"), std::string::npos);
     }
     {
-        home.write("context.json", "[]");
+        home.write("qelt/context.json", "[]");
         EXPECT_EQ(QeltConfig::load(), QeltConfig{})
             << "a top-level array replaces everything and fails to decode";
-        home.write("context.json", R"({"talvine_opacidad": 92.0})");
-        LogCapture log;
+        home.write("qelt/context.json", R"({"talvine_opacidad": 92.0})");
+        auto log = capture_log();
         EXPECT_EQ(QeltConfig::load(), QeltConfig{}) << "one wrong value falls back to the defaults whole";
         EXPECT_EQ(log.count("qelt-config: decode failed"), 1);
         EXPECT_NE(log.text().find("context.json"), std::string::npos) << log.text();
@@ -149,74 +153,140 @@ TEST(Load, BrokenLayersWarnAndFallBack) {
         EXPECT_EQ(log.text().find("92.0"), std::string::npos) << "never the value";
     }
     {
-        std::filesystem::remove(home.file("context.json"));
-        std::filesystem::create_directory(home.file("context.json"));  // unreadable as a file
-        LogCapture log;
+        std::filesystem::remove(home.file("qelt/context.json"));
+        std::filesystem::create_directory(home.file("qelt/context.json"));  // unreadable as a file
+        auto log = capture_log();
         EXPECT_EQ(QeltConfig::load().lang, "qu-PE");
         EXPECT_EQ(log.count("qelt-config: read failed"), 1);
     }
 }
 
+// What a user may leave where a layer file belongs, other than a file.
+enum class Hostile { named_pipe, directory, dangling_link };
+
+void put_hostile(Hostile kind, const std::filesystem::path& path) {
+    std::filesystem::remove(path);
+    switch (kind) {
+        case Hostile::named_pipe:
+            ASSERT_TRUE(testing::make_fifo(path));
+            break;
+        case Hostile::directory:
+            std::filesystem::create_directory(path);
+            break;
+        case Hostile::dangling_link:
+            std::filesystem::create_symlink(path.parent_path() / "nowhere.json", path);
+            break;
+    }
+}
+
+TEST(Load, WhatIsNotAFileIsALayerThatFailedToRead) {
+    struct Place {
+        const char* file;
+        std::optional<ConfigLayer> layer;  // for load_layer
+    };
+    const Place places[] = {
+        {"config.json", ConfigLayer::User},
+        {"credenciales.json", std::nullopt},
+        {"context.json", ConfigLayer::Context},
+    };
+    const std::pair<Hostile, const char*> kinds[] = {
+        {Hostile::named_pipe, "named pipe"},
+        {Hostile::directory, "directory"},
+        {Hostile::dangling_link, "dangling symbolic link"},
+    };
+    for (const auto& [kind, kind_name] : kinds) {
+        for (const Place& place : places) {
+            SCOPED_TRACE(std::string(kind_name) + " as " + place.file);
+            auto home = config_home();
+            home.write("qelt/config.json", R"({"lang": "qu-PE"})");
+            home.write("qelt/credenciales.json", R"({"ai": {"llm": {"api_key": "k"}}})");
+            home.write("qelt/context.json", R"({"accent": "ctx"})");
+            const auto path = home.file("qelt/" + std::string(place.file));
+            put_hostile(kind, path);
+            QeltConfig expected;
+            const std::string file = place.file;
+            if (file != "config.json") expected.lang = "qu-PE";
+            if (file != "credenciales.json") expected.ai.llm.api_key = "k";
+            if (file != "context.json") expected.accent = "ctx";
+
+            auto log = capture_log();
+            QeltConfig loaded;
+            ASSERT_TRUE(testing::returns_within(
+                1s, [&] { loaded = QeltConfig::load(); }, [&] { testing::release_fifo_reader(path); }));
+            EXPECT_EQ(loaded, expected);
+            EXPECT_EQ(log.count("qelt-config: read failed"), 1) << log.text();
+            EXPECT_NE(log.text().find(path.native()), std::string::npos) << log.text();
+            if (!place.layer) continue;
+            std::optional<QeltConfig> alone = QeltConfig{};
+            ASSERT_TRUE(testing::returns_within(
+                1s, [&] { alone = QeltConfig::load_layer(*place.layer); },
+                [&] { testing::release_fifo_reader(path); }));
+            EXPECT_EQ(alone, std::nullopt);
+            EXPECT_EQ(log.count("qelt-config: read failed"), 2) << log.text();
+        }
+    }
+}
+
 TEST(LoadLayer, ReadsOneFileOnItsOwn) {
-    TempConfigHome home;
+    auto home = config_home();
     EXPECT_EQ(QeltConfig::load_layer(ConfigLayer::User), std::nullopt);
     EXPECT_EQ(QeltConfig::load_layer(ConfigLayer::System), std::nullopt);
-    home.write("config.json", R"({"lang": "qu-PE"})");
-    home.write("context.json", R"({"accent": "x"})");
+    home.write("qelt/config.json", R"({"lang": "qu-PE"})");
+    home.write("qelt/context.json", R"({"accent": "x"})");
     auto user = QeltConfig::load_layer(ConfigLayer::User);
     ASSERT_TRUE(user);
     EXPECT_EQ(user->lang, "qu-PE");
     EXPECT_EQ(user->accent, "karvon") << "no merging with other layers";
-    LogCapture log;
-    home.write("config.json", R"({"lang": "a", "lang": "b"})");
+    auto log = capture_log();
+    home.write("qelt/config.json", R"({"lang": "a", "lang": "b"})");
     EXPECT_EQ(QeltConfig::load_layer(ConfigLayer::User), std::nullopt);
     EXPECT_EQ(log.count("qelt-config: parse failed"), 1);
     EXPECT_NE(log.text().find("duplicate field `lang`"), std::string::npos);
 }
 
 TEST(Save, DefaultsWriteAnEmptyObjectAndNoCredentials) {
-    TempConfigHome home;
+    auto home = config_home();
     auto written = QeltConfig{}.save();
     ASSERT_TRUE(written) << to_string(written.error());
-    EXPECT_EQ(*written, home.file("config.json"));
-    EXPECT_EQ(home.read("config.json"), "{}");
-    EXPECT_FALSE(std::filesystem::exists(home.file("credenciales.json")));
-    EXPECT_EQ(mode_of(home.dir()), 0700u);
-    EXPECT_EQ(mode_of(home.file("config.json")), 0600u);
+    EXPECT_EQ(*written, home.file("qelt/config.json"));
+    EXPECT_EQ(home.read("qelt/config.json"), "{}");
+    EXPECT_FALSE(std::filesystem::exists(home.file("qelt/credenciales.json")));
+    EXPECT_EQ(mode_of(home.file("qelt")), 0700u);
+    EXPECT_EQ(mode_of(home.file("qelt/config.json")), 0600u);
     // Only the target remains: no temporary file is left behind.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home.dir()), {}), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home.file("qelt")), {}), 1);
 }
 
 TEST(Save, CredentialsAreSplitOff) {
-    TempConfigHome home;
-    home.write("credenciales.json", R"({"stale": true})");
+    auto home = config_home();
+    home.write("qelt/credenciales.json", R"({"stale": true})");
     QeltConfig c;
     c.ai.llm.api_key = "sk-secret";
     c.lang = "qu-PE";
     ASSERT_TRUE(c.save());
-    EXPECT_EQ(home.read("config.json"), "{\n  \"lang\": \"qu-PE\"\n}");
-    EXPECT_EQ(home.read("credenciales.json"),
+    EXPECT_EQ(home.read("qelt/config.json"), "{\n  \"lang\": \"qu-PE\"\n}");
+    EXPECT_EQ(home.read("qelt/credenciales.json"),
               "{\n  \"ai\": {\n    \"llm\": {\n      \"api_key\": \"sk-secret\"\n    }\n  }\n}");
-    EXPECT_EQ(mode_of(home.file("credenciales.json")), 0600u);
+    EXPECT_EQ(mode_of(home.file("qelt/credenciales.json")), 0600u);
     EXPECT_EQ(QeltConfig::load(), c);
 
     // Without secrets the credentials file goes away.
     c.ai.llm.api_key.clear();
     ASSERT_TRUE(c.save());
-    EXPECT_FALSE(std::filesystem::exists(home.file("credenciales.json")));
+    EXPECT_FALSE(std::filesystem::exists(home.file("qelt/credenciales.json")));
 }
 
 TEST(Save, ProvidersWithKeysMoveWholeToTheCredentials) {
-    TempConfigHome home;
+    auto home = config_home();
     QeltConfig c;
     c.ai.ias = {NamedLlm{"IA", {"b", "m", "sk-provider", "", ""}}, NamedLlm{"IA 2", {"b2", "", "", "", ""}}};
     c.ai.principal_nombre = "main";
     ASSERT_TRUE(c.save());
-    const std::string user = home.read("config.json");
+    const std::string user = home.read("qelt/config.json");
     EXPECT_EQ(user.find("sk-provider"), std::string::npos);
     EXPECT_EQ(user.find("ias"), std::string::npos);
     EXPECT_EQ(parse(user), parse(R"({"ai": {"principal_nombre": "main"}})"));
-    EXPECT_EQ(parse(home.read("credenciales.json")), parse(R"({"ai": {"ias": [
+    EXPECT_EQ(parse(home.read("qelt/credenciales.json")), parse(R"({"ai": {"ias": [
         {"nombre": "IA", "backend": "b", "model": "m", "api_key": "sk-provider", "endpoint": "", "alcance": ""},
         {"nombre": "IA 2", "backend": "b2", "model": "", "api_key": "", "endpoint": "", "alcance": ""}]}})"));
     EXPECT_EQ(QeltConfig::load(), c) << "the merge still yields the same configuration";
@@ -224,53 +294,53 @@ TEST(Save, ProvidersWithKeysMoveWholeToTheCredentials) {
     // Providers without keys stay in the user layer.
     c.ai.ias[0].llm.api_key.clear();
     ASSERT_TRUE(c.save());
-    EXPECT_NE(home.read("config.json").find("\"ias\""), std::string::npos);
-    EXPECT_FALSE(std::filesystem::exists(home.file("credenciales.json")));
+    EXPECT_NE(home.read("qelt/config.json").find("\"ias\""), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(home.file("qelt/credenciales.json")));
     EXPECT_EQ(QeltConfig::load(), c);
 }
 
 TEST(Save, ContextLayerIsTheDifferenceFromTheUserLayer) {
-    TempConfigHome home;
-    home.write("config.json", R"({"accent": "x", "ai": {"llm": {"backend": "b"}}})");
-    home.write("credenciales.json", R"({"ai": {"llm": {"api_key": "k"}}})");
+    auto home = config_home();
+    home.write("qelt/config.json", R"({"accent": "x", "ai": {"llm": {"backend": "b"}}})");
+    home.write("qelt/credenciales.json", R"({"ai": {"llm": {"api_key": "k"}}})");
     QeltConfig c = QeltConfig::load();
     c.lang = "qu-PE";
     auto written = c.save_to(ConfigLayer::Context);
     ASSERT_TRUE(written);
-    EXPECT_EQ(*written, home.file("context.json"));
-    EXPECT_EQ(home.read("context.json"), "{\n  \"lang\": \"qu-PE\"\n}");
+    EXPECT_EQ(*written, home.file("qelt/context.json"));
+    EXPECT_EQ(home.read("qelt/context.json"), "{\n  \"lang\": \"qu-PE\"\n}");
 
     // Credentials stay in the context layer when they differ there.
     c.ai.llm.api_key = "context-key";
     ASSERT_TRUE(c.save_to(ConfigLayer::Context));
-    EXPECT_NE(home.read("context.json").find("context-key"), std::string::npos);
-    EXPECT_EQ(home.read("credenciales.json"), R"({"ai": {"llm": {"api_key": "k"}}})");
+    EXPECT_NE(home.read("qelt/context.json").find("context-key"), std::string::npos);
+    EXPECT_EQ(home.read("qelt/credenciales.json"), R"({"ai": {"llm": {"api_key": "k"}}})");
 }
 
 TEST(Save, UserLayerWritesEveryDifferenceFromTheDefaults) {
-    TempConfigHome home;
-    home.write("context.json", R"({"lang": "en-US"})");
+    auto home = config_home();
+    home.write("qelt/context.json", R"({"lang": "en-US"})");
     QeltConfig c = QeltConfig::load();
     ASSERT_TRUE(c.save());
-    EXPECT_EQ(home.read("config.json"), "{\n  \"lang\": \"en-US\"\n}");
+    EXPECT_EQ(home.read("qelt/config.json"), "{\n  \"lang\": \"en-US\"\n}");
 }
 
 TEST(Save, EmptiedObjectsAreNotSaved) {
-    TempConfigHome home;
+    auto home = config_home();
     QeltConfig c;
     c.modules.clear();
     ASSERT_TRUE(c.save());
-    EXPECT_EQ(home.read("config.json"), "{}");
+    EXPECT_EQ(home.read("qelt/config.json"), "{}");
 }
 
 TEST(Save, FailuresAreValues) {
     {
-        TempConfigHome home;
+        auto home = config_home();
         auto system = QeltConfig{}.save_to(ConfigLayer::System);
         ASSERT_FALSE(system);
         EXPECT_EQ(system.error().kind, ConfigErrorKind::NoConfigDir);
         // A file where the folder should be.
-        std::ofstream(home.dir()) << "x";
+        std::ofstream(home.file("qelt")) << "x";
         auto blocked = QeltConfig{}.save();
         ASSERT_FALSE(blocked);
         EXPECT_EQ(blocked.error().kind, ConfigErrorKind::Io);
@@ -278,9 +348,9 @@ TEST(Save, FailuresAreValues) {
     }
     {
         // A credentials step that fails ends the save before the layer file is touched.
-        TempConfigHome home;
-        home.write("config.json", R"({"lang": "en-US"})");
-        std::filesystem::create_directories(home.file("credenciales.json") / "blocked");
+        auto home = config_home();
+        home.write("qelt/config.json", R"({"lang": "en-US"})");
+        std::filesystem::create_directories(home.file("qelt/credenciales.json") / "blocked");
         QeltConfig with_key;
         with_key.ai.llm.api_key = "sk-secret";
         QeltConfig without_key;
@@ -290,9 +360,9 @@ TEST(Save, FailuresAreValues) {
             ASSERT_FALSE(failed);
             EXPECT_EQ(failed.error().kind, ConfigErrorKind::Io);
             EXPECT_EQ(to_string(failed.error()).find("sk-secret"), std::string::npos);
-            EXPECT_EQ(home.read("config.json"), R"({"lang": "en-US"})");
+            EXPECT_EQ(home.read("qelt/config.json"), R"({"lang": "en-US"})");
         }
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home.dir()), {}), 2)
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home.file("qelt")), {}), 2)
             << "no temporary file is left behind";
     }
     EXPECT_EQ(to_string(ConfigError{ConfigErrorKind::NoConfigDir, {}}),
@@ -313,9 +383,9 @@ TEST(Secrets, AreHiddenWhenARecordIsPrinted) {
 }
 
 TEST(Secrets, NeverReachTheLog) {
-    TempConfigHome home;
+    auto home = config_home();
     const std::string marker = "sk-MARKER-42";
-    LogCapture log;
+    auto log = capture_log();
     const std::string broken[] = {
         R"({"ai": {"llm": {"api_key": ")" + marker + R"(" )",
         R"({"ai": {"llm": {"api_key": ")" + marker + "\x01\"}}}",
@@ -325,8 +395,8 @@ TEST(Secrets, NeverReachTheLog) {
         R"({"ai": {"ias": [{"api_key": ")" + marker + R"(", "api_key": ")" + marker + R"("}]}})",
     };
     for (const auto& text : broken) {
-        home.write("credenciales.json", text);
-        home.write("config.json", text);
+        home.write("qelt/credenciales.json", text);
+        home.write("qelt/config.json", text);
         (void)QeltConfig::load();
         (void)QeltConfig::load_layer(ConfigLayer::User);
     }

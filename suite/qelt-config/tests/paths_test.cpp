@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include <suite-testing/temp_env.hpp>
 
 namespace qelt {
 namespace {
@@ -23,14 +26,9 @@ TEST(ConfigDir, FollowsXdgRules) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.xdg)
-            setenv("XDG_CONFIG_HOME", c.xdg, 1);
-        else
-            unsetenv("XDG_CONFIG_HOME");
-        if (c.home)
-            setenv("HOME", c.home, 1);
-        else
-            unsetenv("HOME");
+        const auto value = [](const char* v) { return v ? std::optional<std::string>(v) : std::nullopt; };
+        suite::testing::ScopedEnv xdg("XDG_CONFIG_HOME", value(c.xdg));
+        suite::testing::ScopedEnv home("HOME", value(c.home));
         EXPECT_EQ(config_dir(), c.expected);
         ASSERT_TRUE(user_config_path());
         EXPECT_EQ(*user_config_path(), *c.expected / "config.json");

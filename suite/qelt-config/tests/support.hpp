@@ -1,76 +1,62 @@
 #pragma once
-// Test helpers: a private configuration folder per test and a capture of the
-// library's log lines.
+// What the configuration tests share: a private configuration home, a capture
+// of the library's log lines and a bounded wait for calls that must not block.
 
-#include <spdlog/sinks/ostream_sink.h>
-#include <spdlog/spdlog.h>
-#include <stdlib.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <memory>
-#include <sstream>
-#include <string>
+#include <functional>
+#include <future>
+#include <thread>
+
+#include <suite-testing/log_capture.hpp>
+#include <suite-testing/temp_env.hpp>
 
 #include "qelt-config/log.hpp"
 
 namespace qelt::testing {
 
-// Points XDG_CONFIG_HOME at a fresh temporary folder for the life of the object.
-class TempConfigHome {
-  public:
-    TempConfigHome() {
-        std::string templ = (std::filesystem::temp_directory_path() / "qelt-test-XXXXXX").native();
-        root_ = ::mkdtemp(templ.data());
-        ::setenv("XDG_CONFIG_HOME", root_.c_str(), 1);
-    }
-    ~TempConfigHome() {
-        ::unsetenv("XDG_CONFIG_HOME");
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
-    }
-    const std::filesystem::path& root() const { return root_; }
-    std::filesystem::path dir() const { return root_ / "qelt"; }
-    std::filesystem::path file(const char* name) const { return dir() / name; }
+// A fresh folder that XDG_CONFIG_HOME points at for the scope; the suite's files
+// lie in its folder "qelt" ("qelt/config.json").
+inline suite::testing::TempDir config_home() {
+    return suite::testing::TempDir{"XDG_CONFIG_HOME"};
+}
 
-    void write(const char* name, const std::string& content) const {
-        std::filesystem::create_directories(dir());
-        std::ofstream(file(name), std::ios::binary | std::ios::trunc) << content;
-    }
-    std::string read(const char* name) const {
-        std::ifstream in(file(name), std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+// The lines of the "qelt_config" logger while in scope, each as "warning qelt_config message".
+inline suite::testing::LogCapture capture_log() {
+    return suite::testing::LogCapture(config_logger(), "%l %n %v");
+}
 
-  private:
-    std::filesystem::path root_;
-};
+// Runs `call` on a thread of its own and reports whether it returned within
+// `limit`. When it did not, `unblock` is run so that the call can end, and the
+// thread is joined all the same.
+inline bool returns_within(std::chrono::milliseconds limit, const std::function<void()>& call,
+                           const std::function<void()>& unblock) {
+    std::promise<void> done;
+    std::future<void> finished = done.get_future();
+    std::thread thread([&] {
+        call();
+        done.set_value();
+    });
+    const bool in_time = finished.wait_for(limit) == std::future_status::ready;
+    if (!in_time) unblock();
+    thread.join();
+    return in_time;
+}
 
-// Collects what the "qelt_config" logger writes while the object lives.
-class LogCapture {
-  public:
-    LogCapture() : sink_(std::make_shared<spdlog::sinks::ostream_sink_mt>(out_)) {
-        sink_->set_pattern("%l %n %v");
-        config_logger()->sinks().push_back(sink_);
-    }
-    ~LogCapture() {
-        auto& sinks = config_logger()->sinks();
-        std::erase(sinks, sink_);
-    }
-    std::string text() const { return out_.str(); }
-    int count(const std::string& needle) const {
-        int n = 0;
-        std::string all = text();
-        for (auto at = all.find(needle); at != std::string::npos; at = all.find(needle, at + 1))
-            ++n;
-        return n;
-    }
+// Makes a named pipe at `path`; false when it cannot.
+[[nodiscard]] inline bool make_fifo(const std::filesystem::path& path) {
+    return ::mkfifo(path.c_str(), 0600) == 0;
+}
 
-  private:
-    std::ostringstream out_;
-    std::shared_ptr<spdlog::sinks::ostream_sink_mt> sink_;
-};
+// Releases whoever waits to open the named pipe at `path` for reading: opens it
+// for writing, without waiting, and closes it again (the reader then sees its end).
+inline void release_fifo_reader(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) ::close(fd);
+}
 
 }  // namespace qelt::testing

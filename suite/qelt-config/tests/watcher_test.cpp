@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -19,12 +20,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
-using testing::TempConfigHome;
+using testing::config_home;
 
 // Collects the callbacks of a watcher.
 struct Calls {
     struct Call {
-        Clock::time_point at;
         QeltConfig config;
     };
     std::mutex mutex;
@@ -34,7 +34,7 @@ struct Calls {
     ConfigWatcher::Callback callback() {
         return [this](QeltConfig c) {
             std::lock_guard lock(mutex);
-            calls.push_back({Clock::now(), std::move(c)});
+            calls.push_back({std::move(c)});
             changed.notify_all();
         };
     }
@@ -52,7 +52,7 @@ struct Calls {
 
 // Generous for a loaded machine: a reload normally arrives about 200 ms after the last change.
 constexpr auto arrival_limit = 10s;
-// How long the tests wait to be sure that no (further) reload comes.
+// How long the tests wait to be sure that no reload comes.
 constexpr auto silence = 800ms;
 
 void write_file(const std::filesystem::path& p, const std::string& content) {
@@ -70,50 +70,20 @@ int threads_named(std::string_view name) {
     return n;
 }
 
-TEST(ConfigWatcher, BurstGivesOneReloadAfterTheQuietTime) {
-    TempConfigHome home;
+TEST(ConfigWatcher, OnlyTheLayerFilesCount) {
+    auto home = config_home();
     Calls calls;
     auto watcher = ConfigWatcher::spawn(calls.callback());
     ASSERT_TRUE(watcher) << to_string(watcher.error());
-    ASSERT_TRUE(std::filesystem::is_directory(home.dir())) << "spawn creates the folder";
-
-    // The last change happens after `last_start`, and the reload waits the full quiet time after it.
-    // `widest_gap` bounds every quiet stretch inside the burst (between writes and within one).
-    Clock::time_point last_start;
-    Clock::duration widest_gap{};
-    for (int i = 0; i < 3; ++i) {
-        if (i > 0) std::this_thread::sleep_for(50ms);
-        const auto start = Clock::now();
-        if (i > 0) widest_gap = std::max(widest_gap, start - last_start);
-        last_start = start;
-        write_file(home.file("config.json"), R"({"lang": "l)" + std::to_string(i) + R"("})");
-        widest_gap = std::max(widest_gap, Clock::now() - start);
-    }
-    if (widest_gap >= debounce_quiet - 20ms)
-        GTEST_SKIP() << "the machine was too slow to keep the writes inside one burst";
-    ASSERT_GE(calls.wait_for(1, arrival_limit), 1u);
-    {
-        std::lock_guard lock(calls.mutex);
-        EXPECT_GE(calls.calls[0].at - last_start, debounce_quiet);
-        EXPECT_EQ(calls.calls[0].config.lang, "l2");
-    }
-    std::this_thread::sleep_for(silence);
-    EXPECT_EQ(calls.count(), 1u);
-}
-
-TEST(ConfigWatcher, OnlyTheLayerFilesCount) {
-    TempConfigHome home;
-    Calls calls;
-    auto watcher = ConfigWatcher::spawn(calls.callback());
-    ASSERT_TRUE(watcher);
-    write_file(home.file("credenciales.json"), R"({"ai": {"llm": {"api_key": "k"}}})");
-    write_file(home.file("config.json.tmp"), R"({"accent": "nuevo"})");
-    write_file(home.file("otro.json"), "{}");
+    ASSERT_TRUE(std::filesystem::is_directory(home.file("qelt"))) << "spawn creates the folder";
+    write_file(home.file("qelt/credenciales.json"), R"({"ai": {"llm": {"api_key": "k"}}})");
+    write_file(home.file("qelt/config.json.tmp"), R"({"accent": "nuevo"})");
+    write_file(home.file("qelt/otro.json"), "{}");
     std::this_thread::sleep_for(silence);
     EXPECT_EQ(calls.count(), 0u);
 
     // Moving the temporary file onto the layer file counts.
-    std::filesystem::rename(home.file("config.json.tmp"), home.file("config.json"));
+    std::filesystem::rename(home.file("qelt/config.json.tmp"), home.file("qelt/config.json"));
     ASSERT_EQ(calls.wait_for(1, arrival_limit), 1u);
     std::lock_guard lock(calls.mutex);
     EXPECT_EQ(calls.calls[0].config.accent, "nuevo");
@@ -121,54 +91,20 @@ TEST(ConfigWatcher, OnlyTheLayerFilesCount) {
 }
 
 TEST(ConfigWatcher, DeletingTheContextLayerReloads) {
-    TempConfigHome home;
-    home.write("config.json", R"({"lang": "qu-PE"})");
-    home.write("context.json", R"({"lang": "en-US"})");
+    auto home = config_home();
+    home.write("qelt/config.json", R"({"lang": "qu-PE"})");
+    home.write("qelt/context.json", R"({"lang": "en-US"})");
     Calls calls;
     auto watcher = ConfigWatcher::spawn(calls.callback());
     ASSERT_TRUE(watcher);
-    std::filesystem::remove(home.file("context.json"));
+    std::filesystem::remove(home.file("qelt/context.json"));
     ASSERT_GE(calls.wait_for(1, arrival_limit), 1u);
     std::lock_guard lock(calls.mutex);
     EXPECT_EQ(calls.calls[0].config.lang, "qu-PE");
 }
 
-TEST(ConfigWatcher, AChangeDuringACallbackGivesAnotherOne) {
-    TempConfigHome home;
-    std::mutex m;
-    std::condition_variable cv;
-    bool entered = false, release = false;
-    Calls calls;
-    auto record = calls.callback();
-    auto watcher = ConfigWatcher::spawn([&](QeltConfig c) {
-        {
-            std::unique_lock lock(m);
-            entered = true;
-            cv.notify_all();
-            cv.wait(lock, [&] { return release; });
-        }
-        record(std::move(c));
-    });
-    ASSERT_TRUE(watcher);
-    write_file(home.file("config.json"), R"({"lang": "a"})");
-    {
-        std::unique_lock lock(m);
-        ASSERT_TRUE(cv.wait_for(lock, arrival_limit, [&] { return entered; }));
-    }
-    write_file(home.file("config.json"), R"({"lang": "b"})");
-    std::this_thread::sleep_for(100ms);  // lets the watch deliver while the callback runs
-    {
-        std::lock_guard lock(m);
-        release = true;
-        cv.notify_all();
-    }
-    ASSERT_EQ(calls.wait_for(2, arrival_limit), 2u);
-    std::lock_guard lock(calls.mutex);
-    EXPECT_EQ(calls.calls[1].config.lang, "b");
-}
-
 TEST(ConfigWatcher, DroppingAnIdleWatcherEndsItsThreads) {
-    TempConfigHome home;
+    auto home = config_home();
     const int debounce_before = threads_named("qelt-config-deb");
     const int watch_before = threads_named("qelt-cfg-watch");
     Calls calls;
@@ -187,8 +123,8 @@ TEST(ConfigWatcher, DroppingAnIdleWatcherEndsItsThreads) {
 }
 
 TEST(ConfigWatcher, AFolderThatCannotBeCreatedIsAnIoError) {
-    TempConfigHome home;
-    std::ofstream(home.dir()) << "a file where the folder should be";
+    auto home = config_home();
+    std::ofstream(home.file("qelt")) << "a file where the folder should be";
     const int watch_before = threads_named("qelt-cfg-watch");
     Calls calls;
     auto watcher = ConfigWatcher::spawn(calls.callback());
@@ -197,20 +133,29 @@ TEST(ConfigWatcher, AFolderThatCannotBeCreatedIsAnIoError) {
     EXPECT_EQ(threads_named("qelt-cfg-watch"), watch_before) << "nothing stays running";
 }
 
-TEST(ConfigWatcher, DroppingDuringABurstDropsTheReload) {
-    TempConfigHome home;
+TEST(ConfigWatcher, ANamedPipeForTheUserLayerBlocksNeitherTheReloadNorTheDrop) {
+    auto home = config_home();
+    home.write("qelt/context.json", R"({"lang": "en-US"})");
     Calls calls;
+    std::optional<ConfigWatcher> watcher;
     {
-        auto watcher = ConfigWatcher::spawn(calls.callback());
-        ASSERT_TRUE(watcher);
-        write_file(home.file("config.json"), "{}");
+        auto spawned = ConfigWatcher::spawn(calls.callback());
+        ASSERT_TRUE(spawned);
+        watcher.emplace(std::move(*spawned));
     }
-    std::this_thread::sleep_for(silence);
-    EXPECT_EQ(calls.count(), 0u);
+    const auto pipe = home.file("qelt/config.json");
+    ASSERT_TRUE(testing::make_fifo(pipe));
+    const bool reloaded = calls.wait_for(1, arrival_limit) >= 1;
+    EXPECT_TRUE(testing::returns_within(
+        1s, [&] { watcher.reset(); }, [&] { testing::release_fifo_reader(pipe); }))
+        << "dropping the watcher waited on the pipe";
+    ASSERT_TRUE(reloaded) << "the reload waited on the pipe";
+    std::lock_guard lock(calls.mutex);
+    EXPECT_EQ(calls.calls[0].config.lang, "en-US") << "the other layers still apply";
 }
 
 TEST(WheelPolicy, TheFlagsFollowTheConfiguration) {
-    TempConfigHome home;
+    auto home = config_home();
     std::mutex m;
     std::condition_variable cv;
     std::vector<std::pair<bool, bool>> policy;
@@ -229,7 +174,7 @@ TEST(WheelPolicy, TheFlagsFollowTheConfiguration) {
     }
     auto watcher = ConfigWatcher::spawn(std::move(callback));
     ASSERT_TRUE(watcher);
-    write_file(home.file("config.json"), R"({"entrada": {"rueda_raton": "natural"}})");
+    write_file(home.file("qelt/config.json"), R"({"entrada": {"rueda_raton": "natural"}})");
     std::unique_lock lock(m);
     ASSERT_TRUE(cv.wait_for(lock, arrival_limit, [&] { return policy.size() >= 2; }));
     EXPECT_EQ(policy[1], std::make_pair(true, false));

@@ -24,21 +24,21 @@ void BM_FirstLookup(benchmark::State& state) {
 BENCHMARK(BM_FirstLookup);
 
 void BM_Lookup(benchmark::State& state) {
-    tresk::process_localizer().set_locale("es-PE");
+    if (!tresk::process_localizer().set_locale("es-PE")) state.SkipWithError("es-PE no carga");
     for (auto _ : state)
         benchmark::DoNotOptimize(tresk::t("florvane-stat-population"));
 }
 BENCHMARK(BM_Lookup)->ThreadRange(1, 4);
 
 void BM_LookupWithArguments(benchmark::State& state) {
-    tresk::process_localizer().set_locale("es-PE");
+    if (!tresk::process_localizer().set_locale("es-PE")) state.SkipWithError("es-PE no carga");
     for (auto _ : state)
         benchmark::DoNotOptimize(tresk::t_args("florvane-status-line", {{"epoch", "2"}, {"tick", "5678"}}));
 }
 BENCHMARK(BM_LookupWithArguments)->ThreadRange(1, 4);
 
 void BM_LookupUnknownId(benchmark::State& state) {
-    tresk::process_localizer().set_locale("es-PE");
+    if (!tresk::process_localizer().set_locale("es-PE")) state.SkipWithError("es-PE no carga");
     for (auto _ : state)
         benchmark::DoNotOptimize(tresk::t("no-such-message-id"));
 }

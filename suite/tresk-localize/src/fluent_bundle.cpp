@@ -15,6 +15,21 @@ constexpr std::string_view pop_directional_isolate = "\u2069";
 // many times over cannot blow up the output.
 constexpr std::size_t placeable_budget = 100;
 
+// What stands in the text for a placeable that could not be resolved: "{$name}"
+// for a variable, "{id}" for a message, the literal in braces otherwise.
+std::string placeholder(const Expression& expr) {
+    switch (expr.kind) {
+        case Expression::Kind::Variable:
+            return "{$" + expr.value + "}";
+        case Expression::Kind::String:
+            return "{\"" + expr.value + "\"}";
+        case Expression::Kind::Number:
+        case Expression::Kind::Message:
+            break;
+    }
+    return "{" + expr.value + "}";
+}
+
 std::string_view kind_name(ResolverErrorKind kind) {
     switch (kind) {
         case ResolverErrorKind::UnknownVariable:
@@ -122,9 +137,12 @@ void Bundle::write(const Pattern& pattern, Scope& scope, std::string& out) const
         }
         const Expression& expr = std::get<Expression>(element);
         if (++scope.placeables > placeable_budget) {
-            // Reported once; everything past the budget is left out.
-            if (scope.placeables == placeable_budget + 1)
+            // The placeable that goes past the budget shows as its placeholder and
+            // is reported; everything after it is left out.
+            if (scope.placeables == placeable_budget + 1) {
                 scope.errors.push_back(ResolverError{ResolverErrorKind::TooManyPlaceables, expr.value});
+                out += placeholder(expr);
+            }
             return;
         }
         switch (expr.kind) {
@@ -141,7 +159,7 @@ void Bundle::write(const Pattern& pattern, Scope& scope, std::string& out) const
                     out += *value;
                 } else {
                     scope.errors.push_back(ResolverError{ResolverErrorKind::UnknownVariable, expr.value});
-                    out += "{$" + expr.value + "}";
+                    out += placeholder(expr);
                 }
                 if (isolate) out += pop_directional_isolate;
                 break;
@@ -150,12 +168,12 @@ void Bundle::write(const Pattern& pattern, Scope& scope, std::string& out) const
                 const Pattern* target = message(expr.value);
                 if (!target) {
                     scope.errors.push_back(ResolverError{ResolverErrorKind::UnknownMessage, expr.value});
-                    out += "{" + expr.value + "}";
+                    out += placeholder(expr);
                     break;
                 }
                 if (std::find(scope.active.begin(), scope.active.end(), expr.value) != scope.active.end()) {
                     scope.errors.push_back(ResolverError{ResolverErrorKind::Cyclic, expr.value});
-                    out += "{" + expr.value + "}";
+                    out += placeholder(expr);
                     break;
                 }
                 scope.active.push_back(expr.value);

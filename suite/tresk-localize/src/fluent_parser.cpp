@@ -5,8 +5,11 @@
 #include "tresk-localize/fluent.hpp"
 
 #include <fmt/format.h>
-#include <suite-base/utf8.hpp>
+
 #include <optional>
+#include <string>
+
+#include <suite-base/utf8.hpp>
 
 namespace tresk::fluent {
 
@@ -25,6 +28,8 @@ bool is_id_char(char c) {
     return is_alpha(c) || is_digit(c) || c == '-' || c == '_';
 }
 
+// How many placeables may enclose one another; far more than any message needs.
+constexpr std::size_t max_nesting = 32;
 
 // Raised inside the parse of one line; turned into a SyntaxError by the caller.
 struct LineError {
@@ -50,7 +55,7 @@ class LineParser {
         return msg;
     }
 
-    const std::optional<LineError>& error() const { return error_; }
+    [[nodiscard]] const std::optional<LineError>& error() const { return error_; }
 
   private:
     bool at_end() const { return i_ >= s_.size(); }
@@ -108,20 +113,23 @@ class LineParser {
         return true;
     }
 
-    // At "{". Nested placeables ("{ { $x } }") resolve to their inner expression.
+    // At "{". Nested placeables ("{ { $x } }") resolve to their inner
+    // expression. The braces are counted rather than recursed into, so the
+    // stack does not grow with the input; past `max_nesting` the line is in error.
     std::optional<Expression> placeable() {
-        ++i_;
-        skip_blanks();
-        std::optional<Expression> expr;
-        if (peek() == '{') {
-            expr = placeable();
-        } else {
-            expr = inline_expression();
+        std::size_t depth = 0;
+        while (peek() == '{') {
+            if (++depth > max_nesting) return fail(SyntaxErrorKind::TooDeep, std::to_string(max_nesting));
+            ++i_;
+            skip_blanks();
         }
+        std::optional<Expression> expr = inline_expression();
         if (!expr) return std::nullopt;
-        skip_blanks();
-        if (peek() == '-' && peek(1) == '>') return fail(SyntaxErrorKind::Unsupported, "los selectores");
-        if (!expect('}')) return std::nullopt;
+        for (; depth > 0; --depth) {
+            skip_blanks();
+            if (peek() == '-' && peek(1) == '>') return fail(SyntaxErrorKind::Unsupported, "los selectores");
+            if (!expect('}')) return std::nullopt;
+        }
         return expr;
     }
 
@@ -249,6 +257,9 @@ std::string to_string(const SyntaxError& error) {
             break;
         case SyntaxErrorKind::Unsupported:
             what = fmt::format("{} no están soportados", error.detail);
+            break;
+        case SyntaxErrorKind::TooDeep:
+            what = fmt::format("más de {} «{{» anidados", error.detail);
             break;
     }
     return fmt::format("línea {}, columna {}: {}", error.line, error.column, what);

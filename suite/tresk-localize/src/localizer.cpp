@@ -64,7 +64,7 @@ struct Localizer::State {
     // (a catalog with syntax errors fails the whole locale), then its override
     // sources in registration order, each replacing earlier messages; an
     // override that does not parse is logged and left out. Lock held exclusively.
-    std::expected<void, LocalizeError> ensure_bundle(std::string_view tag) {
+    [[nodiscard]] std::expected<void, LocalizeError> ensure_bundle(std::string_view tag) {
         if (bundles.contains(tag)) return {};
         const Catalog* source = catalog(tag);
         const auto overridden = overrides.find(tag);

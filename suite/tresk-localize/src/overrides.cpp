@@ -1,36 +1,33 @@
 // Override files and the start-up choice of the locale.
 
+#include "tresk-localize/localize.hpp"
+
 #include <fmt/format.h>
+
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iterator>
+#include <system_error>
 
 #include <qelt-config/paths.hpp>
+#include <qelt-config/read_file.hpp>
+#include <suite-base/utf8.hpp>
 
 #include "log.hpp"
 #include "tags.hpp"
-#include "tresk-localize/localize.hpp"
-#include <suite-base/utf8.hpp>
 
 namespace tresk {
 
 namespace {
 
 // The whole file as UTF-8 text, or a Spanish description of why it cannot be.
-std::expected<std::string, std::string> read_utf8_file(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return std::unexpected("es un directorio");
-    // Only regular files: reading a named pipe would block start-up.
-    if (!std::filesystem::is_regular_file(path, ec))
-        return std::unexpected(ec ? ec.message() : std::string("no es un archivo regular"));
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::unexpected(std::strerror(errno));
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::unexpected("error de lectura");
-    if (!suite::is_valid_utf8(text)) return std::unexpected("el contenido no es UTF-8 válido");
-    return text;
+// Only regular files are read, and opening never waits: a named pipe in the
+// locales folder must not block start-up.
+[[nodiscard]] std::expected<std::string, std::string> read_utf8_file(const std::filesystem::path& path) {
+    auto bytes = qelt::read_regular_file(path);
+    if (!bytes) return std::unexpected(bytes.error().message());
+    if (!*bytes) return std::unexpected(std::generic_category().message(ENOENT));  // gone since listed
+    if (!suite::is_valid_utf8(**bytes)) return std::unexpected("el contenido no es UTF-8 válido");
+    return std::move(**bytes);
 }
 
 }  // namespace

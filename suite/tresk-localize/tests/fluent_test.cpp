@@ -55,7 +55,20 @@ TEST(FluentParse, ReadsMessagesCommentsAndPlaceables) {
     EXPECT_EQ(parsed.resource.messages, expected);
 }
 
+// `depth` placeables around one variable, as in "{ { $x } }".
+std::string nested(std::size_t depth) {
+    std::string open, close;
+    for (std::size_t i = 0; i < depth; ++i) {
+        open += "{ ";
+        close += " }";
+    }
+    return open + "$x" + close;
+}
+
 TEST(FluentParse, ReportsSyntaxErrorsAndKeepsTheOtherLines) {
+    // Nesting is bounded at 32 levels: the 33rd brace is in error.
+    const std::string unclosed_braces = "a = " + std::string(100000, '{');
+    const std::string braces_33_deep = "a = {" + nested(32) + "}";
     struct Case {
         std::string_view source;
         SyntaxErrorKind kind;
@@ -86,6 +99,8 @@ TEST(FluentParse, ReportsSyntaxErrorsAndKeepsTheOtherLines) {
         {"a = b\n\n    more\n    and more", SyntaxErrorKind::Unsupported, 3, 5},
         {"a b\n    still junk", SyntaxErrorKind::ExpectedToken, 1, 3},
         {"-term = x\n    .attr = y", SyntaxErrorKind::Unsupported, 1, 1},
+        {unclosed_braces, SyntaxErrorKind::TooDeep, 1, 37},
+        {braces_33_deep, SyntaxErrorKind::TooDeep, 1, 68},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);
@@ -101,6 +116,15 @@ TEST(FluentParse, ReportsSyntaxErrorsAndKeepsTheOtherLines) {
     }
     EXPECT_EQ(to_string(SyntaxError{SyntaxErrorKind::ExpectedToken, 2, 4, "="}),
               "línea 2, columna 4: se esperaba «=»");
+}
+
+TEST(FluentParse, NestingUpToTheLimitParses) {
+    const ParseResult parsed = parse("a = " + nested(32));
+    ASSERT_TRUE(parsed.errors.empty()) << to_debug(parsed.errors);
+    ASSERT_EQ(parsed.resource.messages.size(), 1u);
+    EXPECT_EQ(parsed.resource.messages[0].value, (Pattern{{Expression{Kind::Variable, "x"}}}));
+    EXPECT_EQ(to_string(SyntaxError{SyntaxErrorKind::TooDeep, 1, 37, "32"}),
+              "línea 1, columna 37: más de 32 «{» anidados");
 }
 
 TEST(FluentParse, ToleratesEdgesOfTheText) {
@@ -167,6 +191,21 @@ TEST(FluentFormat, ReplacesWhatCannotBeResolvedAndReportsIt) {
     EXPECT_EQ(errors[0].kind, ResolverErrorKind::TooManyPlaceables);
     EXPECT_EQ(to_debug(std::vector<ResolverError>{{ResolverErrorKind::UnknownVariable, "count"}}),
               "[UnknownVariable { name: \"count\" }]");
+}
+
+TEST(FluentFormat, AChainPastTheBudgetGivesThePlaceholderOfTheFirstLinkLeftOut) {
+    // m0 refers to m1, m1 to m2, … m150 is text. Each reference is a placeable,
+    // so the 101st, to m101, is past the budget.
+    std::string source;
+    for (int i = 0; i < 150; ++i)
+        source += "m" + std::to_string(i) + " = { m" + std::to_string(i + 1) + " }\n";
+    source += "m150 = fin";
+    const Bundle bundle = bundle_of(source);
+    std::vector<ResolverError> errors;
+    EXPECT_EQ(format(bundle, "m0", nullptr, &errors), "{m101}");
+    EXPECT_EQ(errors, (std::vector<ResolverError>{{ResolverErrorKind::TooManyPlaceables, "m101"}}));
+    EXPECT_EQ(format(bundle, "m60", nullptr, &errors), "fin") << "a shorter chain resolves";
+    EXPECT_TRUE(errors.empty());
 }
 
 TEST(FluentFormat, IsolatesVariablesOnlyWhenAsked) {

@@ -7,12 +7,12 @@
 #include <latch>
 #include <thread>
 
-#include "log_capture.hpp"
+#include <suite-testing/log_capture.hpp>
 
 namespace tresk {
 namespace {
 
-using testing::LogCapture;
+using suite::testing::LogCapture;
 
 bool has_isolation_marks(std::string_view text) {
     return text.find("\u2068") != std::string_view::npos || text.find("\u2069") != std::string_view::npos;
@@ -128,7 +128,7 @@ TEST(Localizer, UnknownIdComesBackAsItself) {
 }
 
 TEST(Localizer, MissingArgumentWarnsAndGivesTheReplacement) {
-    LogCapture log;
+    LogCapture log{"tresk-localize"};
     Localizer localizer;
     EXPECT_EQ(localizer.t("florvane-active-count"), "{$count} activos");
     EXPECT_EQ(localizer.t_args("florvane-active-count", {{"other", "1"}}), "{$count} activos");
@@ -141,6 +141,21 @@ TEST(Localizer, MissingArgumentWarnsAndGivesTheReplacement) {
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
 }
 
+TEST(Localizer, AReferenceChainPastTheLimitGivesAPlaceholderAndWarns) {
+    std::string chain;
+    for (int i = 0; i < 200; ++i)
+        chain += "link" + std::to_string(i) + " = { link" + std::to_string(i + 1) + " }\n";
+    LogCapture log{"tresk-localize"};
+    Localizer localizer;
+    ASSERT_TRUE(localizer.register_override("es-PE", chain + "link200 = fin"));
+    ASSERT_TRUE(localizer.set_locale("es-PE"));
+    EXPECT_EQ(localizer.t("link0"), "{link101}");
+    EXPECT_NE(log.text().find("errores formateando 'link0' en locale 'es-PE' "
+                              "errors=[TooManyPlaceables { name: \"link101\" }]"),
+              std::string::npos)
+        << log.text();
+}
+
 TEST(Localizer, LaterArgumentOfTheSameNameWins) {
     Localizer localizer;
     EXPECT_EQ(localizer.t_args("florvane-active-count", {{"count", "1"}, {"count", "2"}}), "2 activos");
@@ -149,7 +164,7 @@ TEST(Localizer, LaterArgumentOfTheSameNameWins) {
 TEST(Localizer, FirstOfARepeatedIdWinsAndIsReported) {
     const std::array<Catalog, 1> catalogs{
         {{"es-PE", "# repetido\nsave = Guardar\nsave = Grabar\nload = Cargar"}}};
-    LogCapture log;
+    LogCapture log{"tresk-localize"};
     Localizer localizer(catalogs);
     EXPECT_EQ(localizer.t("save"), "Guardar");
     EXPECT_EQ(localizer.t("load"), "Cargar");

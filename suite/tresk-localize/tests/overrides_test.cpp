@@ -1,38 +1,20 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
-#include <random>
 
-#include "log_capture.hpp"
+#include <suite-testing/log_capture.hpp>
+#include <suite-testing/temp_env.hpp>
+
 #include "tresk-localize/localize.hpp"
 
 namespace tresk {
 namespace {
 
-using testing::LogCapture;
+using suite::testing::LogCapture;
+using suite::testing::TempDir;
 namespace fs = std::filesystem;
-
-// A fresh directory under the test's temporary folder, removed afterwards.
-class TempDir {
-  public:
-    TempDir() {
-        std::random_device random;
-        path_ = fs::temp_directory_path() / ("tresk-localize-" + std::to_string(random()));
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-    void write(const std::string& name, std::string_view content) const {
-        std::ofstream(path_ / name, std::ios::binary) << content;
-    }
-
-  private:
-    fs::path path_;
-};
 
 TEST(Overrides, ExtendTheCatalogOfTheSameLanguage) {
     Localizer localizer;
@@ -103,7 +85,7 @@ TEST(Overrides, CreateLocalesOfTheirOwn) {
 }
 
 TEST(Overrides, SourcesThatDoNotParseAreSkippedWithAWarning) {
-    LogCapture log;
+    LogCapture log{"tresk-localize"};
     Localizer localizer;
     ASSERT_TRUE(localizer.register_override("es-PE", "florvane-btn-pause = A"));
     ASSERT_TRUE(localizer.register_override("es-PE", "florvane-btn-pause = B\nroto"));
@@ -136,7 +118,8 @@ TEST(Overrides, BadFilesAreLoggedAndSkipped) {
     dir.write("latin1.ftl", "a = \xE9t\xE9");
     dir.write("bad tag.ftl", "a = b");
     fs::create_directory(dir.path() / "folder.ftl");
-    LogCapture log;
+    ASSERT_EQ(::mkfifo((dir.path() / "pipe.ftl").c_str(), 0600), 0);
+    LogCapture log{"tresk-localize"};
     Localizer localizer;
     EXPECT_EQ(localizer.load_overrides_from_dir(dir.path()), 1u);
     const std::string text = log.text();
@@ -148,6 +131,10 @@ TEST(Overrides, BadFilesAreLoggedAndSkipped) {
                         "' e=\"es un directorio\""),
               std::string::npos)
         << text;
+    EXPECT_NE(text.find("no se pudo leer override '" + (dir.path() / "pipe.ftl").string() +
+                        "' e=\"no es un archivo regular\""),
+              std::string::npos)
+        << text;
     EXPECT_NE(text.find("override '" + (dir.path() / "bad tag.ftl").string() +
                         "' inválido e=\"identificador de locale inválido 'bad tag'"),
               std::string::npos)
@@ -157,7 +144,7 @@ TEST(Overrides, BadFilesAreLoggedAndSkipped) {
 }
 
 TEST(Overrides, MissingDirectoryCountsNothingAndLogsNothing) {
-    LogCapture log;
+    LogCapture log{"tresk-localize"};
     Localizer localizer;
     EXPECT_EQ(localizer.load_overrides_from_dir("/nonexistent/tresk-localize/locales"), 0u);
     EXPECT_EQ(log.text(), "");

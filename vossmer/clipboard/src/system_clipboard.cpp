@@ -1,14 +1,30 @@
 #include <vossmer-clipboard/clipboard.hpp>
 
 #include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
 #include <suite-base/utf8.hpp>
 
 namespace vossmer::clipboard {
 
 namespace {
 
+// The video drivers whose clipboard is the platform's. The others (SDL falls
+// back on its offscreen driver when there is no display) would keep the text
+// in this process only.
+constexpr std::array<std::string_view, 4> platform_drivers{"x11", "wayland", "windows", "cocoa"};
+
 bool open_handle() {
-    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr &&
+        std::ranges::find(platform_drivers, std::string_view(driver)) != platform_drivers.end())
+        return true;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
 }
 
 void close_handle(bool& open) {

@@ -13,6 +13,8 @@
 #include <memory>
 #include <thread>
 
+#include <suite-testing/temp_env.hpp>
+
 namespace {
 
 using namespace vossmer::clipboard;
@@ -143,6 +145,18 @@ TEST(SystemClipboard, ImageOnlyClipboardReadsAsNone) {
     ASSERT_TRUE(owner.owns());
     EXPECT_EQ(clipboard.get(), std::nullopt);
     EXPECT_GE(owner.requests(), 1);
+}
+
+TEST(SystemClipboard, WithoutAPlatformClipboardHoldsNothing) {
+    // SDL's offscreen driver, what it uses when there is no display, has no
+    // clipboard of the platform.
+    suite::testing::ScopedEnv driver("SDL_VIDEODRIVER", "offscreen");
+    SystemClipboard clipboard;
+    EXPECT_FALSE(clipboard.is_open());
+    clipboard.set("nada");
+    EXPECT_EQ(clipboard.get(), std::nullopt);
+    SystemClipboard copy = clipboard;
+    EXPECT_FALSE(copy.is_open());
 }
 
 TEST(MemClipboard, KeepsTheLastTextIncludingEmpty) {

@@ -43,10 +43,6 @@ std::optional<gpu::Backends> backend_override() {
     const std::string& v = *value;
     if (v == "gl" || v == "gles" || v == "opengl" || v == "egl") return gpu::Backends::gl;
     if (v == "vulkan" || v == "vk") return gpu::Backends::vulkan;
-    // Back ends this machine's layer does not have are still explicit
-    // requests: they find no adapter instead of falling back.
-    if (v == "dx12" || v == "d3d12") return gpu::Backends::dx12;
-    if (v == "metal") return gpu::Backends::metal;
     if (v == "primary") return gpu::Backends::primary;
     if (v == "all") return gpu::Backends::all;
     aviso::escribir("vossmer-hal: VOSSMER_GPU_BACKEND=«{}» no reconocido; uso el default (PRIMARY)", v);

@@ -63,7 +63,7 @@ std::string format_list(std::span<const TextureFormat> formats) {
     return out + "]";
 }
 
-SurfaceError error(SurfaceErrorKind kind, std::string message = {}) {
+[[nodiscard]] SurfaceError error(SurfaceErrorKind kind, std::string message = {}) {
     return {kind, std::move(message)};
 }
 
@@ -80,8 +80,8 @@ gpu::SurfaceConfiguration base_configuration(TextureFormat format, std::uint32_t
     return c;
 }
 
-std::expected<gpu::Surface, std::string> window_surface_for(const gpu::Instance& instance,
-                                                            const Ventana& window) {
+[[nodiscard]] std::expected<gpu::Surface, std::string> window_surface_for(const gpu::Instance& instance,
+                                                                          const Ventana& window) {
     VkSurfaceKHR surface = VK_NULL_HANDLE;
     auto* vk_instance = static_cast<VkInstance>(instance.native_handle());
     if (!vk_instance) return std::unexpected(std::string("la instancia no tiene back end Vulkan"));
@@ -94,7 +94,7 @@ std::expected<gpu::Surface, std::string> window_surface_for(const gpu::Instance&
 // the swapchain (outdated or lost), or answer an error at once.
 enum class Acquired { Frame, Reconfigure };
 
-std::expected<Acquired, SurfaceError> classify(gpu::SurfaceStatus status) {
+[[nodiscard]] std::expected<Acquired, SurfaceError> classify(gpu::SurfaceStatus status) {
     using S = gpu::SurfaceStatus;
     switch (status) {
         case S::Good:

@@ -41,8 +41,12 @@ TEST(HalSwitches, BackendOverrideTable) {
         {"egl", gpu::Backends::gl, ""},
         {"primary", gpu::Backends::primary, ""},
         {"ALL", gpu::Backends::all, ""},
-        {"dx12", gpu::Backends::dx12, ""},
-        {"metal", gpu::Backends::metal, ""},
+        {"metal", std::nullopt,
+         "vossmer-hal: VOSSMER_GPU_BACKEND=«metal» no reconocido; uso el default (PRIMARY)\n"},
+        {"DX12", std::nullopt,
+         "vossmer-hal: VOSSMER_GPU_BACKEND=«dx12» no reconocido; uso el default (PRIMARY)\n"},
+        {"d3d12", std::nullopt,
+         "vossmer-hal: VOSSMER_GPU_BACKEND=«d3d12» no reconocido; uso el default (PRIMARY)\n"},
         {"", std::nullopt, "vossmer-hal: VOSSMER_GPU_BACKEND=«» no reconocido; uso el default (PRIMARY)\n"},
         {" Wgpu ", std::nullopt,
          "vossmer-hal: VOSSMER_GPU_BACKEND=«wgpu» no reconocido; uso el default (PRIMARY)\n"},
@@ -170,7 +174,7 @@ TEST(Hal, CreatesAContextOnTheSoftwareAdapter) {
 }
 
 TEST(Hal, ExplicitBackendWithoutAdapterFailsWithoutFallback) {
-    for (const char* value : {"gl", "dx12"}) {
+    for (const char* value : {"gl", "egl"}) {
         SCOPED_TRACE(value);
         ScopedEnv backend("VOSSMER_GPU_BACKEND", value);
         auto hal = Hal::new_inner();
@@ -179,6 +183,18 @@ TEST(Hal, ExplicitBackendWithoutAdapterFailsWithoutFallback) {
     }
     ScopedEnv backend("VOSSMER_GPU_BACKEND", "vk");
     EXPECT_TRUE(Hal::new_inner());
+}
+
+TEST(Hal, BackendsTheSwitchDoesNotNameGetTheDefaultSet) {
+    for (const char* value : {"metal", "dx12", "d3d12"}) {
+        SCOPED_TRACE(value);
+        ScopedEnv backend("VOSSMER_GPU_BACKEND", value);
+        StdoutCapture out;
+        auto hal = Hal::new_inner();
+        ASSERT_TRUE(hal) << to_string(hal.error());
+        EXPECT_EQ(hal->adapter.info().backend, gpu::Backend::Vulkan);
+        EXPECT_NE(out.text().find("no reconocido; uso el default (PRIMARY)"), std::string::npos);
+    }
 }
 
 TEST(Hal, UncapturedErrorsAreLoggedAndIgnored) {

@@ -7,13 +7,12 @@
 #include <qelt-config/watcher.hpp>
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <condition_variable>
-#include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <string>
+
+#include <suite-testing/temp_env.hpp>
 
 namespace {
 
@@ -22,29 +21,11 @@ using vossmer::input::politica_rueda;
 using vossmer::input::PoliticaRueda;
 using namespace std::chrono_literals;
 
-// A private configuration folder for the life of the object.
-class ConfigHome {
-  public:
-    ConfigHome() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vossmer-rueda-XXXXXX").native();
-        root_ = ::mkdtemp(pattern.data());
-        ::setenv("XDG_CONFIG_HOME", root_.c_str(), 1);
-        std::filesystem::create_directories(root_ / "qelt");
-    }
-    ~ConfigHome() {
-        ::unsetenv("XDG_CONFIG_HOME");
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
-    void write_entrada(const char* raton, const char* touchpad) const {
-        std::ofstream(root_ / "qelt" / "config.json", std::ios::trunc)
-            << R"({"entrada": {"rueda_raton": ")" << raton << R"(", "rueda_touchpad": ")" << touchpad
-            << "\"}}";
-    }
-
-  private:
-    std::filesystem::path root_;
-};
+// The user layer of the configuration home with these two wheel directions.
+void write_entrada(const suite::testing::TempDir& home, const char* raton, const char* touchpad) {
+    home.write("qelt/config.json", std::string(R"({"entrada": {"rueda_raton": ")") + raton +
+                                       R"(", "rueda_touchpad": ")" + touchpad + "\"}}");
+}
 
 // Wakes the test whenever the watcher has applied a configuration.
 struct Applied {
@@ -58,8 +39,8 @@ struct Applied {
 };
 
 TEST(WheelPolicy, FlagsFollowTheConfiguration) {
-    ConfigHome home;
-    home.write_entrada(" natural ", "Natural");
+    suite::testing::TempDir home{"XDG_CONFIG_HOME"};
+    write_entrada(home, " natural ", "Natural");
     const qelt::QeltConfig start = qelt::QeltConfig::load();
     fijar_politica_rueda(start.entrada.raton_natural(), start.entrada.touchpad_natural());
     // Blanks around the word are trimmed; a capital letter is not "natural".
@@ -76,11 +57,11 @@ TEST(WheelPolicy, FlagsFollowTheConfiguration) {
         });
     ASSERT_TRUE(watcher.has_value());
 
-    home.write_entrada("clasico", "natural");
+    write_entrada(home, "clasico", "natural");
     EXPECT_TRUE(applied.wait_for({false, true}));
-    home.write_entrada("natural", "natural");
+    write_entrada(home, "natural", "natural");
     EXPECT_TRUE(applied.wait_for({true, true}));
-    home.write_entrada("", "");
+    write_entrada(home, "", "");
     EXPECT_TRUE(applied.wait_for({false, false}));
 }
 

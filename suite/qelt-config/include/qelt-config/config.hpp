@@ -189,16 +189,19 @@ struct QeltConfig {
 
     // Decodes one JSON text (a whole layer file) straight from its bytes. A key
     // met twice in one object is an error; errors carry line and column.
-    static std::expected<QeltConfig, DecodeError> from_json_text(std::string_view text);
+    [[nodiscard]] static std::expected<QeltConfig, DecodeError> from_json_text(std::string_view text);
     // Decodes a JSON value (the merged layers), consuming it.
-    static std::expected<QeltConfig, DecodeError> from_json_value(JsonValue value);
+    [[nodiscard]] static std::expected<QeltConfig, DecodeError> from_json_value(JsonValue value);
     // The value encoding: an object with keys in byte order, empty optional parts left out.
     JsonValue to_json_value() const;
 
-    // The effective configuration: defaults, then the layer files. Never fails:
-    // a merged value that does not decode gives the defaults whole.
+    // The effective configuration: defaults, then the layer files. Never fails
+    // and never waits on a file: a layer that is not a regular file (a named
+    // pipe, a directory, a broken link) is skipped with one warning, as is a
+    // broken one, and a merged value that does not decode gives the defaults whole.
     static QeltConfig load();
-    // One layer file read on its own; absent for System, a missing file or a broken one (with a warning).
+    // One layer file read on its own; absent for System, a missing file, or one
+    // that cannot be read as a file or is broken (with a warning).
     static std::optional<QeltConfig> load_layer(ConfigLayer layer);
 
     // "config.json" in the configuration folder.
@@ -208,8 +211,10 @@ struct QeltConfig {
 
     // Writes the layer sparsely (only what differs from the layers below it); for
     // User the credentials go to "credenciales.json". Returns the written path.
-    std::expected<std::filesystem::path, ConfigError> save_to(ConfigLayer layer) const;
-    std::expected<std::filesystem::path, ConfigError> save() const { return save_to(ConfigLayer::User); }
+    [[nodiscard]] std::expected<std::filesystem::path, ConfigError> save_to(ConfigLayer layer) const;
+    [[nodiscard]] std::expected<std::filesystem::path, ConfigError> save() const {
+        return save_to(ConfigLayer::User);
+    }
 };
 
 // The theme name for a variant, compared after lower-casing ASCII letters:
@@ -220,9 +225,9 @@ std::optional<std::string_view> canonical_theme_name(std::string_view variant);
 // or write one section alone. Text decoders read one whole text (only white
 // space may follow); they start the nesting budget at 128 like the top level.
 template <class Record>
-std::expected<Record, DecodeError> decode_text(std::string_view text);
+[[nodiscard]] std::expected<Record, DecodeError> decode_text(std::string_view text);
 template <class Record>
-std::expected<Record, DecodeError> decode_value(JsonValue value);
+[[nodiscard]] std::expected<Record, DecodeError> decode_value(JsonValue value);
 template <class Record>
 JsonValue encode_value(const Record& record);
 

@@ -29,15 +29,16 @@ class ConfigWatcher {
     // stays running after an error.
     template <class F>
     requires std::invocable<F&, QeltConfig>
-    static std::expected<ConfigWatcher, ConfigError> spawn(F callback) {
+    [[nodiscard]] static std::expected<ConfigWatcher, ConfigError> spawn(F callback) {
         return spawn_callback(Callback(std::move(callback)));
     }
-    static std::expected<ConfigWatcher, ConfigError> spawn_callback(Callback callback);
+    [[nodiscard]] static std::expected<ConfigWatcher, ConfigError> spawn_callback(Callback callback);
 
     ConfigWatcher(ConfigWatcher&&) noexcept;
     ConfigWatcher& operator=(ConfigWatcher&&) noexcept;
     // Stops the watches and ends the debounce thread; a reload or callback
-    // already running finishes first, a pending burst is dropped without a call.
+    // already running finishes first (a reload never waits on a file, see
+    // `QeltConfig::load`), a pending burst is dropped without a call.
     ~ConfigWatcher();
 
   private:

@@ -28,6 +28,7 @@ enum class SyntaxErrorKind {
     UnterminatedString,      // a string literal that reaches the end of the line
     InvalidEscape,           // `detail` holds the escape sequence
     Unsupported,             // valid Fluent outside our subset; `detail` names it
+    TooDeep,                 // placeables nested deeper than `detail` levels
 };
 
 // One syntax error; `line` and `column` count from 1, the column in bytes.
@@ -78,7 +79,7 @@ struct ParseResult {
     std::vector<SyntaxError> errors;
 };
 
-ParseResult parse(std::string_view source);
+[[nodiscard]] ParseResult parse(std::string_view source);
 
 // Named string arguments of one formatting; setting a name twice keeps the
 // later value.
@@ -134,7 +135,7 @@ class Bundle {
 
     // Adds the resource's messages; an id already present keeps its first
     // definition and is reported.
-    std::vector<OverridingError> add_resource(const Resource& resource);
+    [[nodiscard]] std::vector<OverridingError> add_resource(const Resource& resource);
 
     // Adds the resource's messages, replacing those of the same id. Within the
     // resource itself the first definition of an id still wins.
@@ -147,7 +148,10 @@ class Bundle {
 
     // Formats a pattern. Placeables that cannot be resolved are written as
     // "{$name}" (missing variable) or "{id}" (missing or cyclic message) and
-    // reported in `errors`; the rest of the text is still produced.
+    // reported in `errors`; the rest of the text is still produced. One
+    // formatting resolves at most 100 placeables, references followed included:
+    // the one past that is written as its placeholder and reported
+    // (`TooManyPlaceables`), and the text after it is left out.
     std::string format(const Pattern& pattern, const Arguments* args,
                        std::vector<ResolverError>& errors) const;
 

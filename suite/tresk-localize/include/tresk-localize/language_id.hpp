@@ -39,6 +39,6 @@ struct LanguageIdentifier {
 // letters or 3 digits) and variants (5-8 alphanumerics, or a digit followed by
 // 3 alphanumerics). Case is not significant. Blanks, empty subtags and anything
 // else fail.
-std::expected<LanguageIdentifier, LanguageIdError> parse_language_id(std::string_view tag);
+[[nodiscard]] std::expected<LanguageIdentifier, LanguageIdError> parse_language_id(std::string_view tag);
 
 }  // namespace tresk

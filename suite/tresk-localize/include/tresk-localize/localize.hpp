@@ -59,7 +59,7 @@ class Localizer {
 
     // Makes `tag` current, building its bundle when it is not cached. On
     // failure the current locale and the cache stay as they were.
-    std::expected<void, LocalizeError> set_locale(std::string_view tag);
+    [[nodiscard]] std::expected<void, LocalizeError> set_locale(std::string_view tag);
 
     std::string current_locale() const;
 
@@ -78,11 +78,13 @@ class Localizer {
     // filed under the catalog tag of the same language when there is one
     // ("es", "es_AR" → "es-PE"), else under the tag as given. Empties the
     // bundle cache; the source is parsed only when a bundle is built.
-    std::expected<void, LocalizeError> register_override(std::string_view tag, std::string source);
+    [[nodiscard]] std::expected<void, LocalizeError> register_override(std::string_view tag,
+                                                                       std::string source);
 
     // Registers every "<tag>.ftl" file of `dir` (extension exactly "ftl").
-    // Unreadable files and invalid tags are logged and skipped; a directory
-    // that cannot be listed gives 0 without a warning.
+    // Unreadable files (anything but a regular file among them: a named pipe is
+    // not waited on) and invalid tags are logged and skipped; a directory that
+    // cannot be listed gives 0 without a warning.
     std::size_t load_overrides_from_dir(const std::filesystem::path& dir);
 
     // The catalog tags in table order, then the tags that have only overrides.
@@ -105,14 +107,14 @@ class Localizer {
 // The process-wide localizer, created on first use.
 Localizer& process_localizer();
 
-std::expected<void, LocalizeError> set_locale(std::string_view tag);
+[[nodiscard]] std::expected<void, LocalizeError> set_locale(std::string_view tag);
 std::string current_locale();
 std::string t(std::string_view id);
 std::string t_args(std::string_view id, std::span<const Arg> args);
 inline std::string t_args(std::string_view id, std::initializer_list<Arg> args) {
     return t_args(id, std::span<const Arg>(args.begin(), args.size()));
 }
-std::expected<void, LocalizeError> register_override(std::string_view tag, std::string source);
+[[nodiscard]] std::expected<void, LocalizeError> register_override(std::string_view tag, std::string source);
 std::size_t load_overrides_from_dir(const std::filesystem::path& dir);
 // The overrides of the per-user locales folder; 0 when there is none.
 std::size_t load_system_overrides();

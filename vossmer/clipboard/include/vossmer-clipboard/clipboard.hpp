@@ -20,7 +20,9 @@ class Clipboard {
 
 // The platform's clipboard (through SDL's video subsystem, which each handle
 // keeps initialised). The handle is absent when the platform clipboard cannot
-// be reached (no display): then `get` gives none and `set` does nothing.
+// be reached: no display, or a video driver without one (SDL's offscreen
+// driver, which it falls back on without a display). Then `get` gives none and
+// `set` does nothing: no text is kept in the process.
 // Only text is exchanged; what the clipboard holds that is not valid UTF-8
 // text (an image, a failure, another program holding it) reads as none, and
 // so does an empty text, which the platform does not tell from no text.

@@ -39,11 +39,12 @@ struct Hal {
     gpu::Queue queue{};
 
     // First creation, without a window. Blocks until done.
-    static std::expected<Hal, HalError> new_inner();
+    [[nodiscard]] static std::expected<Hal, HalError> new_inner();
     // After a device loss, once the old window surface released its native
     // surface: a new context for the window and its window surface
     // (vossmer-hal/surface.hpp). Blocks until done.
-    static std::expected<std::pair<Hal, WindowSurface>, HalError> recreate_for_window(const Ventana& window);
+    [[nodiscard]] static std::expected<std::pair<Hal, WindowSurface>, HalError> recreate_for_window(
+        const Ventana& window);
 };
 
 // A GPU-layer instance for the given back ends, without a display connection.
@@ -54,7 +55,10 @@ gpu::Instance instancia(gpu::Backends backends);
 gpu::Limits limites_para(const gpu::Adapter& adapter);
 gpu::Limits limites_desde(const gpu::Limits& adapter_limits);
 
-// VOSSMER_GPU_BACKEND: none when unset or not recognised (logged).
+// VOSSMER_GPU_BACKEND: "gl", "gles", "opengl", "egl" ask for OpenGL alone,
+// "vulkan", "vk" for Vulkan alone, "primary" and "all" for those sets. None when
+// unset, or, after one log line, for any other value ("metal" and "dx12"
+// included): creation then uses the default set.
 std::optional<gpu::Backends> backend_override();
 // VOSSMER_GPU_POWER: high performance unless low power is asked for.
 gpu::PowerPreference power_preference_override();

@@ -53,7 +53,7 @@ class Surface {
     virtual ~Surface() = default;
     // Physical pixels; 0 counts as 1.
     virtual void resize(std::uint32_t width, std::uint32_t height) = 0;
-    virtual std::expected<Frame, SurfaceError> acquire() = 0;
+    [[nodiscard]] virtual std::expected<Frame, SurfaceError> acquire() = 0;
     virtual void present(Frame frame, const Hal& hal) = 0;
 };
 
@@ -75,15 +75,17 @@ gpu::PresentMode choose_present_mode(std::span<const gpu::PresentMode> supported
 
 // --- checked operations ---
 
-std::expected<void, std::string> configure_checked(const gpu::Device& device, const gpu::Surface& surface,
-                                                   const gpu::SurfaceConfiguration& config);
+[[nodiscard]] std::expected<void, std::string> configure_checked(const gpu::Device& device,
+                                                                 const gpu::Surface& surface,
+                                                                 const gpu::SurfaceConfiguration& config);
 struct Intermedia {
     gpu::Texture texture{};
     gpu::TextureView view{};
 };
 Intermedia create_intermediate(const gpu::Device& device, std::uint32_t width, std::uint32_t height);
-std::expected<Intermedia, std::string> create_intermediate_checked(const gpu::Device& device,
-                                                                   std::uint32_t width, std::uint32_t height);
+[[nodiscard]] std::expected<Intermedia, std::string> create_intermediate_checked(const gpu::Device& device,
+                                                                                 std::uint32_t width,
+                                                                                 std::uint32_t height);
 
 // --- device-loss simulation ---
 
@@ -98,9 +100,10 @@ bool simular_perdida();
 
 class WindowSurface final : public Surface {
   public:
-    static std::expected<WindowSurface, HalError> create(const Hal& hal, const Ventana& window);
-    static std::expected<WindowSurface, HalError> from_surface(const Hal& hal, const Ventana& window,
-                                                               gpu::Surface native);
+    [[nodiscard]] static std::expected<WindowSurface, HalError> create(const Hal& hal, const Ventana& window);
+    [[nodiscard]] static std::expected<WindowSurface, HalError> from_surface(const Hal& hal,
+                                                                             const Ventana& window,
+                                                                             gpu::Surface native);
     WindowSurface(WindowSurface&&) noexcept = default;
     WindowSurface& operator=(WindowSurface&&) noexcept = default;
 
@@ -109,7 +112,7 @@ class WindowSurface final : public Surface {
     void soltar_vk_surface();
 
     void resize(std::uint32_t width, std::uint32_t height) override;
-    std::expected<Frame, SurfaceError> acquire() override;
+    [[nodiscard]] std::expected<Frame, SurfaceError> acquire() override;
     void present(Frame frame, const Hal& hal) override;
 
     const gpu::SurfaceConfiguration& configuration() const { return config_; }
@@ -138,15 +141,17 @@ struct RawDisplayHandle {
 
 class RawSurface final : public Surface {
   public:
-    static std::expected<RawSurface, HalError> from_surface(const Hal& hal, gpu::Surface native,
-                                                            RawWindowHandle window, RawDisplayHandle display,
-                                                            std::uint32_t width, std::uint32_t height);
+    [[nodiscard]] static std::expected<RawSurface, HalError> from_surface(const Hal& hal, gpu::Surface native,
+                                                                          RawWindowHandle window,
+                                                                          RawDisplayHandle display,
+                                                                          std::uint32_t width,
+                                                                          std::uint32_t height);
     RawSurface(RawSurface&&) noexcept = default;
     RawSurface& operator=(RawSurface&&) noexcept = default;
-    std::expected<void, std::string> recreate();
+    [[nodiscard]] std::expected<void, std::string> recreate();
 
     void resize(std::uint32_t width, std::uint32_t height) override;
-    std::expected<Frame, SurfaceError> acquire() override;
+    [[nodiscard]] std::expected<Frame, SurfaceError> acquire() override;
     void present(Frame frame, const Hal& hal) override;
 
     const gpu::SurfaceConfiguration& configuration() const { return config_; }
