@@ -1,5 +1,7 @@
 #include "florvane-voxel/voxelize.hpp"
 
+#include "shade.hpp"
+
 #include <florvane-render-plan/color.hpp>
 #include <suite-base/check.hpp>
 #include <suite-base/saturate.hpp>
@@ -8,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <string>
 
 namespace florvane {
@@ -34,19 +37,19 @@ std::uint32_t grid_cap(const VoxelGrid& grid) {
     return grid.dims.y > 1 ? grid.dims.y - 1 : 1;
 }
 
-std::uint8_t shade_channel(float channel, float s) {
-    return suite::saturate_cast<std::uint8_t>(
-        std::round(vossmer::v3d::clamp_of(s * channel, 0.0f, 1.0f) * 255.0f));
-}
+// Scratch space shared by the columns of one pass.
+struct ColumnWriter {
+    ShadeRamp ramp;
+    std::vector<float> packed;
+    std::vector<Rgb> colors;
 
-// Column (x, z) of height h in colour c, shaded from 55 % at the bottom to full
-// brightness at the top (a one-voxel column at full brightness).
-void write_column(VoxelGrid& grid, std::uint32_t x, std::uint32_t z, std::uint32_t h, const Rgba& c) {
-    for (std::uint32_t y = 0; y < h; ++y) {
-        const float s = h == 1 ? 1.0f : 0.55f + 0.45f * static_cast<float>(y) / static_cast<float>(h - 1);
-        grid.set(x, y, z, {shade_channel(c[0], s), shade_channel(c[1], s), shade_channel(c[2], s)});
+    // Column (x, z) of height h in colour c, shaded up the ramp.
+    void write(VoxelGrid& grid, std::uint32_t x, std::uint32_t z, std::uint32_t h, const Rgba& c) {
+        // Voxels above the grid would be ignored: shade only those that land.
+        shade_column(ramp.of(h).first(std::min(h, grid.dims.y)), c, packed, colors);
+        grid.set_column(x, z, colors);
     }
-}
+};
 
 // Colours compared bit for bit: "unchanged" must be exact, and a NaN colour
 // must not count as changed every time.
@@ -74,6 +77,7 @@ std::uint64_t ColumnCache::apply(VoxelGrid& grid, const World& world, const ZWei
     const std::uint64_t rows = std::min({world.grid.height, depth, std::uint64_t{grid.dims.z}});
     const std::uint64_t cols = std::min({world.grid.width, width, std::uint64_t{grid.dims.x}});
     const std::uint32_t cap = grid_cap(grid);
+    ColumnWriter writer;
     std::uint64_t rewritten = 0;
     for (std::uint64_t z = 0; z < rows; ++z)
         for (std::uint64_t x = 0; x < cols; ++x) {
@@ -84,7 +88,7 @@ std::uint64_t ColumnCache::apply(VoxelGrid& grid, const World& world, const ZWei
             if (e.valid && e.height == h && same_color(e.color, c)) continue;
 
             const auto cx = static_cast<std::uint32_t>(x), cz = static_cast<std::uint32_t>(z);
-            write_column(grid, cx, cz, h, c);
+            writer.write(grid, cx, cz, h, c);
             if (e.valid)
                 for (std::uint32_t y = h; y < e.height; ++y)
                     grid.clear(cx, y, cz);
@@ -104,11 +108,12 @@ void voxelize_into(VoxelGrid& grid, const World& world, const ZWeights& weights,
     const std::uint64_t rows = std::min(world.grid.height, std::uint64_t{grid.dims.z});
     const std::uint64_t cols = std::min(world.grid.width, std::uint64_t{grid.dims.x});
     const std::uint32_t cap = grid_cap(grid);
+    ColumnWriter writer;
     for (std::uint64_t z = 0; z < rows; ++z)
         for (std::uint64_t x = 0; x < cols; ++x) {
             const std::uint64_t cell = x + world.grid.width * z;
             const std::uint32_t h = std::min(column_height(world, weights, params, cell), cap);
-            write_column(grid, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(z), h,
+            writer.write(grid, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(z), h,
                          cell_color(world, cell, params.palette));
         }
 }

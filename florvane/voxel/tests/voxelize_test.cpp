@@ -1,5 +1,7 @@
 #include <florvane-voxel/voxelize.hpp>
 
+#include <suite-base/saturate.hpp>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -107,6 +109,47 @@ TEST(Voxelize, ColumnShading) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(voxel(g, c.x, c.y, 0), c.v);
+    }
+}
+
+// The shading written as plainly as it reads: round(clamp(s × channel, 0, 1) ×
+// 255), half away from zero.
+std::uint8_t reference_byte(float channel, std::uint32_t y, std::uint32_t h) {
+    const float s = h == 1 ? 1.0f : 0.55f + 0.45f * static_cast<float>(y) / static_cast<float>(h - 1);
+    return suite::saturate_cast<std::uint8_t>(
+        std::round(vossmer::v3d::clamp_of(s * channel, 0.0f, 1.0f) * 255.0f));
+}
+
+TEST(Voxelize, ShadingMatchesTheReferenceRounding) {
+    // Channel values around every rounding boundary (k + 0.5) / 255, some a few
+    // steps away in both directions, and values outside [0, 1].
+    std::vector<float> channels = {0.0f, -0.0f, 1.0f, -0.3f, 1.7f, 2.0f, NAN, INFINITY, -INFINITY, 1e-30f};
+    for (int k = 0; k < 255; ++k) {
+        float up = (static_cast<float>(k) + 0.5f) / 255.0f, down = up;
+        channels.push_back(up);
+        for (int step = 0; step < 4; ++step) {
+            up = std::nextafter(up, 2.0f);
+            down = std::nextafter(down, -1.0f);
+            channels.push_back(up);
+            channels.push_back(down);
+        }
+    }
+    World w(1, 1);  // all layers zero: the column takes the background colour as stored
+    for (std::uint32_t h : {1u, 2u, 3u, 9u, 14u, 47u}) {
+        VoxelParams params;
+        params.base_height = h;
+        for (std::size_t i = 0; i < channels.size(); i += 3) {
+            params.palette.background = {channels[i], channels[(i + 1) % channels.size()],
+                                         channels[(i + 2) % channels.size()], 1.0f};
+            VoxelGrid g({1, 48, 1});
+            ColumnCache(1, 1).apply(g, w, kMateria, params);
+            for (std::uint32_t y = 0; y < h; ++y) {
+                const Voxel want{reference_byte(params.palette.background[0], y, h),
+                                 reference_byte(params.palette.background[1], y, h),
+                                 reference_byte(params.palette.background[2], y, h), 255};
+                ASSERT_EQ(voxel(g, 0, y, 0), want) << "h " << h << " y " << y << " channels from " << i;
+            }
+        }
     }
 }
 

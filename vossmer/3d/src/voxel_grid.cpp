@@ -75,33 +75,24 @@ VoxelGrid::VoxelGrid(UVec3 d) : dims(d) {
     detail.assign(n * 2, 0);
 }
 
-void VoxelGrid::grow_dirty(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
-    if (!dirty) {
-        dirty = DirtyBox{{x, y, z}, {x, y, z}};
-        return;
+void VoxelGrid::set_column(std::uint32_t x, std::uint32_t z, std::span<const Rgb> colors) {
+    const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(colors.size(), dims.y));
+    if (x >= dims.x || z >= dims.z || n == 0) return;
+    const std::uint64_t stride = std::uint64_t{dims.x};
+    std::uint8_t* v = &rgba[index(x, 0, z) * 4];
+    for (std::uint32_t y = 0; y < n; ++y, v += stride * 4) {
+        const std::uint8_t voxel[4] = {colors[y].r, colors[y].g, colors[y].b, 255};
+        std::memcpy(v, voxel, 4);
     }
-    DirtyBox& box = *dirty;
-    box.min = {std::min(box.min.x, x), std::min(box.min.y, y), std::min(box.min.z, z)};
-    box.max = {std::max(box.max.x, x), std::max(box.max.y, y), std::max(box.max.z, z)};
-}
-
-void VoxelGrid::set(std::uint32_t x, std::uint32_t y, std::uint32_t z, Rgb color) {
-    set_rgba(x, y, z, color, 255);
-}
-
-void VoxelGrid::set_rgba(std::uint32_t x, std::uint32_t y, std::uint32_t z, Rgb color, std::uint8_t alpha) {
-    if (!inside(x, y, z)) return;
-    const std::uint64_t i = index(x, y, z);
-    std::uint8_t* v = &rgba[i * 4];
-    v[0] = color.r;
-    v[1] = color.g;
-    v[2] = color.b;
-    v[3] = alpha;
     if (detail_brush) {
-        detail[i * 2] = (*detail_brush)[0];
-        detail[i * 2 + 1] = (*detail_brush)[1];
+        std::uint8_t* d = &detail[index(x, 0, z) * 2];
+        for (std::uint32_t y = 0; y < n; ++y, d += stride * 2) {
+            d[0] = (*detail_brush)[0];
+            d[1] = (*detail_brush)[1];
+        }
     }
-    grow_dirty(x, y, z);
+    grow_dirty(x, 0, z);
+    grow_dirty(x, n - 1, z);
 }
 
 void VoxelGrid::clear(std::uint32_t x, std::uint32_t y, std::uint32_t z) {

@@ -11,12 +11,15 @@
 namespace vossmer::v3d {
 
 // max(a, b) that returns the other operand when one is NaN (std::max does not).
+// Written as comparisons rather than std::fmax so that it inlines.
 inline float max_of(float a, float b) {
-    return std::fmax(a, b);
+    if (a > b) return a;
+    return b == b ? b : a;
 }
 // min(a, b) that returns the other operand when one is NaN.
 inline float min_of(float a, float b) {
-    return std::fmin(a, b);
+    if (a < b) return a;
+    return b == b ? b : a;
 }
 // v limited to [lo, hi]; NaN gives lo.
 inline float clamp_of(float v, float lo, float hi) {

@@ -12,9 +12,11 @@
 #include <vossmer-3d/math.hpp>
 #include <vossmer-3d/rgb.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace vossmer::v3d {
@@ -61,10 +63,27 @@ struct VoxelGrid {
     std::uint64_t voxel_count() const { return static_cast<std::uint64_t>(dims.x) * dims.y * dims.z; }
 
     // Voxel = colour with alpha 255 (opaque, matte); the brush when set; the
-    // dirty box grows over the cell.
-    void set(std::uint32_t x, std::uint32_t y, std::uint32_t z, Rgb color);
+    // dirty box grows over the cell. Inline: producers call it per voxel.
+    void set(std::uint32_t x, std::uint32_t y, std::uint32_t z, Rgb color) { set_rgba(x, y, z, color, 255); }
+    // As `set` at (x, 0, z), (x, 1, z), … with one colour per voxel from the
+    // bottom up: one bounds check and one dirty-box growth for the whole run.
+    // Colours past the grid's height are ignored, as is a column out of range.
+    void set_column(std::uint32_t x, std::uint32_t z, std::span<const Rgb> colors);
     // As `set` with the given alpha.
-    void set_rgba(std::uint32_t x, std::uint32_t y, std::uint32_t z, Rgb color, std::uint8_t alpha);
+    void set_rgba(std::uint32_t x, std::uint32_t y, std::uint32_t z, Rgb color, std::uint8_t alpha) {
+        if (!inside(x, y, z)) return;
+        const std::uint64_t i = index(x, y, z);
+        std::uint8_t* v = &rgba[i * 4];
+        v[0] = color.r;
+        v[1] = color.g;
+        v[2] = color.b;
+        v[3] = alpha;
+        if (detail_brush) {
+            detail[i * 2] = (*detail_brush)[0];
+            detail[i * 2 + 1] = (*detail_brush)[1];
+        }
+        grow_dirty(x, y, z);
+    }
     // Voxel and detail all zero (the brush is not applied); the dirty box grows.
     void clear(std::uint32_t x, std::uint32_t y, std::uint32_t z);
     // The encoded detail of one cell; the dirty box is left as it is.
@@ -108,7 +127,15 @@ struct VoxelGrid {
     std::uint64_t index(std::uint32_t x, std::uint32_t y, std::uint32_t z) const {
         return x + static_cast<std::uint64_t>(dims.x) * (y + static_cast<std::uint64_t>(dims.y) * z);
     }
-    void grow_dirty(std::uint32_t x, std::uint32_t y, std::uint32_t z);
+    void grow_dirty(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
+        if (!dirty) {
+            dirty = DirtyBox{{x, y, z}, {x, y, z}};
+            return;
+        }
+        DirtyBox& box = *dirty;
+        box.min = {std::min(box.min.x, x), std::min(box.min.y, y), std::min(box.min.z, z)};
+        box.max = {std::max(box.max.x, x), std::max(box.max.y, y), std::max(box.max.z, z)};
+    }
     // Whether any voxel of the box [lo, hi) (already clipped) has non-zero alpha.
     bool any_occupied(std::array<std::uint64_t, 3> lo, std::array<std::uint64_t, 3> hi) const;
 };
