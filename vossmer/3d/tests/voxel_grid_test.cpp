@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace vossmer::v3d {
@@ -98,6 +99,37 @@ TEST(VoxelGrid, SetClearAndTheBrush) {
     g.clear(0, 0, 0);
     EXPECT_EQ(voxel(g, 0, 0, 0), (std::array<std::uint8_t, 4>{0, 0, 0, 0}));
     EXPECT_EQ(detail_at(g, 0, 0, 0), (Detail{0, 0}));
+}
+
+TEST(VoxelGrid, SetColumnIsSetFromTheBottomUp) {
+    const std::vector<Rgb> run = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}, {13, 14, 15}};
+    struct Case {
+        const char* name;
+        std::uint32_t x, z;
+        std::size_t count;
+        bool brush;
+    };
+    const Case cases[] = {
+        {"inside", 2, 1, 3, false},         {"taller than the grid", 0, 0, 5, false},
+        {"with a brush", 3, 2, 2, true},    {"empty run", 1, 1, 0, false},
+        {"x out of range", 4, 0, 2, false}, {"z out of range", 0, 3, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VoxelGrid by_column({4, 4, 3});
+        VoxelGrid by_voxel({4, 4, 3});
+        for (VoxelGrid* g : {&by_column, &by_voxel}) {
+            g->set(1, 0, 0, kRed);  // an earlier write the box already holds
+            if (c.brush) g->set_detail_brush(0.75f, 0.5f);
+        }
+        const std::span<const Rgb> colors = std::span(run).first(c.count);
+        by_column.set_column(c.x, c.z, colors);
+        for (std::uint32_t y = 0; y < colors.size(); ++y)
+            by_voxel.set(c.x, y, c.z, colors[y]);
+        EXPECT_EQ(by_column.rgba, by_voxel.rgba);
+        EXPECT_EQ(by_column.detail, by_voxel.detail);
+        EXPECT_EQ(by_column.dirty, by_voxel.dirty);
+    }
 }
 
 TEST(VoxelGrid, DetailEncoding) {
