@@ -182,6 +182,8 @@ CoarseOccupancy VoxelGrid::coarse_occupancy(std::uint32_t b) const {
     CoarseOccupancy occ;
     occ.dims = {coarse(dims.x), coarse(dims.y), coarse(dims.z)};
     occ.mask.assign(static_cast<std::uint64_t>(occ.dims.x) * occ.dims.y * occ.dims.z, 0);
+    if (voxel_count() == 0)
+        return occ;
     const std::uint64_t cw = occ.dims.x, ch = occ.dims.y;
     const std::uint8_t* alpha = rgba.data() + 3;
     for (std::uint32_t z = 0; z < dims.z; ++z)
