@@ -3,8 +3,6 @@
 // changes, as nothing here reads floating-point exception flags.
 #include "shade.hpp"
 
-#include <suite-base/saturate.hpp>
-
 #include <cstdint>
 
 namespace florvane {
@@ -16,7 +14,7 @@ namespace {
 float rounded(float v) {
     const float x = v + 0.5f;
     const float nearest = (x + 8388608.0f) - 8388608.0f;
-    const float floor = nearest > x ? nearest - 1.0f : nearest;
+    const float floor = nearest - (nearest > x ? 1.0f : 0.0f);
     return v < 0.5f ? 0.0f : floor;
 }
 
@@ -48,8 +46,11 @@ std::span<const float> ShadeRamp::build(std::vector<float>& ramp, std::uint32_t 
     return std::span<const float>(ramp).first(h);
 }
 
-void shade_column(std::span<const float> ramp, const Rgba& c, std::vector<float>& packed,
-                  std::vector<vossmer::v3d::Rgb>& out) {
+// Also built for AVX2, picked at load time where the processor has it: twice
+// the lanes for the loops below. Same operations, same results.
+__attribute__((target_clones("avx2", "default"))) void shade_column(std::span<const float> ramp,
+                                                                    const Rgba& c,
+                                                                    std::vector<float>& packed) {
     // Whole blocks of kBlock voxels, so that the loops have no scalar remainder;
     // the ramp's storage is padded to match and the extra entries are unused.
     const std::size_t n = ramp.size();
@@ -64,12 +65,6 @@ void shade_column(std::span<const float> ramp, const Rgba& c, std::vector<float>
         for (std::size_t y = 0; y < padded; ++y)
             packed[y] =
                 byte_clamped(s[y], r) + 256.0f * byte_clamped(s[y], g) + 65536.0f * byte_clamped(s[y], b);
-    }
-    out.resize(n);
-    for (std::size_t y = 0; y < n; ++y) {
-        const auto p = static_cast<std::uint32_t>(suite::saturate_cast<std::int32_t>(packed[y]));
-        out[y] = {static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(p >> 8),
-                  static_cast<std::uint8_t>(p >> 16)};
     }
 }
 

@@ -2,8 +2,10 @@
 // The shading of a voxel column: brighter towards its top.
 
 #include <florvane-render-plan/plan.hpp>
+#include <suite-base/saturate.hpp>
 #include <vossmer-3d/rgb.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -47,8 +49,14 @@ class ShadeRamp {
 // - for x in [0, 2²³), (x + 2²³) − 2²³ is x rounded to the nearest integer, and
 //   one less where that exceeds x is floor(x);
 // - r + 256 g + 65536 b stays below 2²⁴, so the float holds it exactly.
-// `packed` is scratch space; `out` receives one colour per ramp entry.
-void shade_column(std::span<const float> ramp, const Rgba& c, std::vector<float>& packed,
-                  std::vector<vossmer::v3d::Rgb>& out);
+// `packed` receives one float per ramp entry (and a few more, to whole blocks);
+// `unpack` turns one into its colour.
+void shade_column(std::span<const float> ramp, const Rgba& c, std::vector<float>& packed);
+
+inline vossmer::v3d::Rgb unpack(float packed) {
+    const auto p = static_cast<std::uint32_t>(suite::saturate_cast<std::int32_t>(packed));
+    return {static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(p >> 8),
+            static_cast<std::uint8_t>(p >> 16)};
+}
 
 }  // namespace florvane

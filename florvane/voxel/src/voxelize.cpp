@@ -41,13 +41,14 @@ std::uint32_t grid_cap(const VoxelGrid& grid) {
 struct ColumnWriter {
     ShadeRamp ramp;
     std::vector<float> packed;
-    std::vector<Rgb> colors;
 
     // Column (x, z) of height h in colour c, shaded up the ramp.
     void write(VoxelGrid& grid, std::uint32_t x, std::uint32_t z, std::uint32_t h, const Rgba& c) {
         // Voxels above the grid would be ignored: shade only those that land.
-        shade_column(ramp.of(h).first(std::min(h, grid.dims.y)), c, packed, colors);
-        grid.set_column(x, z, colors);
+        const std::span<const float> s = ramp.of(h).first(std::min(h, grid.dims.y));
+        shade_column(s, c, packed);
+        const float* shaded = packed.data();
+        grid.set_column(x, z, s.size(), [shaded](std::uint32_t y) { return unpack(shaded[y]); });
     }
 };
 

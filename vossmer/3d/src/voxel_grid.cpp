@@ -75,24 +75,13 @@ VoxelGrid::VoxelGrid(UVec3 d) : dims(d) {
     detail.assign(n * 2, 0);
 }
 
-void VoxelGrid::set_column(std::uint32_t x, std::uint32_t z, std::span<const Rgb> colors) {
-    const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(colors.size(), dims.y));
-    if (x >= dims.x || z >= dims.z || n == 0) return;
-    const std::uint64_t stride = std::uint64_t{dims.x};
-    std::uint8_t* v = &rgba[index(x, 0, z) * 4];
-    for (std::uint32_t y = 0; y < n; ++y, v += stride * 4) {
-        const std::uint8_t voxel[4] = {colors[y].r, colors[y].g, colors[y].b, 255};
-        std::memcpy(v, voxel, 4);
+void VoxelGrid::brush_column(std::uint32_t x, std::uint32_t z, std::uint32_t n) {
+    const std::uint64_t stride = std::uint64_t{dims.x} * 2;
+    std::uint8_t* d = &detail[index(x, 0, z) * 2];
+    for (std::uint32_t y = 0; y < n; ++y, d += stride) {
+        d[0] = (*detail_brush)[0];
+        d[1] = (*detail_brush)[1];
     }
-    if (detail_brush) {
-        std::uint8_t* d = &detail[index(x, 0, z) * 2];
-        for (std::uint32_t y = 0; y < n; ++y, d += stride * 2) {
-            d[0] = (*detail_brush)[0];
-            d[1] = (*detail_brush)[1];
-        }
-    }
-    grow_dirty(x, 0, z);
-    grow_dirty(x, n - 1, z);
 }
 
 void VoxelGrid::clear(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
@@ -182,8 +171,7 @@ CoarseOccupancy VoxelGrid::coarse_occupancy(std::uint32_t b) const {
     CoarseOccupancy occ;
     occ.dims = {coarse(dims.x), coarse(dims.y), coarse(dims.z)};
     occ.mask.assign(static_cast<std::uint64_t>(occ.dims.x) * occ.dims.y * occ.dims.z, 0);
-    if (voxel_count() == 0)
-        return occ;
+    if (voxel_count() == 0) return occ;
     const std::uint64_t cw = occ.dims.x, ch = occ.dims.y;
     const std::uint8_t* alpha = rgba.data() + 3;
     for (std::uint32_t z = 0; z < dims.z; ++z)

@@ -68,7 +68,29 @@ struct VoxelGrid {
     // As `set` at (x, 0, z), (x, 1, z), … with one colour per voxel from the
     // bottom up: one bounds check and one dirty-box growth for the whole run.
     // Colours past the grid's height are ignored, as is a column out of range.
-    void set_column(std::uint32_t x, std::uint32_t z, std::span<const Rgb> colors);
+    void set_column(std::uint32_t x, std::uint32_t z, std::span<const Rgb> colors) {
+        set_column(x, z, colors.size(), [colors](std::uint32_t y) { return colors[y]; });
+    }
+    // The same with the colour of voxel y given by `color_of(y)`, asked only for
+    // the voxels that land in the grid; lets a producer compute each colour
+    // right where it is stored.
+    template <typename ColorOf>
+    void set_column(std::uint32_t x, std::uint32_t z, std::uint64_t count, ColorOf&& color_of) {
+        const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(count, dims.y));
+        if (x >= dims.x || z >= dims.z || n == 0) return;
+        const std::uint64_t stride = std::uint64_t{dims.x} * 4;
+        std::uint8_t* v = &rgba[index(x, 0, z) * 4];
+        for (std::uint32_t y = 0; y < n; ++y, v += stride) {
+            const Rgb c = color_of(y);
+            v[0] = c.r;
+            v[1] = c.g;
+            v[2] = c.b;
+            v[3] = 255;
+        }
+        if (detail_brush) brush_column(x, z, n);
+        grow_dirty(x, 0, z);
+        grow_dirty(x, n - 1, z);
+    }
     // As `set` with the given alpha.
     void set_rgba(std::uint32_t x, std::uint32_t y, std::uint32_t z, Rgb color, std::uint8_t alpha) {
         if (!inside(x, y, z)) return;
@@ -127,6 +149,8 @@ struct VoxelGrid {
     std::uint64_t index(std::uint32_t x, std::uint32_t y, std::uint32_t z) const {
         return x + static_cast<std::uint64_t>(dims.x) * (y + static_cast<std::uint64_t>(dims.y) * z);
     }
+    // The brush into the detail of (x, 0, z) … (x, n − 1, z), all inside.
+    void brush_column(std::uint32_t x, std::uint32_t z, std::uint32_t n);
     void grow_dirty(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
         if (!dirty) {
             dirty = DirtyBox{{x, y, z}, {x, y, z}};
