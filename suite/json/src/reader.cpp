@@ -1,13 +1,13 @@
-#include <florvane-core/json_reader.hpp>
+#include <suite-json/reader.hpp>
 
-#include <array>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
-#include <florvane-core/json_writer.hpp>
 #include <suite-base/utf8.hpp>
+#include <suite-json/writer.hpp>
 
-namespace florvane {
+namespace suite::json {
 
 namespace {
 
@@ -17,40 +17,49 @@ bool is_digit(char c) {
 
 }  // namespace
 
-std::string describe_number(const JsonNumber& number) {
+std::string describe_number(const Number& number) {
     if (number.integral) return "integer `" + std::string(number.text) + "`";
     double value = 0;
     const auto [end, ec] =
         std::from_chars(number.text.data(), number.text.data() + number.text.size(), value);
     std::string text = "floating point `";
     if (ec == std::errc() && std::isfinite(value))
-        append_json_number(text, value);
+        append_number(text, value);
     else
         text.append(number.text);
     return text + "`";
 }
 
-std::string to_string(const JsonError& error) {
+std::string to_string(const Error& error) {
     return error.message + " at line " + std::to_string(error.line) + " column " +
            std::to_string(error.column);
 }
 
-JsonError JsonReader::error_at(std::size_t offset, JsonErrorKind kind, std::string message) const {
-    JsonError error{kind, std::move(message), 1, 1};
-    const std::size_t end = std::min(offset, text_.size());
-    for (std::size_t i = 0; i < end; ++i) {
-        const auto c = static_cast<unsigned char>(text_[i]);
-        if (c == '\n') {
+Error Reader::error_at(std::size_t offset, ErrorKind kind, std::string message) const {
+    Error error{kind, std::move(message), 1, 1};
+    const std::string_view before = text_.substr(0, std::min(offset, text_.size()));
+    std::size_t line_start = 0;
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        if (before[i] == '\n') {
             ++error.line;
-            error.column = 1;
-        } else if ((c & 0xC0) != 0x80) {
-            ++error.column;
+            line_start = i + 1;
         }
+    }
+    const std::string_view line = before.substr(line_start);
+    if (options_.columns == Columns::bytes) {
+        error.column += line.size();
+    } else {
+        error.column += static_cast<std::uint64_t>(std::count_if(
+            line.begin(), line.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
     }
     return error;
 }
 
-void JsonReader::skip_whitespace() {
+Error Reader::end_of_input(const char* what) const {
+    return error_at(pos_, ErrorKind::end_of_input, std::string("EOF while parsing ") + what);
+}
+
+void Reader::skip_whitespace() {
     while (pos_ < text_.size()) {
         const char c = text_[pos_];
         if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return;
@@ -58,69 +67,69 @@ void JsonReader::skip_whitespace() {
     }
 }
 
-JsonResult<JsonType> JsonReader::peek() {
+Result<Type> Reader::peek() {
     skip_whitespace();
-    if (pos_ >= text_.size()) return std::unexpected(syntax(pos_, "EOF while parsing a value"));
+    if (pos_ >= text_.size()) return std::unexpected(end_of_input("a value"));
     switch (text_[pos_]) {
         case 'n':
-            return JsonType::null;
+            return Type::null;
         case 't':
         case 'f':
-            return JsonType::boolean;
+            return Type::boolean;
         case '"':
-            return JsonType::string;
+            return Type::string;
         case '[':
-            return JsonType::array;
+            return Type::array;
         case '{':
-            return JsonType::object;
+            return Type::object;
         default:
-            if (text_[pos_] == '-' || is_digit(text_[pos_])) return JsonType::number;
+            if (text_[pos_] == '-' || is_digit(text_[pos_])) return Type::number;
             return std::unexpected(syntax(pos_, "expected value"));
     }
 }
 
-JsonResult<void> JsonReader::expect_word(std::string_view word) {
+Result<void> Reader::expect_word(std::string_view word) {
     for (const char c : word) {
-        if (pos_ >= text_.size()) return std::unexpected(syntax(pos_, "EOF while parsing a value"));
+        if (pos_ >= text_.size()) return std::unexpected(end_of_input("a value"));
         if (text_[pos_] != c) return std::unexpected(syntax(pos_, "expected ident"));
         ++pos_;
     }
     return {};
 }
 
-JsonResult<void> JsonReader::read_null() {
+Result<void> Reader::read_null() {
     auto type = peek();
     if (!type) return std::unexpected(type.error());
-    if (*type != JsonType::null) return std::unexpected(syntax(pos_, "expected null"));
+    if (*type != Type::null) return std::unexpected(syntax(pos_, "expected null"));
     return expect_word("null");
 }
 
-JsonResult<bool> JsonReader::read_bool() {
+Result<bool> Reader::read_bool() {
     auto type = peek();
     if (!type) return std::unexpected(type.error());
-    if (*type != JsonType::boolean) return std::unexpected(syntax(pos_, "expected a boolean"));
+    if (*type != Type::boolean) return std::unexpected(syntax(pos_, "expected a boolean"));
     const bool value = text_[pos_] == 't';
     if (auto word = expect_word(value ? "true" : "false"); !word) return std::unexpected(word.error());
     return value;
 }
 
-JsonResult<JsonNumber> JsonReader::read_number() {
+Result<Number> Reader::read_number() {
     auto type = peek();
     if (!type) return std::unexpected(type.error());
-    if (*type != JsonType::number) return std::unexpected(syntax(pos_, "expected a number"));
+    if (*type != Type::number) return std::unexpected(syntax(pos_, "expected a number"));
     return scan_number();
 }
 
-JsonResult<JsonNumber> JsonReader::scan_number() {
+Result<Number> Reader::scan_number() {
     const std::size_t start = pos_;
-    JsonNumber number;
+    Number number;
     number.integral = true;
     auto digits = [&] {
         while (pos_ < text_.size() && is_digit(text_[pos_]))
             ++pos_;
     };
-    auto need_digit = [&]() -> JsonResult<void> {
-        if (pos_ >= text_.size()) return std::unexpected(syntax(pos_, "EOF while parsing a value"));
+    auto need_digit = [&]() -> Result<void> {
+        if (pos_ >= text_.size()) return std::unexpected(end_of_input("a value"));
         if (!is_digit(text_[pos_])) return std::unexpected(syntax(pos_, "invalid number"));
         return {};
     };
@@ -153,22 +162,27 @@ JsonResult<JsonNumber> JsonReader::scan_number() {
     return number;
 }
 
-JsonResult<std::string_view> JsonReader::read_string() {
+Result<std::string_view> Reader::read_string() {
     auto type = peek();
     if (!type) return std::unexpected(type.error());
-    if (*type != JsonType::string) return std::unexpected(syntax(pos_, "expected a string"));
+    if (*type != Type::string) return std::unexpected(syntax(pos_, "expected a string"));
     return scan_string();
 }
 
 // At the opening quote. Without escapes the result views the text itself;
 // otherwise it is decoded into the scratch buffer.
-JsonResult<std::string_view> JsonReader::scan_string() {
+Result<std::string_view> Reader::scan_string() {
     ++pos_;
     const std::size_t start = pos_;
     bool escaped = false;
     std::size_t copied = start;  // bytes before this are in scratch_ when escaped
     while (true) {
-        if (pos_ >= text_.size()) return std::unexpected(syntax(pos_, "EOF while parsing a string"));
+        while (pos_ < text_.size()) {
+            const auto c = static_cast<unsigned char>(text_[pos_]);
+            if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
+            ++pos_;
+        }
+        if (pos_ >= text_.size()) return std::unexpected(end_of_input("a string"));
         const auto c = static_cast<unsigned char>(text_[pos_]);
         if (c == '"') {
             std::string_view result;
@@ -183,15 +197,11 @@ JsonResult<std::string_view> JsonReader::scan_string() {
         }
         if (c < 0x20)
             return std::unexpected(
-                syntax(pos_, "control character (\\u0000-\\u001F) found while parsing a string"));
+                bad_string(pos_, "control character (\\u0000-\\u001F) found while parsing a string"));
         if (c >= 0x80) {
             const std::size_t len = suite::utf8_sequence_length(text_.substr(pos_));
-            if (len == 0) return std::unexpected(syntax(pos_, "invalid unicode code point"));
+            if (len == 0) return std::unexpected(bad_string(pos_, std::string(options_.invalid_utf8)));
             pos_ += len;
-            continue;
-        }
-        if (c != '\\') {
-            ++pos_;
             continue;
         }
         if (!escaped) {
@@ -205,46 +215,23 @@ JsonResult<std::string_view> JsonReader::scan_string() {
 }
 
 // At a backslash: appends the escaped character to the scratch buffer.
-JsonResult<void> JsonReader::scan_escape() {
+Result<void> Reader::scan_escape() {
+    static constexpr std::string_view kEscaped = "\"\\/bfnrt";
+    static constexpr std::string_view kPlain = "\"\\/\b\f\n\r\t";
     ++pos_;
-    if (pos_ >= text_.size()) return std::unexpected(syntax(pos_, "EOF while parsing a string"));
+    if (pos_ >= text_.size()) return std::unexpected(end_of_input("a string"));
     const char c = text_[pos_++];
-    switch (c) {
-        case '"':
-            scratch_.push_back('"');
-            return {};
-        case '\\':
-            scratch_.push_back('\\');
-            return {};
-        case '/':
-            scratch_.push_back('/');
-            return {};
-        case 'b':
-            scratch_.push_back('\b');
-            return {};
-        case 'f':
-            scratch_.push_back('\f');
-            return {};
-        case 'n':
-            scratch_.push_back('\n');
-            return {};
-        case 'r':
-            scratch_.push_back('\r');
-            return {};
-        case 't':
-            scratch_.push_back('\t');
-            return {};
-        case 'u':
-            break;
-        default:
-            return std::unexpected(syntax(pos_ - 1, "invalid escape"));
+    if (const std::size_t i = kEscaped.find(c); i != std::string_view::npos) {
+        scratch_.push_back(kPlain[i]);
+        return {};
     }
-    auto hex4 = [&]() -> JsonResult<std::uint32_t> {
+    if (c != 'u') return std::unexpected(bad_string(pos_ - 1, "invalid escape"));
+    auto hex4 = [&]() -> Result<std::uint32_t> {
         std::uint32_t value = 0;
         for (int i = 0; i < 4; ++i) {
-            if (pos_ >= text_.size()) return std::unexpected(syntax(pos_, "EOF while parsing a string"));
+            if (pos_ >= text_.size()) return std::unexpected(end_of_input("a string"));
             const int h = suite::hex_digit_value(text_[pos_]);
-            if (h < 0) return std::unexpected(syntax(pos_, "invalid escape"));
+            if (h < 0) return std::unexpected(bad_string(pos_, "invalid escape"));
             value = value * 16 + static_cast<std::uint32_t>(h);
             ++pos_;
         }
@@ -255,205 +242,206 @@ JsonResult<void> JsonReader::scan_escape() {
     if (!first) return std::unexpected(first.error());
     std::uint32_t cp = *first;
     if (cp >= 0xDC00 && cp <= 0xDFFF)
-        return std::unexpected(syntax(escape_start, "lone trailing surrogate in hex escape"));
+        return std::unexpected(bad_string(escape_start, "lone trailing surrogate in hex escape"));
     if (cp >= 0xD800 && cp <= 0xDBFF) {
         if (text_.substr(pos_, 2) != "\\u")
-            return std::unexpected(syntax(escape_start, "lone leading surrogate in hex escape"));
+            return std::unexpected(bad_string(escape_start, "lone leading surrogate in hex escape"));
         pos_ += 2;
         auto second = hex4();
         if (!second) return std::unexpected(second.error());
         if (*second < 0xDC00 || *second > 0xDFFF)
-            return std::unexpected(syntax(escape_start, "lone leading surrogate in hex escape"));
+            return std::unexpected(bad_string(escape_start, "lone leading surrogate in hex escape"));
         cp = 0x10000 + ((cp - 0xD800) << 10) + (*second - 0xDC00);
     }
     suite::append_utf8(scratch_, cp);
     return {};
 }
 
-JsonResult<void> JsonReader::begin_object() {
+Result<void> Reader::begin_object() {
     auto type = peek();
     if (!type) return std::unexpected(type.error());
-    if (*type != JsonType::object) return std::unexpected(syntax(pos_, "expected `{`"));
+    if (*type != Type::object) return std::unexpected(syntax(pos_, "expected `{`"));
     ++pos_;
     first_ = true;
     return {};
 }
 
-JsonResult<std::optional<std::string_view>> JsonReader::next_key() {
+// At the next token of an open container: the closing bracket gives false; any
+// other token but the first must follow a comma, and true leaves the reader at it.
+Result<bool> Reader::separator(char close, const char* what) {
     skip_whitespace();
     token_ = pos_;
-    if (pos_ >= text_.size()) return std::unexpected(syntax(pos_, "EOF while parsing an object"));
-    if (text_[pos_] == '}') {
-        ++pos_;
-        first_ = false;
-        return std::nullopt;
-    }
-    if (!first_) {
-        if (text_[pos_] != ',') return std::unexpected(syntax(pos_, "expected `,` or `}`"));
-        ++pos_;
-        skip_whitespace();
-        token_ = pos_;
-        if (pos_ >= text_.size()) return std::unexpected(syntax(pos_, "EOF while parsing an object"));
-        if (text_[pos_] == '}') return std::unexpected(syntax(pos_, "trailing comma"));
-    }
-    first_ = false;
-    if (text_[pos_] != '"') return std::unexpected(syntax(pos_, "key must be a string"));
-    auto key = scan_string();
-    if (!key) return std::unexpected(key.error());
-    skip_whitespace();
-    if (pos_ >= text_.size()) return std::unexpected(syntax(pos_, "EOF while parsing an object"));
-    if (text_[pos_] != ':') return std::unexpected(syntax(pos_, "expected `:`"));
-    ++pos_;
-    return std::optional<std::string_view>(*key);
-}
-
-JsonResult<void> JsonReader::begin_array() {
-    auto type = peek();
-    if (!type) return std::unexpected(type.error());
-    if (*type != JsonType::array) return std::unexpected(syntax(pos_, "expected `[`"));
-    ++pos_;
-    first_ = true;
-    return {};
-}
-
-JsonResult<bool> JsonReader::next_element() {
-    skip_whitespace();
-    token_ = pos_;
-    if (pos_ >= text_.size()) return std::unexpected(syntax(pos_, "EOF while parsing a list"));
-    if (text_[pos_] == ']') {
+    if (pos_ >= text_.size()) return std::unexpected(end_of_input(what));
+    if (text_[pos_] == close) {
         ++pos_;
         first_ = false;
         return false;
     }
     if (!first_) {
-        if (text_[pos_] != ',') return std::unexpected(syntax(pos_, "expected `,` or `]`"));
+        if (text_[pos_] != ',')
+            return std::unexpected(
+                syntax(pos_, close == '}' ? "expected `,` or `}`" : "expected `,` or `]`"));
         ++pos_;
         skip_whitespace();
         token_ = pos_;
-        if (pos_ >= text_.size()) return std::unexpected(syntax(pos_, "EOF while parsing a list"));
-        if (text_[pos_] == ']') return std::unexpected(syntax(pos_, "trailing comma"));
+        if (pos_ >= text_.size()) return std::unexpected(end_of_input(what));
+        if (text_[pos_] == close)
+            return std::unexpected(error_at(pos_, ErrorKind::trailing_comma, "trailing comma"));
     }
     first_ = false;
     return true;
 }
 
-JsonResult<bool> JsonReader::close_object() {
+Result<std::optional<std::string_view>> Reader::next_name() {
+    auto more = separator('}', "an object");
+    if (!more) return std::unexpected(more.error());
+    if (!*more) return std::nullopt;
+    if (text_[pos_] != '"') return std::unexpected(syntax(pos_, "key must be a string"));
+    auto key = scan_string();
+    if (!key) return std::unexpected(key.error());
+    return std::optional<std::string_view>(*key);
+}
+
+Result<void> Reader::read_colon() {
     skip_whitespace();
-    if (pos_ >= text_.size()) return std::unexpected(syntax(pos_, "EOF while parsing an object"));
+    if (pos_ >= text_.size()) return std::unexpected(end_of_input("an object"));
+    if (text_[pos_] != ':') return std::unexpected(syntax(pos_, "expected `:`"));
+    ++pos_;
+    return {};
+}
+
+Result<std::optional<std::string_view>> Reader::next_key() {
+    auto key = next_name();
+    if (!key || !*key) return key;
+    if (auto colon = read_colon(); !colon) return std::unexpected(colon.error());
+    return key;
+}
+
+Result<bool> Reader::next_member() {
+    auto key = next_key();
+    if (!key) return std::unexpected(key.error());
+    return key->has_value();
+}
+
+Result<void> Reader::begin_array() {
+    auto type = peek();
+    if (!type) return std::unexpected(type.error());
+    if (*type != Type::array) return std::unexpected(syntax(pos_, "expected `[`"));
+    ++pos_;
+    first_ = true;
+    return {};
+}
+
+Result<bool> Reader::next_element() {
+    return separator(']', "a list");
+}
+
+Result<bool> Reader::close_object() {
+    skip_whitespace();
+    if (pos_ >= text_.size()) return std::unexpected(end_of_input("an object"));
     if (text_[pos_] != '}') return false;
     ++pos_;
     return true;
 }
 
-JsonResult<void> JsonReader::skip_value() {
-    // Open containers, innermost last: true for an object, false for an array.
-    std::array<bool, kMaxDepth> open{};
-    std::size_t depth = 0;
+Result<void> Reader::enter() {
+    if (depth_ >= options_.max_depth)
+        return std::unexpected(error_at(pos_, ErrorKind::recursion_limit, "recursion limit exceeded"));
+    ++depth_;
+    return {};
+}
+
+Result<void> Reader::skip_value() {
+    // Open containers, innermost last: '{' or '['.
+    std::string open;
+    const bool counted = options_.skipped == Skipped::counted;
     while (true) {
         // At a value.
         auto type = peek();
         if (!type) return std::unexpected(type.error());
         bool value_done = true;
         switch (*type) {
-            case JsonType::null:
+            case Type::null:
                 if (auto w = expect_word("null"); !w) return std::unexpected(w.error());
                 break;
-            case JsonType::boolean:
+            case Type::boolean:
                 if (auto w = expect_word(text_[pos_] == 't' ? "true" : "false"); !w)
                     return std::unexpected(w.error());
                 break;
-            case JsonType::number:
+            case Type::number:
                 if (auto n = scan_number(); !n) return std::unexpected(n.error());
                 break;
-            case JsonType::string:
+            case Type::string:
                 if (auto s = scan_string(); !s) return std::unexpected(s.error());
                 break;
-            case JsonType::array:
-            case JsonType::object: {
-                if (depth == kMaxDepth)
+            case Type::array:
+            case Type::object: {
+                if (counted && depth_ + open.size() >= options_.max_depth)
                     return std::unexpected(
-                        error_at(pos_, JsonErrorKind::recursion_limit, "recursion limit exceeded"));
-                const bool is_object = *type == JsonType::object;
+                        error_at(pos_, ErrorKind::recursion_limit, "recursion limit exceeded"));
+                const bool is_object = *type == Type::object;
                 ++pos_;
-                open[depth++] = is_object;
                 first_ = true;
-                if (is_object) {
-                    auto key = next_key();
-                    if (!key) return std::unexpected(key.error());
-                    if (*key) {
-                        value_done = false;
-                    } else {
-                        --depth;
-                    }
-                } else {
-                    auto more = next_element();
-                    if (!more) return std::unexpected(more.error());
-                    if (*more) {
-                        value_done = false;
-                    } else {
-                        --depth;
-                    }
+                auto more = is_object ? next_member() : next_element();
+                if (!more) return std::unexpected(more.error());
+                if (*more) {
+                    open.push_back(is_object ? '{' : '[');
+                    value_done = false;
                 }
                 break;
             }
         }
         if (!value_done) continue;
         // After a value: close every container that ends here.
-        while (depth > 0) {
+        while (!open.empty()) {
             first_ = false;
-            if (open[depth - 1]) {
-                auto key = next_key();
-                if (!key) return std::unexpected(key.error());
-                if (*key) break;
-            } else {
-                auto more = next_element();
-                if (!more) return std::unexpected(more.error());
-                if (*more) break;
-            }
-            --depth;
+            auto more = open.back() == '{' ? next_member() : next_element();
+            if (!more) return std::unexpected(more.error());
+            if (*more) break;
+            open.pop_back();
         }
-        if (depth == 0) return {};
+        if (open.empty()) return {};
     }
 }
 
-JsonResult<void> JsonReader::finish() {
+Result<void> Reader::finish() {
     skip_whitespace();
     if (pos_ < text_.size())
-        return std::unexpected(error_at(pos_, JsonErrorKind::trailing_characters, "trailing characters"));
+        return std::unexpected(error_at(pos_, ErrorKind::trailing_characters, "trailing characters"));
     return {};
 }
 
-JsonResult<std::string> JsonReader::describe_value() {
+Result<std::string> Reader::describe_value() {
     auto type = peek();
     if (!type) return std::unexpected(type.error());
     switch (*type) {
-        case JsonType::null: {
+        case Type::null: {
             if (auto n = read_null(); !n) return std::unexpected(n.error());
             return std::string("null");
         }
-        case JsonType::boolean: {
+        case Type::boolean: {
             auto b = read_bool();
             if (!b) return std::unexpected(b.error());
             return std::string(*b ? "boolean `true`" : "boolean `false`");
         }
-        case JsonType::number: {
+        case Type::number: {
             auto n = scan_number();
             if (!n) return std::unexpected(n.error());
             return describe_number(*n);
         }
-        case JsonType::string: {
+        case Type::string: {
             auto s = scan_string();
             if (!s) return std::unexpected(s.error());
             std::string text = "string ";
-            append_json_string(text, *s);
+            append_string(text, *s);
             return text;
         }
-        case JsonType::array:
+        case Type::array:
             return std::string("sequence");
-        case JsonType::object:
+        case Type::object:
             return std::string("map");
     }
     return std::string();
 }
 
-}  // namespace florvane
+}  // namespace suite::json

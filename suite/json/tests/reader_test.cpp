@@ -1,21 +1,21 @@
-#include <florvane-core/json_reader.hpp>
+#include <suite-json/reader.hpp>
 
 #include <string>
 
 #include <gtest/gtest.h>
 
-namespace florvane {
+namespace suite::json {
 namespace {
 
 // Skips one value of `text` and then requires the end of the text.
-JsonResult<void> skip_all(std::string_view text) {
-    JsonReader reader(text);
+Result<void> skip_all(std::string_view text) {
+    Reader reader(text);
     if (auto skip = reader.skip_value(); !skip) return skip;
     return reader.finish();
 }
 
-TEST(JsonReader, ReadsScalarsAndContainers) {
-    JsonReader r(R"( { "a" : [1, -2.5e3, true, false, null, "x"], "b": {} } )");
+TEST(Reader, ReadsScalarsAndContainers) {
+    Reader r(R"( { "a" : [1, -2.5e3, true, false, null, "x"], "b": {} } )");
     ASSERT_TRUE(r.begin_object());
     auto key = r.next_key();
     ASSERT_TRUE(key && *key);
@@ -51,7 +51,7 @@ TEST(JsonReader, ReadsScalarsAndContainers) {
     EXPECT_TRUE(r.finish());
 }
 
-TEST(JsonReader, DecodesStringEscapes) {
+TEST(Reader, DecodesStringEscapes) {
     struct Case {
         const char* json;
         std::string text;
@@ -68,14 +68,14 @@ TEST(JsonReader, DecodesStringEscapes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
-        JsonReader r(c.json);
+        Reader r(c.json);
         auto s = r.read_string();
         ASSERT_TRUE(s) << to_string(s.error());
         EXPECT_EQ(*s, c.text);
     }
 }
 
-TEST(JsonReader, SyntaxErrorsCarryTheirPosition) {
+TEST(Reader, SyntaxErrorsCarryTheirPosition) {
     struct Case {
         std::string json;
         const char* message;
@@ -121,7 +121,7 @@ TEST(JsonReader, SyntaxErrorsCarryTheirPosition) {
     }
 }
 
-TEST(JsonReader, SkipsAnyWellFormedValue) {
+TEST(Reader, SkipsAnyWellFormedValue) {
     const char* texts[] = {
         "null",
         "true",
@@ -139,12 +139,12 @@ TEST(JsonReader, SkipsAnyWellFormedValue) {
     }
 }
 
-TEST(JsonReader, DeepNestingIsAnErrorNotAStackOverflow) {
+TEST(Reader, DeepNestingIsAnErrorNotAStackOverflow) {
     const std::size_t depth = 1'000'000;
     const std::string balanced = std::string(depth, '[') + std::string(depth, ']');
     auto arrays = skip_all(balanced);
     ASSERT_FALSE(arrays);
-    EXPECT_EQ(arrays.error().kind, JsonErrorKind::recursion_limit);
+    EXPECT_EQ(arrays.error().kind, ErrorKind::recursion_limit);
     EXPECT_EQ(to_string(arrays.error()), "recursion limit exceeded at line 1 column 129");
 
     std::string objects;
@@ -152,21 +152,21 @@ TEST(JsonReader, DeepNestingIsAnErrorNotAStackOverflow) {
         objects += "{\"a\":";
     auto nested = skip_all(objects);
     ASSERT_FALSE(nested);
-    EXPECT_EQ(nested.error().kind, JsonErrorKind::recursion_limit);
+    EXPECT_EQ(nested.error().kind, ErrorKind::recursion_limit);
 
     // The limit itself is fine.
-    const std::size_t limit = JsonReader::kMaxDepth;
+    const std::size_t limit = Options{}.max_depth;
     EXPECT_TRUE(skip_all(std::string(limit, '[') + std::string(limit, ']')));
 }
 
-TEST(JsonReader, ColumnsCountCharactersNotBytes) {
-    JsonReader r("{\"ñ\": x}");
-    const JsonError e = r.error_at(7, JsonErrorKind::syntax, "m");
+TEST(Reader, ColumnsCountCharactersNotBytes) {
+    Reader r("{\"ñ\": x}");
+    const Error e = r.error_at(7, ErrorKind::syntax, "m");
     EXPECT_EQ(e.line, 1u);
     EXPECT_EQ(e.column, 7u);
 }
 
-TEST(JsonReader, DescribesFoundValues) {
+TEST(Reader, DescribesFoundValues) {
     struct Case {
         const char* json;
         const char* text;
@@ -186,7 +186,7 @@ TEST(JsonReader, DescribesFoundValues) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
-        JsonReader r(c.json);
+        Reader r(c.json);
         auto d = r.describe_value();
         ASSERT_TRUE(d);
         EXPECT_EQ(*d, c.text);
@@ -194,4 +194,4 @@ TEST(JsonReader, DescribesFoundValues) {
 }
 
 }  // namespace
-}  // namespace florvane
+}  // namespace suite::json
