@@ -166,6 +166,76 @@ TEST(Reader, ColumnsCountCharactersNotBytes) {
     EXPECT_EQ(e.column, 7u);
 }
 
+TEST(Reader, BytesColumnsAndTheUtf8MessageAreTheCallersChoice) {
+    const Options options{.columns = Columns::bytes, .invalid_utf8 = "invalid UTF-8 in string"};
+    Reader bytes("{\"ñ\":\n \"ñ\xff\"}", options);
+    auto skip = bytes.skip_value();
+    ASSERT_FALSE(skip);
+    EXPECT_EQ(to_string(skip.error()), "invalid UTF-8 in string at line 2 column 5");
+    EXPECT_EQ(skip.error().kind, ErrorKind::invalid_string);
+}
+
+TEST(Reader, ErrorKindsTellEndOfInputStringsAndCommasApart) {
+    struct Case {
+        const char* json;
+        ErrorKind kind;
+    };
+    const Case cases[] = {
+        {"[1,", ErrorKind::end_of_input},         {"\"ab", ErrorKind::end_of_input},
+        {R"(["\q"])", ErrorKind::invalid_string}, {R"(["\udc00"])", ErrorKind::invalid_string},
+        {"[1,]", ErrorKind::trailing_comma},      {"[1 1]", ErrorKind::syntax},
+        {"1 1", ErrorKind::trailing_characters},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        auto result = skip_all(c.json);
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().kind, c.kind);
+    }
+}
+
+TEST(Reader, TheNestingBudgetIsSharedWithCallersThatDescend) {
+    // Two levels entered by the caller leave three for a skipped value.
+    const std::string text = "[[[[]]]]";
+    Reader counted(text, {.max_depth = 5});
+    ASSERT_TRUE(counted.enter());
+    ASSERT_TRUE(counted.enter());
+    EXPECT_TRUE(Reader(text, {.max_depth = 5}).skip_value());
+    auto over = counted.skip_value();
+    ASSERT_FALSE(over);
+    EXPECT_EQ(to_string(over.error()), "recursion limit exceeded at line 1 column 4");
+    ASSERT_TRUE(counted.enter());
+    ASSERT_TRUE(counted.enter());
+    ASSERT_TRUE(counted.enter());
+    EXPECT_FALSE(counted.enter());
+    counted.leave();
+    EXPECT_TRUE(counted.enter());
+
+    // A reader that skips freely walks any depth; its own levels stay limited.
+    const std::size_t depth = 100'000;
+    const std::string deep = std::string(depth, '[') + std::string(depth, ']');
+    Reader free(deep, {.max_depth = 1, .skipped = Skipped::free});
+    ASSERT_TRUE(free.enter());
+    EXPECT_TRUE(free.skip_value());
+    EXPECT_FALSE(free.enter());
+}
+
+TEST(Reader, NextNameLeavesTheColonForTheCaller) {
+    Reader r(R"({"a" : 1, "b" 2})");
+    ASSERT_TRUE(r.begin_object());
+    auto a = r.next_name();
+    ASSERT_TRUE(a && *a);
+    EXPECT_EQ(**a, "a");
+    EXPECT_EQ(r.offset(), 4u);
+    ASSERT_TRUE(r.read_colon());
+    ASSERT_TRUE(r.skip_value());
+    auto b = r.next_name();
+    ASSERT_TRUE(b && *b);
+    auto colon = r.read_colon();
+    ASSERT_FALSE(colon);
+    EXPECT_EQ(to_string(colon.error()), "expected `:` at line 1 column 15");
+}
+
 TEST(Reader, DescribesFoundValues) {
     struct Case {
         const char* json;

@@ -98,6 +98,13 @@ TEST(JsonStringText, EscapesQuotesBackslashesAndControls) {
         {"\x7f", "\"\x7f\""},
         {"año ñandú 日本", "\"año ñandú 日本\""},
         {"", R"("")"},
+        // Malformed UTF-8: U+FFFD for each maximal invalid subpart.
+        {"a\xFF"
+         "b",
+         "\"a\uFFFDb\""},
+        {"\xE6\x97", "\"\uFFFD\""},
+        {"\xC0\xAF\n", "\"\uFFFD\uFFFD\\n\""},
+        {"\x80\xE6\x97\xA5", "\"\uFFFD\xE6\x97\xA5\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.out);
