@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "json_text.hpp"
 #include "qelt-config/config.hpp"
-#include "scanner.hpp"
 
 namespace qelt::detail {
 
