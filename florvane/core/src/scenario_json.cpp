@@ -137,8 +137,7 @@ constexpr std::array kSimParamsMembers{
     json::optional_member<&SimParams::max_energy>("max_energy"),
 };
 static_assert(kSimParamsMembers.size() == 37);
-constexpr json::RecordForm<SimParams> kSimParamsForm{"struct SimParams", "struct SimParams with 37 elements",
-                                                     kSimParamsMembers};
+constexpr json::RecordForm<SimParams> kSimParamsForm{"struct SimParams", kSimParamsMembers};
 
 constexpr std::array kLayerModsMembers{
     json::required_member<&LayerMods::materia>("materia"),
@@ -146,23 +145,20 @@ constexpr std::array kLayerModsMembers{
     json::required_member<&LayerMods::poder>("poder"),
     json::required_member<&LayerMods::oro>("oro"),
 };
-constexpr json::RecordForm<LayerMods> kLayerModsForm{"struct LayerMods", "struct LayerMods with 4 elements",
-                                                     kLayerModsMembers};
+constexpr json::RecordForm<LayerMods> kLayerModsForm{"struct LayerMods", kLayerModsMembers};
 
 constexpr std::array kBehaviorHackMembers{
     json::required_member<&BehaviorHack::trigger>("trigger"),
     json::required_member<&BehaviorHack::forced_action>("forced_action"),
     json::required_member<&BehaviorHack::duration>("duration"),
 };
-constexpr json::RecordForm<BehaviorHack> kBehaviorHackForm{
-    "struct BehaviorHack", "struct BehaviorHack with 3 elements", kBehaviorHackMembers};
+constexpr json::RecordForm<BehaviorHack> kBehaviorHackForm{"struct BehaviorHack", kBehaviorHackMembers};
 
 constexpr std::array kPersuasionMembers{
     json::required_member<&Persuasion::target_psi>("target_psi"),
     json::required_member<&Persuasion::rate>("rate"),
 };
-constexpr json::RecordForm<Persuasion> kPersuasionForm{
-    "struct Persuasion", "struct Persuasion with 2 elements", kPersuasionMembers};
+constexpr json::RecordForm<Persuasion> kPersuasionForm{"struct Persuasion", kPersuasionMembers};
 
 constexpr std::array kConceptoMembers{
     json::required_member<&Concepto::id>("id"),
@@ -174,14 +170,12 @@ constexpr std::array kConceptoMembers{
     json::optional_member<&Concepto::hack>("hack"),
     json::optional_member<&Concepto::persuasion>("persuasion"),
 };
-constexpr json::RecordForm<Concepto> kConceptoForm{"struct Concepto", "struct Concepto with 8 elements",
-                                                   kConceptoMembers};
+constexpr json::RecordForm<Concepto> kConceptoForm{"struct Concepto", kConceptoMembers};
 
 constexpr std::array kConceptosMembers{
     json::required_member<&Conceptos::items>("items"),
 };
-constexpr json::RecordForm<Conceptos> kConceptosForm{"struct Conceptos", "struct Conceptos with 1 element",
-                                                     kConceptosMembers};
+constexpr json::RecordForm<Conceptos> kConceptosForm{"struct Conceptos", kConceptosMembers};
 
 }  // namespace
 

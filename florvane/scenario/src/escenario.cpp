@@ -13,16 +13,14 @@ constexpr std::array kZWeightsMembers{
     json::required_member<&ZWeights::oro>("oro"),
     json::required_member<&ZWeights::degradacion>("degradacion"),
 };
-constexpr json::RecordForm<ZWeights> kZWeightsForm{"struct ZWeights", "struct ZWeights with 5 elements",
-                                                   kZWeightsMembers};
+constexpr json::RecordForm<ZWeights> kZWeightsForm{"struct ZWeights", kZWeightsMembers};
 
 constexpr std::array kEscenarioMembers{
     json::optional_member<&Escenario::params>("params"),
     json::optional_member<&Escenario::weights>("weights"),
     json::optional_member<&Escenario::conceptos>("conceptos"),
 };
-constexpr json::RecordForm<Escenario> kEscenarioForm{"struct Escenario", "struct Escenario with 3 elements",
-                                                     kEscenarioMembers};
+constexpr json::RecordForm<Escenario> kEscenarioForm{"struct Escenario", kEscenarioMembers};
 
 }  // namespace
 

@@ -88,6 +88,11 @@ std::string array_length_text(std::size_t n) {
     return "an array of length " + std::to_string(n);
 }
 
+std::string record_length_text(std::string_view type_text, std::size_t members) {
+    return std::string(type_text) + " with " + std::to_string(members) +
+           (members == 1 ? " element" : " elements");
+}
+
 Error invalid_length(const Reader& reader, std::size_t count, std::string_view expected) {
     return reader.error_at(reader.token_offset(), ErrorKind::invalid_length,
                            "invalid length " + std::to_string(count) + ", expected " + std::string(expected));

@@ -58,6 +58,8 @@ inline void write_json(Writer& writer, const std::string& value) {
 
 namespace detail {
 std::string array_length_text(std::size_t n);
+// "struct SimParams with 37 elements" (one "element").
+std::string record_length_text(std::string_view type_text, std::size_t members);
 [[nodiscard]] Error invalid_length(const Reader& reader, std::size_t count, std::string_view expected);
 [[nodiscard]] Error trailing_characters(const Reader& reader);
 }  // namespace detail
@@ -161,12 +163,12 @@ struct Member {
     void (*write)(Writer&, const R&) = nullptr;
 };
 
-// A record's key table and the texts its errors name: "struct SimParams" and
-// "struct SimParams with 37 elements".
+// A record's key table and the name its errors give it ("struct SimParams"; a
+// short array form is "invalid length 3, expected struct SimParams with 37
+// elements", the count taken from the table).
 template <class R>
 struct RecordForm {
     std::string_view type_text;
-    std::string_view length_text;
     std::span<const Member<R>> members;
 };
 
@@ -270,7 +272,8 @@ template <class R>
         }
         for (std::size_t missing = i; missing < members.size(); ++missing) {
             if (members[missing].presence == Presence::required)
-                return std::unexpected(detail::invalid_length(reader, missing, form.length_text));
+                return std::unexpected(detail::invalid_length(
+                    reader, missing, detail::record_length_text(form.type_text, members.size())));
             members[missing].fill_default(record);
         }
     } else {
