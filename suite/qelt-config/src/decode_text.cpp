@@ -29,7 +29,7 @@ using suite::json::Reader;
 using suite::json::Type;
 
 // A value of the wrong kind (the reader stands on it after `peek`).
-Result<void> invalid_type(Reader& r, std::string_view expected) {
+[[nodiscard]] Result<void> invalid_type(Reader& r, std::string_view expected) {
     const std::size_t at = r.offset();
     auto found = found_name(r);
     if (!found) return std::unexpected(found.error());
@@ -38,10 +38,10 @@ Result<void> invalid_type(Reader& r, std::string_view expected) {
 }
 
 template <class T>
-Result<void> read_text(Reader& r, T& out);
+[[nodiscard]] Result<void> read_text(Reader& r, T& out);
 
 template <class T>
-Result<void> read_count(Reader& r, Type type, T& out) {
+[[nodiscard]] Result<void> read_count(Reader& r, Type type, T& out) {
     if (type != Type::number) return invalid_type(r, expectation<T>());
     const std::size_t start = r.offset();
     auto n = read_number(r, Conversion::kind_only);
@@ -58,7 +58,7 @@ Result<void> read_count(Reader& r, Type type, T& out) {
 }
 
 template <class V>
-Result<void> read_map(Reader& r, Type type, std::map<std::string, V>& out) {
+[[nodiscard]] Result<void> read_map(Reader& r, Type type, std::map<std::string, V>& out) {
     if (type != Type::object) return invalid_type(r, "a map");
     if (auto level = r.enter(); !level) return fail(level.error());
     if (auto open = r.begin_object(); !open) return fail(open.error());
@@ -78,7 +78,7 @@ Result<void> read_map(Reader& r, Type type, std::map<std::string, V>& out) {
 }
 
 template <class V>
-Result<void> read_list(Reader& r, Type type, std::vector<V>& out) {
+[[nodiscard]] Result<void> read_list(Reader& r, Type type, std::vector<V>& out) {
     if (type != Type::array) return invalid_type(r, "a sequence");
     if (auto level = r.enter(); !level) return fail(level.error());
     if (auto open = r.begin_array(); !open) return fail(open.error());
@@ -97,7 +97,7 @@ Result<void> read_list(Reader& r, Type type, std::vector<V>& out) {
 }
 
 template <Record R>
-Result<void> read_record(Reader& r, Type type, R& out) {
+[[nodiscard]] Result<void> read_record(Reader& r, Type type, R& out) {
     using Traits = RecordTraits<R>;
     constexpr std::size_t n = field_count<R>;
     if (type != Type::object && type != Type::array) return invalid_type(r, Traits::name);
@@ -142,7 +142,7 @@ Result<void> read_record(Reader& r, Type type, R& out) {
     return {};
 }
 
-Result<void> read_named_llm(Reader& r, Type type, NamedLlm& out) {
+[[nodiscard]] Result<void> read_named_llm(Reader& r, Type type, NamedLlm& out) {
     if (type != Type::object) return invalid_type(r, "struct NamedLlm");
     if (auto level = r.enter(); !level) return fail(level.error());
     if (auto open = r.begin_object(); !open) return fail(open.error());
@@ -177,7 +177,7 @@ Result<void> read_named_llm(Reader& r, Type type, NamedLlm& out) {
 }
 
 template <class T>
-Result<void> read_text(Reader& r, T& out) {
+[[nodiscard]] Result<void> read_text(Reader& r, T& out) {
     auto peeked = r.peek();
     if (!peeked) return fail(peeked.error());
     const Type type = *peeked;

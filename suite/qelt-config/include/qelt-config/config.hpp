@@ -189,9 +189,9 @@ struct QeltConfig {
 
     // Decodes one JSON text (a whole layer file) straight from its bytes. A key
     // met twice in one object is an error; errors carry line and column.
-    static std::expected<QeltConfig, DecodeError> from_json_text(std::string_view text);
+    [[nodiscard]] static std::expected<QeltConfig, DecodeError> from_json_text(std::string_view text);
     // Decodes a JSON value (the merged layers), consuming it.
-    static std::expected<QeltConfig, DecodeError> from_json_value(JsonValue value);
+    [[nodiscard]] static std::expected<QeltConfig, DecodeError> from_json_value(JsonValue value);
     // The value encoding: an object with keys in byte order, empty optional parts left out.
     JsonValue to_json_value() const;
 
@@ -220,9 +220,9 @@ std::optional<std::string_view> canonical_theme_name(std::string_view variant);
 // or write one section alone. Text decoders read one whole text (only white
 // space may follow); they start the nesting budget at 128 like the top level.
 template <class Record>
-std::expected<Record, DecodeError> decode_text(std::string_view text);
+[[nodiscard]] std::expected<Record, DecodeError> decode_text(std::string_view text);
 template <class Record>
-std::expected<Record, DecodeError> decode_value(JsonValue value);
+[[nodiscard]] std::expected<Record, DecodeError> decode_value(JsonValue value);
 template <class Record>
 JsonValue encode_value(const Record& record);
 
