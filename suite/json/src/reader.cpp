@@ -257,13 +257,17 @@ Result<void> Reader::scan_escape() {
     return {};
 }
 
-Result<void> Reader::begin_object() {
+Result<void> Reader::begin(Type container, const char* expected) {
     auto type = peek();
     if (!type) return std::unexpected(type.error());
-    if (*type != Type::object) return std::unexpected(syntax(pos_, "expected `{`"));
+    if (*type != container) return std::unexpected(syntax(pos_, expected));
     ++pos_;
     first_ = true;
     return {};
+}
+
+Result<void> Reader::begin_object() {
+    return begin(Type::object, "expected `{`");
 }
 
 // At the next token of an open container: the closing bracket gives false; any
@@ -324,12 +328,7 @@ Result<bool> Reader::next_member() {
 }
 
 Result<void> Reader::begin_array() {
-    auto type = peek();
-    if (!type) return std::unexpected(type.error());
-    if (*type != Type::array) return std::unexpected(syntax(pos_, "expected `[`"));
-    ++pos_;
-    first_ = true;
-    return {};
+    return begin(Type::array, "expected `[`");
 }
 
 Result<bool> Reader::next_element() {

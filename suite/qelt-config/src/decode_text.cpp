@@ -16,15 +16,6 @@ namespace qelt {
 namespace detail {
 namespace {
 
-template <class T>
-struct IsMap : std::false_type {};
-template <class V>
-struct IsMap<std::map<std::string, V>> : std::true_type {};
-template <class T>
-struct IsVector : std::false_type {};
-template <class V>
-struct IsVector<std::vector<V>> : std::true_type {};
-
 using suite::json::Reader;
 using suite::json::Type;
 

@@ -13,15 +13,6 @@ namespace qelt {
 namespace detail {
 namespace {
 
-template <class T>
-struct IsMap : std::false_type {};
-template <class V>
-struct IsMap<std::map<std::string, V>> : std::true_type {};
-template <class T>
-struct IsVector : std::false_type {};
-template <class V>
-struct IsVector<std::vector<V>> : std::true_type {};
-
 [[nodiscard]] std::unexpected<DecodeError> invalid_type(const JsonValue& v, std::string_view expected) {
     return std::unexpected(
         DecodeError{DecodeErrorKind::invalid_type, invalid_type_message(to_string(v.kind()), expected), {}});

@@ -1,5 +1,6 @@
 #include "json_text.hpp"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -11,35 +12,24 @@ namespace json = suite::json;
 
 namespace {
 
-DecodeErrorKind kind_of(json::ErrorKind kind) {
-    switch (kind) {
-        case json::ErrorKind::end_of_input:
-            return DecodeErrorKind::end_of_input;
-        case json::ErrorKind::invalid_string:
-            return DecodeErrorKind::invalid_string;
-        case json::ErrorKind::trailing_comma:
-            return DecodeErrorKind::trailing_comma;
-        case json::ErrorKind::trailing_characters:
-            return DecodeErrorKind::trailing_characters;
-        case json::ErrorKind::recursion_limit:
-            return DecodeErrorKind::recursion_limit;
-        case json::ErrorKind::duplicate_field:
-            return DecodeErrorKind::duplicate_field;
-        case json::ErrorKind::invalid_type:
-            return DecodeErrorKind::invalid_type;
-        case json::ErrorKind::invalid_value:
-            return DecodeErrorKind::invalid_value;
-        case json::ErrorKind::invalid_length:
-            return DecodeErrorKind::invalid_length;
-        default:
-            return DecodeErrorKind::syntax;
-    }
-}
+// The configuration's kind of each reader kind, in the order of
+// suite::json::ErrorKind; the kinds of other record forms never arise here.
+constexpr std::array kKinds{
+    DecodeErrorKind::syntax,          DecodeErrorKind::end_of_input,        DecodeErrorKind::invalid_string,
+    DecodeErrorKind::trailing_comma,  DecodeErrorKind::trailing_characters, DecodeErrorKind::recursion_limit,
+    DecodeErrorKind::syntax,  // missing field
+    DecodeErrorKind::duplicate_field, DecodeErrorKind::invalid_type,        DecodeErrorKind::invalid_value,
+    DecodeErrorKind::invalid_length,
+    DecodeErrorKind::syntax,  // unknown variant
+    DecodeErrorKind::syntax,  // expected value
+};
+static_assert(kKinds.size() == static_cast<std::size_t>(json::ErrorKind::expected_value) + 1);
 
 }  // namespace
 
 DecodeError decode_error(const json::Error& error) {
-    return DecodeError{kind_of(error.kind), error.message, TextPosition{error.line, error.column}};
+    return DecodeError{kKinds[static_cast<std::size_t>(error.kind)], error.message,
+                       TextPosition{error.line, error.column}};
 }
 
 DecodeError error_at(const json::Reader& reader, std::size_t offset, DecodeErrorKind kind,

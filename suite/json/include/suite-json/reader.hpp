@@ -115,6 +115,7 @@ class Reader {
     Result<std::string_view> scan_string();
     Result<void> scan_escape();
     Result<Number> scan_number();
+    Result<void> begin(Type container, const char* expected);
     Result<bool> separator(char close, const char* what);
     // `next_key` without the key: whether a member follows.
     Result<bool> next_member();

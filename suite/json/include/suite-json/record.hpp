@@ -296,16 +296,8 @@ void write_record(Writer& writer, const RecordForm<R>& form, const R& record) {
 
 // ---- Whole texts ------------------------------------------------------------
 
-// Reads one T at the reader's position: the value, or the first error.
-template <class T>
-[[nodiscard]] Result<T> deserialize(Reader& reader) {
-    T value{};
-    if (auto read = read_json(reader, value); !read) return std::unexpected(read.error());
-    return value;
-}
-
-// One value of type T read from `text`, which may hold only whitespace after it
-// ("trailing characters" otherwise).
+// One value of type T read from `text` by `options`; only white space may follow
+// it ("trailing characters" otherwise).
 template <class T>
 [[nodiscard]] Result<T> from_json_text(std::string_view text, Options options = {}) {
     Reader reader(text, options);
