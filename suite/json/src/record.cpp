@@ -1,10 +1,10 @@
-#include <florvane-core/json_record.hpp>
+#include <suite-json/record.hpp>
 
 #include <charconv>
 #include <cmath>
 #include <limits>
 
-namespace florvane {
+namespace suite::json {
 
 namespace {
 
@@ -48,16 +48,16 @@ bool is_below_one(std::string_view text) {
 }
 
 template <class UInt>
-JsonResult<void> read_unsigned(JsonReader& reader, UInt& out, std::string_view expected) {
+Result<void> read_unsigned(Reader& reader, UInt& out, std::string_view expected) {
     auto type = reader.peek();
     if (!type) return std::unexpected(type.error());
-    if (*type != JsonType::number) return std::unexpected(invalid_type(reader, expected));
+    if (*type != Type::number) return std::unexpected(invalid_type(reader, expected));
     const std::size_t at = reader.offset();
     auto number = reader.read_number();
     if (!number) return std::unexpected(number.error());
     if (!number->integral)
         return std::unexpected(reader.error_at(
-            at, JsonErrorKind::invalid_type,
+            at, ErrorKind::invalid_type,
             "invalid type: " + describe_number(*number) + ", expected " + std::string(expected)));
     std::string_view digits = number->text;
     if (number->negative) digits.remove_prefix(1);
@@ -66,7 +66,7 @@ JsonResult<void> read_unsigned(JsonReader& reader, UInt& out, std::string_view e
     const bool fits = ec == std::errc() && value <= std::numeric_limits<UInt>::max();
     if (!fits || (number->negative && value != 0))
         return std::unexpected(reader.error_at(
-            at, JsonErrorKind::invalid_value,
+            at, ErrorKind::invalid_value,
             "invalid value: " + describe_number(*number) + ", expected " + std::string(expected)));
     out = static_cast<UInt>(value);
     return {};
@@ -74,35 +74,40 @@ JsonResult<void> read_unsigned(JsonReader& reader, UInt& out, std::string_view e
 
 }  // namespace
 
-JsonError invalid_type(JsonReader& reader, std::string_view expected) {
+Error invalid_type(Reader& reader, std::string_view expected) {
     const std::size_t at = reader.offset();
     auto found = reader.describe_value();
     if (!found) return found.error();
-    return reader.error_at(at, JsonErrorKind::invalid_type,
+    return reader.error_at(at, ErrorKind::invalid_type,
                            "invalid type: " + *found + ", expected " + std::string(expected));
 }
 
-namespace json_detail {
+namespace detail {
 
 std::string array_length_text(std::size_t n) {
     return "an array of length " + std::to_string(n);
 }
 
-JsonError invalid_length(const JsonReader& reader, std::size_t count, std::string_view expected) {
-    return reader.error_at(reader.token_offset(), JsonErrorKind::invalid_length,
+std::string record_length_text(std::string_view type_text, std::size_t members) {
+    return std::string(type_text) + " with " + std::to_string(members) +
+           (members == 1 ? " element" : " elements");
+}
+
+Error invalid_length(const Reader& reader, std::size_t count, std::string_view expected) {
+    return reader.error_at(reader.token_offset(), ErrorKind::invalid_length,
                            "invalid length " + std::to_string(count) + ", expected " + std::string(expected));
 }
 
-JsonError trailing_characters(const JsonReader& reader) {
-    return reader.error_at(reader.token_offset(), JsonErrorKind::trailing_characters, "trailing characters");
+Error trailing_characters(const Reader& reader) {
+    return reader.error_at(reader.token_offset(), ErrorKind::trailing_characters, "trailing characters");
 }
 
-}  // namespace json_detail
+}  // namespace detail
 
-JsonResult<void> read_json(JsonReader& reader, float& out) {
+Result<void> read_json(Reader& reader, float& out) {
     auto type = reader.peek();
     if (!type) return std::unexpected(type.error());
-    if (*type != JsonType::number) return std::unexpected(invalid_type(reader, "f32"));
+    if (*type != Type::number) return std::unexpected(invalid_type(reader, "f32"));
     const std::size_t at = reader.offset();
     auto number = reader.read_number();
     if (!number) return std::unexpected(number.error());
@@ -112,40 +117,39 @@ JsonResult<void> read_json(JsonReader& reader, float& out) {
     if (ec == std::errc::result_out_of_range && is_below_one(text)) {
         value = number->negative ? -0.0f : 0.0f;
     } else if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
-        return std::unexpected(
-            reader.error_at(at, JsonErrorKind::invalid_value,
-                            "invalid value: " + describe_number(*number) + ", expected f32"));
+        return std::unexpected(reader.error_at(
+            at, ErrorKind::invalid_value, "invalid value: " + describe_number(*number) + ", expected f32"));
     }
     out = value;
     return {};
 }
 
-JsonResult<void> read_json(JsonReader& reader, std::uint32_t& out) {
+Result<void> read_json(Reader& reader, std::uint32_t& out) {
     return read_unsigned(reader, out, "u32");
 }
 
-JsonResult<void> read_json(JsonReader& reader, std::uint8_t& out) {
+Result<void> read_json(Reader& reader, std::uint8_t& out) {
     return read_unsigned(reader, out, "u8");
 }
 
-JsonResult<void> read_json(JsonReader& reader, bool& out) {
+Result<void> read_json(Reader& reader, bool& out) {
     auto type = reader.peek();
     if (!type) return std::unexpected(type.error());
-    if (*type != JsonType::boolean) return std::unexpected(invalid_type(reader, "a boolean"));
+    if (*type != Type::boolean) return std::unexpected(invalid_type(reader, "a boolean"));
     auto value = reader.read_bool();
     if (!value) return std::unexpected(value.error());
     out = *value;
     return {};
 }
 
-JsonResult<void> read_json(JsonReader& reader, std::string& out) {
+Result<void> read_json(Reader& reader, std::string& out) {
     auto type = reader.peek();
     if (!type) return std::unexpected(type.error());
-    if (*type != JsonType::string) return std::unexpected(invalid_type(reader, "a string"));
+    if (*type != Type::string) return std::unexpected(invalid_type(reader, "a string"));
     auto value = reader.read_string();
     if (!value) return std::unexpected(value.error());
     out.assign(*value);
     return {};
 }
 
-}  // namespace florvane
+}  // namespace suite::json

@@ -1,21 +1,21 @@
-#include <florvane-core/json_reader.hpp>
+#include <suite-json/reader.hpp>
 
 #include <string>
 
 #include <gtest/gtest.h>
 
-namespace florvane {
+namespace suite::json {
 namespace {
 
 // Skips one value of `text` and then requires the end of the text.
-JsonResult<void> skip_all(std::string_view text) {
-    JsonReader reader(text);
+Result<void> skip_all(std::string_view text) {
+    Reader reader(text);
     if (auto skip = reader.skip_value(); !skip) return skip;
     return reader.finish();
 }
 
-TEST(JsonReader, ReadsScalarsAndContainers) {
-    JsonReader r(R"( { "a" : [1, -2.5e3, true, false, null, "x"], "b": {} } )");
+TEST(Reader, ReadsScalarsAndContainers) {
+    Reader r(R"( { "a" : [1, -2.5e3, true, false, null, "x"], "b": {} } )");
     ASSERT_TRUE(r.begin_object());
     auto key = r.next_key();
     ASSERT_TRUE(key && *key);
@@ -51,7 +51,7 @@ TEST(JsonReader, ReadsScalarsAndContainers) {
     EXPECT_TRUE(r.finish());
 }
 
-TEST(JsonReader, DecodesStringEscapes) {
+TEST(Reader, DecodesStringEscapes) {
     struct Case {
         const char* json;
         std::string text;
@@ -68,14 +68,14 @@ TEST(JsonReader, DecodesStringEscapes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
-        JsonReader r(c.json);
+        Reader r(c.json);
         auto s = r.read_string();
         ASSERT_TRUE(s) << to_string(s.error());
         EXPECT_EQ(*s, c.text);
     }
 }
 
-TEST(JsonReader, SyntaxErrorsCarryTheirPosition) {
+TEST(Reader, SyntaxErrorsCarryTheirPosition) {
     struct Case {
         std::string json;
         const char* message;
@@ -121,7 +121,7 @@ TEST(JsonReader, SyntaxErrorsCarryTheirPosition) {
     }
 }
 
-TEST(JsonReader, SkipsAnyWellFormedValue) {
+TEST(Reader, SkipsAnyWellFormedValue) {
     const char* texts[] = {
         "null",
         "true",
@@ -139,12 +139,12 @@ TEST(JsonReader, SkipsAnyWellFormedValue) {
     }
 }
 
-TEST(JsonReader, DeepNestingIsAnErrorNotAStackOverflow) {
+TEST(Reader, DeepNestingIsAnErrorNotAStackOverflow) {
     const std::size_t depth = 1'000'000;
     const std::string balanced = std::string(depth, '[') + std::string(depth, ']');
     auto arrays = skip_all(balanced);
     ASSERT_FALSE(arrays);
-    EXPECT_EQ(arrays.error().kind, JsonErrorKind::recursion_limit);
+    EXPECT_EQ(arrays.error().kind, ErrorKind::recursion_limit);
     EXPECT_EQ(to_string(arrays.error()), "recursion limit exceeded at line 1 column 129");
 
     std::string objects;
@@ -152,21 +152,91 @@ TEST(JsonReader, DeepNestingIsAnErrorNotAStackOverflow) {
         objects += "{\"a\":";
     auto nested = skip_all(objects);
     ASSERT_FALSE(nested);
-    EXPECT_EQ(nested.error().kind, JsonErrorKind::recursion_limit);
+    EXPECT_EQ(nested.error().kind, ErrorKind::recursion_limit);
 
     // The limit itself is fine.
-    const std::size_t limit = JsonReader::kMaxDepth;
+    const std::size_t limit = Options{}.max_depth;
     EXPECT_TRUE(skip_all(std::string(limit, '[') + std::string(limit, ']')));
 }
 
-TEST(JsonReader, ColumnsCountCharactersNotBytes) {
-    JsonReader r("{\"ñ\": x}");
-    const JsonError e = r.error_at(7, JsonErrorKind::syntax, "m");
+TEST(Reader, ColumnsCountCharactersNotBytes) {
+    Reader r("{\"ñ\": x}");
+    const Error e = r.error_at(7, ErrorKind::syntax, "m");
     EXPECT_EQ(e.line, 1u);
     EXPECT_EQ(e.column, 7u);
 }
 
-TEST(JsonReader, DescribesFoundValues) {
+TEST(Reader, BytesColumnsAndTheUtf8MessageAreTheCallersChoice) {
+    const Options options{.columns = Columns::bytes, .invalid_utf8 = "invalid UTF-8 in string"};
+    Reader bytes("{\"ñ\":\n \"ñ\xff\"}", options);
+    auto skip = bytes.skip_value();
+    ASSERT_FALSE(skip);
+    EXPECT_EQ(to_string(skip.error()), "invalid UTF-8 in string at line 2 column 5");
+    EXPECT_EQ(skip.error().kind, ErrorKind::invalid_string);
+}
+
+TEST(Reader, ErrorKindsTellEndOfInputStringsAndCommasApart) {
+    struct Case {
+        const char* json;
+        ErrorKind kind;
+    };
+    const Case cases[] = {
+        {"[1,", ErrorKind::end_of_input},         {"\"ab", ErrorKind::end_of_input},
+        {R"(["\q"])", ErrorKind::invalid_string}, {R"(["\udc00"])", ErrorKind::invalid_string},
+        {"[1,]", ErrorKind::trailing_comma},      {"[1 1]", ErrorKind::syntax},
+        {"1 1", ErrorKind::trailing_characters},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        auto result = skip_all(c.json);
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().kind, c.kind);
+    }
+}
+
+TEST(Reader, TheNestingBudgetIsSharedWithCallersThatDescend) {
+    // Two levels entered by the caller leave three for a skipped value.
+    const std::string text = "[[[[]]]]";
+    Reader counted(text, {.max_depth = 5});
+    ASSERT_TRUE(counted.enter());
+    ASSERT_TRUE(counted.enter());
+    EXPECT_TRUE(Reader(text, {.max_depth = 5}).skip_value());
+    auto over = counted.skip_value();
+    ASSERT_FALSE(over);
+    EXPECT_EQ(to_string(over.error()), "recursion limit exceeded at line 1 column 4");
+    ASSERT_TRUE(counted.enter());
+    ASSERT_TRUE(counted.enter());
+    ASSERT_TRUE(counted.enter());
+    EXPECT_FALSE(counted.enter());
+    counted.leave();
+    EXPECT_TRUE(counted.enter());
+
+    // A reader that skips freely walks any depth; its own levels stay limited.
+    const std::size_t depth = 100'000;
+    const std::string deep = std::string(depth, '[') + std::string(depth, ']');
+    Reader free(deep, {.max_depth = 1, .skipped = Skipped::free});
+    ASSERT_TRUE(free.enter());
+    EXPECT_TRUE(free.skip_value());
+    EXPECT_FALSE(free.enter());
+}
+
+TEST(Reader, NextNameLeavesTheColonForTheCaller) {
+    Reader r(R"({"a" : 1, "b" 2})");
+    ASSERT_TRUE(r.begin_object());
+    auto a = r.next_name();
+    ASSERT_TRUE(a && *a);
+    EXPECT_EQ(**a, "a");
+    EXPECT_EQ(r.offset(), 4u);
+    ASSERT_TRUE(r.read_colon());
+    ASSERT_TRUE(r.skip_value());
+    auto b = r.next_name();
+    ASSERT_TRUE(b && *b);
+    auto colon = r.read_colon();
+    ASSERT_FALSE(colon);
+    EXPECT_EQ(to_string(colon.error()), "expected `:` at line 1 column 15");
+}
+
+TEST(Reader, DescribesFoundValues) {
     struct Case {
         const char* json;
         const char* text;
@@ -186,7 +256,7 @@ TEST(JsonReader, DescribesFoundValues) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
-        JsonReader r(c.json);
+        Reader r(c.json);
         auto d = r.describe_value();
         ASSERT_TRUE(d);
         EXPECT_EQ(*d, c.text);
@@ -194,4 +264,4 @@ TEST(JsonReader, DescribesFoundValues) {
 }
 
 }  // namespace
-}  // namespace florvane
+}  // namespace suite::json

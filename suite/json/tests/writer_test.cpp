@@ -1,4 +1,4 @@
-#include <florvane-core/json_writer.hpp>
+#include <suite-json/writer.hpp>
 
 #include <charconv>
 #include <cmath>
@@ -9,12 +9,12 @@
 
 #include <gtest/gtest.h>
 
-namespace florvane {
+namespace suite::json {
 namespace {
 
 std::string number_text(float value) {
     std::string out;
-    append_json_number(out, value);
+    append_number(out, value);
     return out;
 }
 
@@ -98,18 +98,25 @@ TEST(JsonStringText, EscapesQuotesBackslashesAndControls) {
         {"\x7f", "\"\x7f\""},
         {"año ñandú 日本", "\"año ñandú 日本\""},
         {"", R"("")"},
+        // Malformed UTF-8: U+FFFD for each maximal invalid subpart.
+        {"a\xFF"
+         "b",
+         "\"a\uFFFDb\""},
+        {"\xE6\x97", "\"\uFFFD\""},
+        {"\xC0\xAF\n", "\"\uFFFD\uFFFD\\n\""},
+        {"\x80\xE6\x97\xA5", "\"\uFFFD\xE6\x97\xA5\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.out);
         std::string out;
-        append_json_string(out, c.in);
+        append_string(out, c.in);
         EXPECT_EQ(out, c.out);
     }
 }
 
-TEST(JsonWriter, IndentsMembersAndElementsOnePerLine) {
+TEST(Writer, IndentsMembersAndElementsOnePerLine) {
     std::string out;
-    JsonWriter w(out);
+    Writer w(out);
     w.begin_object();
     w.key("a");
     w.number(1.0f);
@@ -148,12 +155,12 @@ TEST(JsonWriter, IndentsMembersAndElementsOnePerLine) {
     EXPECT_EQ(w.level(), 0u);
 }
 
-TEST(JsonWriter, TopLevelScalarHasNoDecoration) {
+TEST(Writer, TopLevelScalarHasNoDecoration) {
     std::string out;
-    JsonWriter w(out);
+    Writer w(out);
     w.number(-0.0f);
     EXPECT_EQ(out, "-0.0");
 }
 
 }  // namespace
-}  // namespace florvane
+}  // namespace suite::json

@@ -16,80 +16,80 @@
 #include <type_traits>
 #include <vector>
 
-#include <florvane-core/json_error.hpp>
-#include <florvane-core/json_reader.hpp>
-#include <florvane-core/json_writer.hpp>
 #include <suite-base/check.hpp>
+#include <suite-json/error.hpp>
+#include <suite-json/reader.hpp>
+#include <suite-json/writer.hpp>
 
-namespace florvane {
+namespace suite::json {
 
 // ---- Values of plain types --------------------------------------------------
 
 // Any JSON number, rounded to the nearest f32; beyond the f32 range it is an
 // invalid value, below it rounds to (signed) zero. Expected text "f32".
-JsonResult<void> read_json(JsonReader& reader, float& out);
+[[nodiscard]] Result<void> read_json(Reader& reader, float& out);
 // An integer without fraction or exponent, 0 to 4294967295 ("u32").
-JsonResult<void> read_json(JsonReader& reader, std::uint32_t& out);
+[[nodiscard]] Result<void> read_json(Reader& reader, std::uint32_t& out);
 // An integer without fraction or exponent, 0 to 255 ("u8").
-JsonResult<void> read_json(JsonReader& reader, std::uint8_t& out);
-JsonResult<void> read_json(JsonReader& reader, bool& out);
-JsonResult<void> read_json(JsonReader& reader, std::string& out);
+[[nodiscard]] Result<void> read_json(Reader& reader, std::uint8_t& out);
+[[nodiscard]] Result<void> read_json(Reader& reader, bool& out);
+[[nodiscard]] Result<void> read_json(Reader& reader, std::string& out);
 
-inline void write_json(JsonWriter& writer, float value) {
+inline void write_json(Writer& writer, float value) {
     writer.number(value);
 }
-inline void write_json(JsonWriter& writer, std::uint32_t value) {
+inline void write_json(Writer& writer, std::uint32_t value) {
     writer.unsigned_integer(value);
 }
-inline void write_json(JsonWriter& writer, std::uint8_t value) {
+inline void write_json(Writer& writer, std::uint8_t value) {
     writer.unsigned_integer(value);
 }
-inline void write_json(JsonWriter& writer, bool value) {
+inline void write_json(Writer& writer, bool value) {
     writer.boolean(value);
 }
-inline void write_json(JsonWriter& writer, const std::string& value) {
+inline void write_json(Writer& writer, const std::string& value) {
     writer.string(value);
 }
 
 // The error for a value of the wrong kind at the reader's position: "invalid
 // type: <what was found>, expected <expected>". Consumes the value when it is a
 // scalar; when the value itself is malformed, its syntax error instead.
-JsonError invalid_type(JsonReader& reader, std::string_view expected);
+[[nodiscard]] Error invalid_type(Reader& reader, std::string_view expected);
 
-namespace json_detail {
+namespace detail {
 std::string array_length_text(std::size_t n);
-JsonError invalid_length(const JsonReader& reader, std::size_t count, std::string_view expected);
-JsonError trailing_characters(const JsonReader& reader);
-}  // namespace json_detail
+// "struct SimParams with 37 elements" (one "element").
+std::string record_length_text(std::string_view type_text, std::size_t members);
+[[nodiscard]] Error invalid_length(const Reader& reader, std::size_t count, std::string_view expected);
+[[nodiscard]] Error trailing_characters(const Reader& reader);
+}  // namespace detail
 
 // ---- Containers -------------------------------------------------------------
 
 // Exactly N elements: fewer is "invalid length <count>, expected an array of
 // length N", more is "trailing characters".
 template <class T, std::size_t N>
-JsonResult<void> read_json(JsonReader& reader, std::array<T, N>& out) {
+[[nodiscard]] Result<void> read_json(Reader& reader, std::array<T, N>& out) {
     auto type = reader.peek();
     if (!type) return std::unexpected(type.error());
-    if (*type != JsonType::array)
-        return std::unexpected(invalid_type(reader, json_detail::array_length_text(N)));
+    if (*type != Type::array) return std::unexpected(invalid_type(reader, detail::array_length_text(N)));
     if (auto open = reader.begin_array(); !open) return std::unexpected(open.error());
     std::array<T, N> values{};
     for (std::size_t i = 0; i < N; ++i) {
         auto more = reader.next_element();
         if (!more) return std::unexpected(more.error());
-        if (!*more)
-            return std::unexpected(json_detail::invalid_length(reader, i, json_detail::array_length_text(N)));
+        if (!*more) return std::unexpected(detail::invalid_length(reader, i, detail::array_length_text(N)));
         if (auto element = read_json(reader, values[i]); !element) return std::unexpected(element.error());
     }
     auto more = reader.next_element();
     if (!more) return std::unexpected(more.error());
-    if (*more) return std::unexpected(json_detail::trailing_characters(reader));
+    if (*more) return std::unexpected(detail::trailing_characters(reader));
     out = values;
     return {};
 }
 
 template <class T, std::size_t N>
-void write_json(JsonWriter& writer, const std::array<T, N>& values) {
+void write_json(Writer& writer, const std::array<T, N>& values) {
     writer.begin_array();
     for (const T& value : values)
         write_json(writer, value);
@@ -98,10 +98,10 @@ void write_json(JsonWriter& writer, const std::array<T, N>& values) {
 
 // An array of any length ("a sequence" otherwise).
 template <class T>
-JsonResult<void> read_json(JsonReader& reader, std::vector<T>& out) {
+[[nodiscard]] Result<void> read_json(Reader& reader, std::vector<T>& out) {
     auto type = reader.peek();
     if (!type) return std::unexpected(type.error());
-    if (*type != JsonType::array) return std::unexpected(invalid_type(reader, "a sequence"));
+    if (*type != Type::array) return std::unexpected(invalid_type(reader, "a sequence"));
     if (auto open = reader.begin_array(); !open) return std::unexpected(open.error());
     std::vector<T> values;
     while (true) {
@@ -117,7 +117,7 @@ JsonResult<void> read_json(JsonReader& reader, std::vector<T>& out) {
 }
 
 template <class T>
-void write_json(JsonWriter& writer, const std::vector<T>& values) {
+void write_json(Writer& writer, const std::vector<T>& values) {
     writer.begin_array();
     for (const T& value : values)
         write_json(writer, value);
@@ -126,10 +126,10 @@ void write_json(JsonWriter& writer, const std::vector<T>& values) {
 
 // null gives no value; anything else is read as T.
 template <class T>
-JsonResult<void> read_json(JsonReader& reader, std::optional<T>& out) {
+[[nodiscard]] Result<void> read_json(Reader& reader, std::optional<T>& out) {
     auto type = reader.peek();
     if (!type) return std::unexpected(type.error());
-    if (*type == JsonType::null) {
+    if (*type == Type::null) {
         if (auto null = reader.read_null(); !null) return std::unexpected(null.error());
         out.reset();
         return {};
@@ -141,7 +141,7 @@ JsonResult<void> read_json(JsonReader& reader, std::optional<T>& out) {
 }
 
 template <class T>
-void write_json(JsonWriter& writer, const std::optional<T>& value) {
+void write_json(Writer& writer, const std::optional<T>& value) {
     if (value)
         write_json(writer, *value);
     else
@@ -154,25 +154,25 @@ enum class Presence : bool { optional, required };
 
 // One member of a record's key table.
 template <class R>
-struct JsonMember {
+struct Member {
     std::string_view key;
     Presence presence = Presence::required;
-    JsonResult<void> (*read)(JsonReader&, R&) = nullptr;
+    Result<void> (*read)(Reader&, R&) = nullptr;
     // Sets the value an absent optional member takes.
     void (*fill_default)(R&) = nullptr;
-    void (*write)(JsonWriter&, const R&) = nullptr;
+    void (*write)(Writer&, const R&) = nullptr;
 };
 
-// A record's key table and the texts its errors name: "struct SimParams" and
-// "struct SimParams with 37 elements".
+// A record's key table and the name its errors give it ("struct SimParams"; a
+// short array form is "invalid length 3, expected struct SimParams with 37
+// elements", the count taken from the table).
 template <class R>
-struct JsonRecordForm {
+struct RecordForm {
     std::string_view type_text;
-    std::string_view length_text;
-    std::span<const JsonMember<R>> members;
+    std::span<const Member<R>> members;
 };
 
-namespace json_detail {
+namespace detail {
 template <auto Ptr>
 struct MemberPointer;
 template <class R, class T, T R::*Ptr>
@@ -180,18 +180,18 @@ struct MemberPointer<Ptr> {
     using Record = R;
     using Type = T;
 };
-}  // namespace json_detail
+}  // namespace detail
 
 // A member the reader requires.
 template <auto Ptr>
 constexpr auto required_member(std::string_view key) {
-    using R = typename json_detail::MemberPointer<Ptr>::Record;
-    return JsonMember<R>{
+    using R = typename detail::MemberPointer<Ptr>::Record;
+    return Member<R>{
         key,
         Presence::required,
-        [](JsonReader& reader, R& record) { return read_json(reader, record.*Ptr); },
+        [](Reader& reader, R& record) { return read_json(reader, record.*Ptr); },
         nullptr,
-        [](JsonWriter& writer, const R& record) { write_json(writer, record.*Ptr); },
+        [](Writer& writer, const R& record) { write_json(writer, record.*Ptr); },
     };
 }
 
@@ -199,34 +199,34 @@ constexpr auto required_member(std::string_view key) {
 // default is given).
 template <auto Ptr, auto... Default>
 constexpr auto optional_member(std::string_view key) {
-    using R = typename json_detail::MemberPointer<Ptr>::Record;
-    using T = typename json_detail::MemberPointer<Ptr>::Type;
+    using R = typename detail::MemberPointer<Ptr>::Record;
+    using T = typename detail::MemberPointer<Ptr>::Type;
     static_assert(sizeof...(Default) <= 1);
-    return JsonMember<R>{
+    return Member<R>{
         key,
         Presence::optional,
-        [](JsonReader& reader, R& record) { return read_json(reader, record.*Ptr); },
+        [](Reader& reader, R& record) { return read_json(reader, record.*Ptr); },
         [](R& record) {
             if constexpr (sizeof...(Default) == 1)
                 record.*Ptr = T(Default...);
             else
                 record.*Ptr = T{};
         },
-        [](JsonWriter& writer, const R& record) { write_json(writer, record.*Ptr); },
+        [](Writer& writer, const R& record) { write_json(writer, record.*Ptr); },
     };
 }
 
 // Reads a record in object or array form into `out`; on an error `out` is left
 // as it was.
 template <class R>
-JsonResult<void> read_record(JsonReader& reader, const JsonRecordForm<R>& form, R& out) {
+[[nodiscard]] Result<void> read_record(Reader& reader, const RecordForm<R>& form, R& out) {
     constexpr std::size_t kMaxMembers = 64;
     auto type = reader.peek();
     if (!type) return std::unexpected(type.error());
     R record{};
     const auto members = form.members;
     suite::check(members.size() <= kMaxMembers, "read_record: too many members in a key table");
-    if (*type == JsonType::object) {
+    if (*type == Type::object) {
         if (auto open = reader.begin_object(); !open) return std::unexpected(open.error());
         std::bitset<kMaxMembers> seen;
         while (true) {
@@ -242,7 +242,7 @@ JsonResult<void> read_record(JsonReader& reader, const JsonRecordForm<R>& form, 
             }
             if (seen[index])
                 return std::unexpected(
-                    reader.error_at(reader.token_offset(), JsonErrorKind::duplicate_field,
+                    reader.error_at(reader.token_offset(), ErrorKind::duplicate_field,
                                     "duplicate field `" + std::string(members[index].key) + "`"));
             seen[index] = true;
             if (auto value = members[index].read(reader, record); !value)
@@ -252,11 +252,11 @@ JsonResult<void> read_record(JsonReader& reader, const JsonRecordForm<R>& form, 
             if (seen[i]) continue;
             if (members[i].presence == Presence::required)
                 return std::unexpected(
-                    reader.error_at(reader.token_offset(), JsonErrorKind::missing_field,
+                    reader.error_at(reader.token_offset(), ErrorKind::missing_field,
                                     "missing field `" + std::string(members[i].key) + "`"));
             members[i].fill_default(record);
         }
-    } else if (*type == JsonType::array) {
+    } else if (*type == Type::array) {
         if (auto open = reader.begin_array(); !open) return std::unexpected(open.error());
         std::size_t i = 0;
         for (; i < members.size(); ++i) {
@@ -268,11 +268,12 @@ JsonResult<void> read_record(JsonReader& reader, const JsonRecordForm<R>& form, 
         if (i == members.size()) {
             auto more = reader.next_element();
             if (!more) return std::unexpected(more.error());
-            if (*more) return std::unexpected(json_detail::trailing_characters(reader));
+            if (*more) return std::unexpected(detail::trailing_characters(reader));
         }
         for (std::size_t missing = i; missing < members.size(); ++missing) {
             if (members[missing].presence == Presence::required)
-                return std::unexpected(json_detail::invalid_length(reader, missing, form.length_text));
+                return std::unexpected(detail::invalid_length(
+                    reader, missing, detail::record_length_text(form.type_text, members.size())));
             members[missing].fill_default(record);
         }
     } else {
@@ -284,9 +285,9 @@ JsonResult<void> read_record(JsonReader& reader, const JsonRecordForm<R>& form, 
 
 // Writes every member of a record in table order.
 template <class R>
-void write_record(JsonWriter& writer, const JsonRecordForm<R>& form, const R& record) {
+void write_record(Writer& writer, const RecordForm<R>& form, const R& record) {
     writer.begin_object();
-    for (const JsonMember<R>& member : form.members) {
+    for (const Member<R>& member : form.members) {
         writer.key(member.key);
         member.write(writer, record);
     }
@@ -295,19 +296,11 @@ void write_record(JsonWriter& writer, const JsonRecordForm<R>& form, const R& re
 
 // ---- Whole texts ------------------------------------------------------------
 
-// Reads one T at the reader's position: the value, or the first error.
+// One value of type T read from `text` by `options`; only white space may follow
+// it ("trailing characters" otherwise).
 template <class T>
-JsonResult<T> deserialize(JsonReader& reader) {
-    T value{};
-    if (auto read = read_json(reader, value); !read) return std::unexpected(read.error());
-    return value;
-}
-
-// One value of type T read from `text`, which may hold only whitespace after it
-// ("trailing characters" otherwise).
-template <class T>
-JsonResult<T> from_json_text(std::string_view text) {
-    JsonReader reader(text);
+[[nodiscard]] Result<T> from_json_text(std::string_view text, Options options = {}) {
+    Reader reader(text, options);
     T value{};
     if (auto read = read_json(reader, value); !read) return std::unexpected(read.error());
     if (auto end = reader.finish(); !end) return std::unexpected(end.error());
@@ -318,9 +311,9 @@ JsonResult<T> from_json_text(std::string_view text) {
 template <class T>
 std::string to_json_text(const T& value) {
     std::string text;
-    JsonWriter writer(text);
+    Writer writer(text);
     write_json(writer, value);
     return text;
 }
 
-}  // namespace florvane
+}  // namespace suite::json

@@ -1,17 +1,17 @@
-#include <florvane-core/json_writer.hpp>
+#include <suite-json/writer.hpp>
 
 #include <charconv>
 #include <cmath>
-#include <limits>
 
 #include <suite-base/check.hpp>
+#include <suite-base/utf8.hpp>
 
-namespace florvane {
+namespace suite::json {
 
 namespace {
 
 // `digits` (significant, no point) times 10^`exponent` for the first digit,
-// laid out by the rules of append_json_number.
+// laid out by the rules of append_number.
 void append_decimal(std::string& out, std::string_view digits, int exponent) {
     const int k = static_cast<int>(digits.size());
     if (exponent < -6 || exponent > 12) {
@@ -39,7 +39,7 @@ void append_decimal(std::string& out, std::string_view digits, int exponent) {
 }
 
 template <class Float>
-void append_number(std::string& out, Float value) {
+void append_floating(std::string& out, Float value) {
     if (!std::isfinite(value)) {
         out.append("null");
         return;
@@ -59,80 +59,99 @@ void append_number(std::string& out, Float value) {
     suite::check(ec == std::errc(), "to_chars of a finite number failed");
     const std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
     const std::size_t e = text.find('e');
-    std::string digits;
-    digits.reserve(e);
+    char digits[32];
+    std::size_t count = 0;
     for (std::size_t i = 0; i < e; ++i)
-        if (text[i] != '.') digits.push_back(text[i]);
+        if (text[i] != '.') digits[count++] = text[i];
     int exponent = 0;
     std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), end, exponent);
-    append_decimal(out, digits, exponent);
+    append_decimal(out, std::string_view(digits, count), exponent);
+}
+
+template <class Integer>
+void append_integer(std::string& out, Integer value) {
+    char buffer[24];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, end);
+}
+
+// The escape of an ASCII byte, or nullptr when it goes as it is.
+const char* escape_of(unsigned char c) {
+    switch (c) {
+        case '"':
+            return "\\\"";
+        case '\\':
+            return "\\\\";
+        case '\b':
+            return "\\b";
+        case '\t':
+            return "\\t";
+        case '\n':
+            return "\\n";
+        case '\f':
+            return "\\f";
+        case '\r':
+            return "\\r";
+        default:
+            return nullptr;
+    }
 }
 
 }  // namespace
 
-void append_json_number(std::string& out, float value) {
-    append_number(out, value);
+void append_number(std::string& out, float value) {
+    append_floating(out, value);
 }
-void append_json_number(std::string& out, double value) {
-    append_number(out, value);
+void append_number(std::string& out, double value) {
+    append_floating(out, value);
 }
 
-void append_json_string(std::string& out, std::string_view text) {
+void append_string(std::string& out, std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
     out.push_back('"');
     std::size_t run = 0;  // start of the bytes not yet copied
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    for (std::size_t i = 0; i < text.size();) {
         const auto c = static_cast<unsigned char>(text[i]);
-        const char* escape = nullptr;
-        switch (c) {
-            case '"':
-                escape = "\\\"";
-                break;
-            case '\\':
-                escape = "\\\\";
-                break;
-            case '\b':
-                escape = "\\b";
-                break;
-            case '\t':
-                escape = "\\t";
-                break;
-            case '\n':
-                escape = "\\n";
-                break;
-            case '\f':
-                escape = "\\f";
-                break;
-            case '\r':
-                escape = "\\r";
-                break;
-            default:
-                if (c >= 0x20) continue;
+        if (c >= 0x80) {
+            const std::size_t length = suite::utf8_sequence_length(text.substr(i));
+            if (length > 0) {
+                i += length;
+                continue;
+            }
+            out.append(text.substr(run, i - run));
+            out.append("\xEF\xBF\xBD");
+            i += suite::decode_utf8_at(text, i).length;
+            run = i;
+            continue;
+        }
+        if (c >= 0x20 && c != '"' && c != '\\') {
+            ++i;
+            continue;
         }
         out.append(text.substr(run, i - run));
-        run = i + 1;
-        if (escape) {
+        if (const char* escape = escape_of(c)) {
             out.append(escape);
         } else {
             out.append("\\u00");
             out.push_back(kHex[c >> 4]);
             out.push_back(kHex[c & 0xF]);
         }
+        run = ++i;
     }
     out.append(text.substr(run));
     out.push_back('"');
 }
 
-void JsonWriter::new_line(std::size_t level) {
+void Writer::new_line(std::size_t level) {
     out_.push_back('\n');
     out_.append(level * 2, ' ');
 }
 
-void JsonWriter::before_value() {
+void Writer::before_value() {
     if (frames_.empty()) return;
     Frame& frame = frames_.back();
     if (frame.is_object) {
-        suite::check(after_key_, "JsonWriter: an object member needs its key first");
+        suite::check(after_key_, "json::Writer: an object member needs its key first");
         after_key_ = false;
         return;
     }
@@ -141,69 +160,79 @@ void JsonWriter::before_value() {
     new_line(frames_.size());
 }
 
-void JsonWriter::open(char bracket, bool is_object) {
+void Writer::open(char bracket, bool is_object) {
     before_value();
     out_.push_back(bracket);
     frames_.push_back({is_object, false});
 }
 
-void JsonWriter::close(char bracket, bool is_object) {
+void Writer::close(char bracket, bool is_object) {
     suite::check(!frames_.empty() && frames_.back().is_object == is_object && !after_key_,
-                 "JsonWriter: close does not match the open object or array");
+                 "json::Writer: close does not match the open object or array");
     const bool has_member = frames_.back().has_member;
     frames_.pop_back();
     if (has_member) new_line(frames_.size());
     out_.push_back(bracket);
 }
 
-void JsonWriter::begin_object() {
+void Writer::begin_object() {
     open('{', true);
 }
-void JsonWriter::end_object() {
+void Writer::end_object() {
     close('}', true);
 }
-void JsonWriter::begin_array() {
+void Writer::begin_array() {
     open('[', false);
 }
-void JsonWriter::end_array() {
+void Writer::end_array() {
     close(']', false);
 }
 
-void JsonWriter::key(std::string_view name) {
+void Writer::key(std::string_view name) {
     suite::check(!frames_.empty() && frames_.back().is_object && !after_key_,
-                 "JsonWriter: a key outside an object");
+                 "json::Writer: a key outside an object");
     Frame& frame = frames_.back();
     if (frame.has_member) out_.push_back(',');
     frame.has_member = true;
     new_line(frames_.size());
-    append_json_string(out_, name);
+    append_string(out_, name);
     out_.append(": ");
     after_key_ = true;
 }
 
-void JsonWriter::null() {
+void Writer::null() {
     before_value();
     out_.append("null");
 }
 
-void JsonWriter::boolean(bool value) {
+void Writer::boolean(bool value) {
     before_value();
     out_.append(value ? "true" : "false");
 }
 
-void JsonWriter::number(float value) {
+void Writer::number(float value) {
     before_value();
-    append_json_number(out_, value);
+    append_number(out_, value);
 }
 
-void JsonWriter::unsigned_integer(std::uint64_t value) {
+void Writer::number(double value) {
     before_value();
-    out_.append(std::to_string(value));
+    append_number(out_, value);
 }
 
-void JsonWriter::string(std::string_view text) {
+void Writer::unsigned_integer(std::uint64_t value) {
     before_value();
-    append_json_string(out_, text);
+    append_integer(out_, value);
 }
 
-}  // namespace florvane
+void Writer::signed_integer(std::int64_t value) {
+    before_value();
+    append_integer(out_, value);
+}
+
+void Writer::string(std::string_view text) {
+    before_value();
+    append_string(out_, text);
+}
+
+}  // namespace suite::json
