@@ -6,6 +6,11 @@
 
 namespace vossmer::compositor {
 
+const RareAttrs& NodeBase::default_rare() {
+    static const RareAttrs defaults;
+    return defaults;
+}
+
 namespace detail {
 
 void take_attrs(NodeBase& node, ViewAttrs&& attrs) {
@@ -37,7 +42,8 @@ layout::NodeId place_layout_node(layout::LayoutTree& tree, layout::Style&& style
 }
 
 void record_leaf(MountedMaps& maps, layout::NodeId id, const NodeBase& node) {
-    if (node.rare.intrinsic_size) maps.sizes.insert_or_assign(id.raw(), *node.rare.intrinsic_size);
+    if (node.rare_box && node.rare_box->intrinsic_size)
+        maps.sizes.insert_or_assign(id.raw(), *node.rare_box->intrinsic_size);
     if (node.text && !node.text->runs) maps.measures.insert_or_assign(id.raw(), TextMeasure::of(*node.text));
 }
 

@@ -152,16 +152,16 @@ TEST(Mount, NodesCarryTheirViewsAttributesOrTheRareDefaults) {
     const Mounted<Msg> m = mount(tree, V().children(list(std::move(rich))));
 
     const MountedNode<Msg>& plain = m.nodes[0];
-    EXPECT_EQ(plain.rare.cursor, Cursor::unset);
-    EXPECT_EQ(plain.rare.image_fit, ImageFit::automatic);
-    EXPECT_FALSE(plain.rare.blend);
-    EXPECT_TRUE(plain.rare.effects.empty() && plain.rare.masks.empty());
+    EXPECT_EQ(plain.rare().cursor, Cursor::unset);
+    EXPECT_EQ(plain.rare().image_fit, ImageFit::automatic);
+    EXPECT_FALSE(plain.rare().blend);
+    EXPECT_TRUE(plain.rare().effects.empty() && plain.rare().masks.empty());
     EXPECT_EQ(plain.slots, SlotSet{});
     EXPECT_FALSE(plain.memo_key || plain.has_layout_builder || plain.underlay);
 
     const MountedNode<Msg>& node = m.nodes[1];
-    EXPECT_EQ(node.rare.cursor, Cursor::grab);
-    EXPECT_EQ(node.rare.focus_id, 9u);
+    EXPECT_EQ(node.rare().cursor, Cursor::grab);
+    EXPECT_EQ(node.rare().focus_id, 9u);
     EXPECT_EQ(node.background, (raster::Color{0, 1, 0, 1}));
     EXPECT_EQ(node.radius, 4);
     EXPECT_TRUE(node.clip);

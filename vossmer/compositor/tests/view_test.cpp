@@ -74,31 +74,31 @@ TEST(ViewBuilders, FirstRareBuilderCreatesDefaultsAndLaterOnesKeepEarlierSetting
     const std::vector<Case> cases = {
         {"border", [](V v) { return std::move(v).border(2, kRed); },
          [](const ViewRare<Msg>& r) {
-             return r.attrs.border == BorderSpec{kRed, 2};
+             return r.border == BorderSpec{kRed, 2};
          }},
         {"shadow",
          [](V v) {
              return std::move(v).shadow({kRed, 3, 1, 2, 0});
          },
-         [](const ViewRare<Msg>& r) { return r.attrs.shadow && r.attrs.shadow->blur == 3; }},
+         [](const ViewRare<Msg>& r) { return r.shadow && r.shadow->blur == 3; }},
         {"cursor", [](V v) { return std::move(v).cursor(Cursor::pointing_hand); },
-         [](const ViewRare<Msg>& r) { return r.attrs.cursor == Cursor::pointing_hand; }},
+         [](const ViewRare<Msg>& r) { return r.cursor == Cursor::pointing_hand; }},
         {"transform", [](V v) { return std::move(v).transform(raster::Affine::translate(3, 4)); },
-         [](const ViewRare<Msg>& r) { return r.attrs.transform == raster::Affine::translate(3, 4); }},
+         [](const ViewRare<Msg>& r) { return r.transform == raster::Affine::translate(3, 4); }},
         {"repaint_boundary", [](V v) { return std::move(v).repaint_boundary(77); },
-         [](const ViewRare<Msg>& r) { return r.attrs.boundary_id == 77u; }},
+         [](const ViewRare<Msg>& r) { return r.boundary_id == 77u; }},
         {"animated_enter", [](V v) { return std::move(v).animated_enter(5, 200ms); },
-         [](const ViewRare<Msg>& r) { return r.attrs.anim && r.attrs.anim->key == 5; }},
+         [](const ViewRare<Msg>& r) { return r.anim && r.anim->key == 5; }},
         {"paint_over",
          [](V v) { return std::move(v).paint_over([](raster::Scene&, text::Typesetter&, const Rect&) {}); },
-         [](const ViewRare<Msg>& r) { return r.attrs.over_painter != nullptr; }},
+         [](const ViewRare<Msg>& r) { return r.over_painter != nullptr; }},
         {"gpu_paint_with",
          [](V v) {
              return std::move(v).gpu_paint_with([](const gpu::Device&, const gpu::Queue&,
                                                    gpu::CommandEncoder&, const gpu::TextureView&, const Rect&,
                                                    std::uint32_t, std::uint32_t) {});
          },
-         [](const ViewRare<Msg>& r) { return r.attrs.gpu_painter != nullptr; }},
+         [](const ViewRare<Msg>& r) { return r.gpu_painter != nullptr; }},
         {"on_click_at",
          [](V v) {
              return std::move(v).on_click_at([](float, float, float, float) { return std::optional<Msg>(); });
@@ -136,7 +136,7 @@ TEST(ViewBuilders, FirstRareBuilderCreatesDefaultsAndLaterOnesKeepEarlierSetting
         V v = c.build(V());
         ASSERT_TRUE(v.rare);
         EXPECT_TRUE(c.set(*v.rare));
-        RareAttrs attrs = v.rare->attrs;
+        RareAttrs attrs = *v.rare;
         // Undo the builder's own field; what remains must be the defaults.
         const RareAttrs defaults;
         attrs.border = defaults.border;
@@ -215,12 +215,12 @@ TEST(ViewBuilders, ChildrenTwiceKeepsTheSecondList) {
 
 TEST(ViewBuilders, AnimationBuildersReplaceTheWholeRecord) {
     const V from = V().animated_enter_from(3, 150ms, raster::Affine::scale(0.5, 0.5));
-    ASSERT_TRUE(from.rare->attrs.anim);
-    EXPECT_EQ(from.rare->attrs.anim->enter_from, raster::Affine::scale(0.5, 0.5));
+    ASSERT_TRUE(from.rare->anim);
+    EXPECT_EQ(from.rare->anim->enter_from, raster::Affine::scale(0.5, 0.5));
 
     const V inout =
         V().animated_enter_from(3, 150ms, raster::Affine::scale(0.5, 0.5)).animated_inout(4, 90ms);
-    const AnimSpec& a = *inout.rare->attrs.anim;
+    const AnimSpec& a = *inout.rare->anim;
     EXPECT_EQ(a.key, 4u);
     EXPECT_EQ(a.duration, 90ms);
     EXPECT_FALSE(a.enter_from) << "the start transform is gone";
@@ -229,7 +229,7 @@ TEST(ViewBuilders, AnimationBuildersReplaceTheWholeRecord) {
     EXPECT_FALSE(a.ghost_under || a.ghost_hold);
     EXPECT_EQ(a.easing, motion::ease_out_cubic);
 
-    const AnimSpec& enter = *V().animated_enter(1, 10ms).rare->attrs.anim;
+    const AnimSpec& enter = *V().animated_enter(1, 10ms).rare->anim;
     EXPECT_TRUE(enter.enter && enter.fade);
     EXPECT_FALSE(enter.exit);
 }

@@ -67,15 +67,17 @@ layout::NodeId mount_recursive(layout::LayoutTree& tree, View<Msg>&& view,
         detail::take_attrs(node, std::move(view.attrs));
         node.on_click = std::move(view.click_message);
         if (view.rare) {
+            // The message slots move out; the rest of the box becomes the node's.
             ViewRare<Msg>& rare = *view.rare;
-            node.rare = std::move(rare.attrs);
             node.input = std::move(rare.input);
             if (rare.memo) {
                 node.memo_key = rare.memo->key;
                 memo = true;
+                rare.memo.reset();
             }
             node.has_layout_builder = rare.layout_builder != nullptr;
-            view.rare.reset();
+            rare.layout_builder.reset();
+            node.rare_box = std::move(view.rare);
         }
         node.slots = node.input.set_slots(node.on_click.has_value());
     }

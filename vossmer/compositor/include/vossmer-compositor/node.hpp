@@ -41,8 +41,8 @@ struct NodeBase {
     bool over_layer = false;
     bool clip = false;
     std::optional<SemanticsSpec> semantics;
-    // The view's rare attributes, or their defaults.
-    RareAttrs rare;
+    // The view's rare record, kept in its box; none when the view had none.
+    std::unique_ptr<RareAttrs> rare_box;
 
     // Key of the view's memo marker (its builder is taken before mounting).
     std::optional<std::uint64_t> memo_key;
@@ -52,6 +52,15 @@ struct NodeBase {
     std::shared_ptr<const raster::Scene> underlay;
     // Which message slots of the node are set.
     SlotSet slots;
+
+    // The rare attributes, or their defaults when the view had none.
+    const RareAttrs& rare() const { return rare_box ? *rare_box : default_rare(); }
+    // The rare attributes, created with their defaults when absent.
+    RareAttrs& rare_mut() {
+        if (!rare_box) rare_box = std::make_unique<RareAttrs>();
+        return *rare_box;
+    }
+    static const RareAttrs& default_rare();
 };
 
 template <typename Msg>

@@ -75,7 +75,16 @@ struct TranslateFraction {
     friend constexpr bool operator==(const TranslateFraction&, const TranslateFraction&) = default;
 };
 
+// Polymorphic only so that a view's rare record (which extends this with its
+// message slots) becomes its mounted node's record without a copy.
 struct RareAttrs {
+    RareAttrs() = default;
+    RareAttrs(const RareAttrs&) = default;
+    RareAttrs(RareAttrs&&) = default;
+    RareAttrs& operator=(const RareAttrs&) = default;
+    RareAttrs& operator=(RareAttrs&&) = default;
+    virtual ~RareAttrs() = default;
+
     // Shape and decoration. `corner_radii` (top-left, top-right, bottom-right,
     // bottom-left) overrides the uniform radius.
     std::optional<std::array<double, 4>> corner_radii;

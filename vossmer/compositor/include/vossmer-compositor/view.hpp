@@ -79,8 +79,7 @@ struct MemoNode {
 };
 
 template <typename Msg>
-struct ViewRare {
-    RareAttrs attrs;
+struct ViewRare : RareAttrs {
     MessageSlots<Msg> input;
     std::optional<MemoNode<Msg>> memo;
     // Builds the node's only child from the size layout gave the node.
@@ -107,7 +106,7 @@ class View {
         if (!rare) rare = std::make_unique<ViewRare<Msg>>();
         return *rare;
     }
-    RareAttrs& rare_attrs_mut() { return rare_mut().attrs; }
+    RareAttrs& rare_attrs_mut() { return rare_mut(); }
 
     View children(std::vector<View> list) && {
         child_views = std::move(list);
