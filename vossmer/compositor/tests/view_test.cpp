@@ -229,7 +229,8 @@ TEST(ViewBuilders, AnimationBuildersReplaceTheWholeRecord) {
     EXPECT_FALSE(a.ghost_under || a.ghost_hold);
     EXPECT_EQ(a.easing, motion::ease_out_cubic);
 
-    const AnimSpec& enter = *V().animated_enter(1, 10ms).rare->anim;
+    const V entering = V().animated_enter(1, 10ms);
+    const AnimSpec& enter = *entering.rare->anim;
     EXPECT_TRUE(enter.enter && enter.fade);
     EXPECT_FALSE(enter.exit);
 }
