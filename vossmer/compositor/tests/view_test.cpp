@@ -266,6 +266,31 @@ TEST(ViewBuilders, ReplacingAHandlerReleasesThePreviousOne) {
     EXPECT_EQ((*v.rare->input.on_drag)(true, 0, 0), Msg(Clicked{3}));
 }
 
+TEST(MessageSlots, SetSlotsNamesEverySlotThatHoldsSomething) {
+    MessageSlots<Msg> slots;
+    EXPECT_EQ(slots.set_slots(false), SlotSet{});
+    const Msg m = Entered{};
+    auto some = [](auto...) { return std::optional<Msg>(); };
+    slots.on_right_click = slots.on_middle_click = slots.on_pointer_enter = slots.on_pointer_leave = m;
+    slots.on_double_tap = slots.on_long_press = m;
+    slots.on_click_at = slots.on_click_rect = slots.on_right_click_at = slots.on_right_click_screen =
+        make_handler<std::optional<Msg>(float, float, float, float)>(some);
+    slots.on_pointer_move = slots.on_double_tap_at = slots.on_long_press_at = slots.on_click_at;
+    slots.on_drag = make_handler<std::optional<Msg>(bool, float, float)>(some);
+    slots.on_drag_at = slots.on_drag_fling =
+        make_handler<std::optional<Msg>(bool, float, float, float, float)>(some);
+    slots.on_drop = make_handler<std::optional<Msg>(std::uint64_t)>(some);
+    slots.on_scroll = make_handler<std::optional<Msg>(float, float)>(some);
+    slots.on_scroll_consume =
+        make_handler<ScrollUse<Msg>(float, float)>([](float, float) { return ScrollUse<Msg>{}; });
+    slots.on_scale = slots.on_rotate =
+        make_handler<std::optional<Msg>(GesturePhase, float, float, float)>(some);
+    const SlotSet all = slots.set_slots(true);
+    EXPECT_EQ(std::popcount(all.bits), static_cast<int>(Slot::on_long_press_at) + 1);
+    EXPECT_TRUE(all.has(Slot::on_click));
+    EXPECT_FALSE(slots.set_slots(false).has(Slot::on_click));
+}
+
 TEST(ViewBuilders, CensoCountsViewsAndRareRecords) {
     std::vector<V> kids;
     kids.push_back(V().cursor(Cursor::text));

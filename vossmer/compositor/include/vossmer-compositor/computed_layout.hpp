@@ -20,7 +20,7 @@ struct LayoutError {
     Kind kind = Kind::Engine;
     std::string message;  // the engine's text
 
-    static LayoutError engine(layout::TreeError error);
+    [[nodiscard]] static LayoutError engine(layout::TreeError error);
     // "vossmer-layout: " and the message.
     std::string display() const;
     // The variant and the message, for logs.
