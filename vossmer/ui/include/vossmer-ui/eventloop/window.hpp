@@ -1,7 +1,9 @@
 #pragma once
 // A window of the shell as the application holds it: a shared handle whose
 // copies all name the same window, which closes when the last copy goes.
-// Used on the UI thread only.
+// Used on the UI thread only, and released before the event loop that made it
+// (the loop's end shuts the platform's windows down; only the GPU layer's
+// `hal::Ventana` share may outlive it).
 
 #include <vossmer-ui/eventloop/backend.hpp>
 
