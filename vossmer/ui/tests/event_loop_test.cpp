@@ -164,10 +164,18 @@ TEST_F(EventLoopTest, ExitFromAHandlerEndsTheLoopAtOnce) {
     EXPECT_EQ(app.log, (std::vector<std::string>{"resumed", "about_to_wait", "1: close"}));
 }
 
-TEST_F(EventLoopTest, ATooLongLoopEndsWithAnError) {
-    fake.set_pass_limit(3);
-    app.on_wait = [](ActiveEventLoop& loop) { loop.set_control_flow(ControlFlow::poll()); };
-    const auto result = run();
+TEST_F(EventLoopTest, AFailedWaitOrATooLongLoopEndsTheLoopWithAnError) {
+    {
+        fake.fail_next_wait("espera rota");
+        const auto result = run();
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error(), "espera rota");
+    }
+    auto backend = std::make_unique<FakeBackend>();
+    backend->set_pass_limit(3);
+    Recorder spinning;
+    spinning.on_wait = [](ActiveEventLoop& loop) { loop.set_control_flow(ControlFlow::poll()); };
+    const auto result = EventLoop<int>(std::move(backend)).run(spinning);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), "fake: demasiadas pasadas del loop");
 }

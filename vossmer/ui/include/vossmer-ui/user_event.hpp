@@ -100,6 +100,8 @@ using UserEvent = std::variant<user_event::Message<Msg>, user_event::Quit, user_
                                user_event::CloseWindow, user_event::Minimize, user_event::Fullscreen,
                                user_event::Wake, user_event::Accessibility, user_event::FileDropped>;
 
+static_assert(std::variant_size_v<UserEvent<int>> == 9);
+
 // The `UserEvent::Msg` alternative holding `message`.
 template <class Msg>
 UserEvent<Msg> message_event(Msg message) {

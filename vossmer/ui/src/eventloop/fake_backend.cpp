@@ -201,6 +201,7 @@ std::expected<void, std::string> FakeBackend::wait_for_events(const ControlFlow&
                                                               std::vector<LoopEvent>& batch) {
     waits_.push_back(flow);
     if (waits_.size() > pass_limit_) return std::unexpected(std::string("fake: demasiadas pasadas del loop"));
+    if (next_wait_error_) return std::unexpected(*std::exchange(next_wait_error_, std::nullopt));
 
     const bool woken = waker_->take();
     const Batch* next = script_.empty() ? nullptr : &script_.front();

@@ -10,6 +10,8 @@
 // earlier; polls and waits on a due batch leave it alone. When the script is
 // done, nothing is pending and the loop waits without limit, the loop ends
 // normally (or, with `Idle::Block`, waits in real time for a proxy wake).
+// A proxy wake is delivered first in its pass, before the scripted batch.
+// Windows get the ids 1, 2, 3... in creation order.
 
 #include <vossmer-ui/eventloop/backend.hpp>
 
@@ -61,6 +63,9 @@ class FakeBackend final : public Backend {
     void set_pass_limit(std::size_t passes) { pass_limit_ = passes; }
     // The next window creation fails with this text.
     void fail_next_window(std::string error) { next_window_error_ = std::move(error); }
+    // The next wait fails with this text, as a platform's broken wait would:
+    // the loop ends with it.
+    void fail_next_wait(std::string error) { next_wait_error_ = std::move(error); }
     // Physical pixels per logical pixel of new windows; 1 by default.
     void set_scale_factor(double scale) { scale_factor_ = scale; }
 
@@ -105,6 +110,7 @@ class FakeBackend final : public Backend {
     Idle idle_ = Idle::End;
     std::size_t pass_limit_ = 10'000;
     std::optional<std::string> next_window_error_;
+    std::optional<std::string> next_wait_error_;
     double scale_factor_ = 1.0;
     std::uint64_t next_id_ = 1;
 };
