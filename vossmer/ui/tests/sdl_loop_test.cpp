@@ -30,6 +30,18 @@ bool has_display() {
     return std::getenv("DISPLAY") != nullptr;
 }
 
+// Set once a test of this process has made its loop: a second one would fail
+// by design, so when the whole binary runs in one process the later tests
+// skip.
+bool loop_made = false;
+
+#define SKIP_WITHOUT_A_FRESH_PROCESS()                                                       \
+    do {                                                                                     \
+        if (!has_display()) GTEST_SKIP() << "no X display (./dev test starts Xvfb)";         \
+        if (loop_made) GTEST_SKIP() << "one SDL loop per process: run this test on its own"; \
+        loop_made = true;                                                                    \
+    } while (false)
+
 // The window's map state on the X server.
 int map_state(SDL_Window* window) {
     SDL_SysWMinfo info;
@@ -115,7 +127,7 @@ struct WindowTour : ApplicationHandler<int> {
 };
 
 TEST(SdlLoopTest, AHiddenWindowIsShownTitledRedrawnAndWokenFromOtherThreads) {
-    if (!has_display()) GTEST_SKIP() << "no X display (./dev test starts Xvfb)";
+    SKIP_WITHOUT_A_FRESH_PROCESS();
     auto loop = EventLoop<int>::create();
     ASSERT_TRUE(loop) << loop.error();
     const auto proxy = loop->create_proxy();
@@ -153,7 +165,7 @@ struct Counter : ApplicationHandler<Post> {
 };
 
 TEST(SdlLoopTest, EightThreadsPostAThousandMessagesEachWhileTheLoopSleeps) {
-    if (!has_display()) GTEST_SKIP() << "no X display (./dev test starts Xvfb)";
+    SKIP_WITHOUT_A_FRESH_PROCESS();
     auto loop = EventLoop<Post>::create();
     ASSERT_TRUE(loop) << loop.error();
     const auto handle = Handle<Post>::proxy(loop->create_proxy());
@@ -178,6 +190,7 @@ TEST(SdlLoopTest, EightThreadsPostAThousandMessagesEachWhileTheLoopSleeps) {
 }
 
 TEST(SdlLoopTest, WithoutADisplayCreationFailsWithSdlsText) {
+    if (loop_made) GTEST_SKIP() << "one SDL loop per process: run this test on its own";
     suite::testing::ScopedEnv no_display("DISPLAY", std::nullopt);
     suite::testing::ScopedEnv x11("SDL_VIDEODRIVER", "x11");
     auto loop = EventLoop<int>::create();
@@ -187,7 +200,7 @@ TEST(SdlLoopTest, WithoutADisplayCreationFailsWithSdlsText) {
 }
 
 TEST(SdlLoopTest, ASecondCreationInOneProcessFails) {
-    if (!has_display()) GTEST_SKIP() << "no X display (./dev test starts Xvfb)";
+    SKIP_WITHOUT_A_FRESH_PROCESS();
     auto first = EventLoop<int>::create();
     ASSERT_TRUE(first) << first.error();
     auto second = EventLoop<int>::create();
