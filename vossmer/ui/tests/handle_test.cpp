@@ -137,10 +137,30 @@ TEST(HandleTest, SpawnPerKind) {
     }
 }
 
-TEST(HandleTest, ADetachedHandleStartsNoPeriodicThread) {
+TEST(HandleTest, PeriodicOnADetachedHandleStartsNothingAndOnALiftedOneCallsFromItsThread) {
     const std::size_t before = thread_count();
     Handle<int>::detached().spawn_periodic(1ms, [] { return 1; });
     EXPECT_EQ(thread_count(), before);
+
+    // The lifted thread runs for the life of the process: what it touches is
+    // shared with it.
+    struct Calls {
+        std::mutex mutex;
+        std::condition_variable cv;
+        std::vector<std::pair<int, std::thread::id>> seen;
+    };
+    auto calls = std::make_shared<Calls>();
+    Handle<int>::lifted([calls](int m) {
+        std::lock_guard lock(calls->mutex);
+        calls->seen.emplace_back(m, std::this_thread::get_id());
+        calls->cv.notify_all();
+    }).spawn_periodic(5ms, [n = 0]() mutable { return n++; });
+    std::unique_lock lock(calls->mutex);
+    ASSERT_TRUE(calls->cv.wait_for(lock, 10s, [&] { return calls->seen.size() >= 3; }));
+    EXPECT_EQ(calls->seen[0].first, 0);
+    EXPECT_EQ(calls->seen[2].first, 2);
+    EXPECT_NE(calls->seen[0].second, std::this_thread::get_id());
+    EXPECT_EQ(calls->seen[0].second, calls->seen[2].second);
 }
 
 TEST(HandleTest, PeriodicPostsFirstAfterOneIntervalAndEndsWithinOneIntervalAfterTheLoop) {
