@@ -1,0 +1,3 @@
+#include "vossmer-text-editor-core/buffer.hpp"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+#include "vossmer-text-editor-core/unicode.hpp"
+
+#include <gtest/gtest.h>
