@@ -67,11 +67,8 @@ std::size_t Buffer::line_to_byte(std::size_t line) const {
 }
 
 Position Buffer::offset_to_pos(std::size_t offset) const {
-    const std::size_t o = clamp(offset);
-    const std::size_t line = rope_.char_to_line(o);
-    std::size_t col = o - rope_.line_to_char(line);
-    if (col > 0 && rope_.splits_crlf(o)) --col;
-    return {line, col};
+    const LineCol at = rope_.line_col(clamp(offset));
+    return {at.line, at.col};
 }
 
 std::size_t Buffer::pos_to_offset(std::size_t line, std::size_t col) const {

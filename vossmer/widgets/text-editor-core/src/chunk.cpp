@@ -5,6 +5,10 @@
 #include <cstring>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "suite-base/utf8.hpp"
 
 namespace vossmer::editor::detail {
@@ -25,6 +29,42 @@ Word load(const char* p) {
     return w;
 }
 
+// The scans look at a block of bytes at a time and get, for a question, one
+// bit per byte of the block (bit k for byte k): SSE2 blocks of 16 bytes where
+// the target has them, else words of 8.
+#if defined(__SSE2__)
+constexpr std::size_t kBlock = 16;
+
+__m128i load_block(const char* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+unsigned bits(__m128i lanes) {
+    return static_cast<unsigned>(_mm_movemask_epi8(lanes));
+}
+
+// Bytes that start a character: not 10xxxxxx, which as signed bytes are the
+// values from -128 to -65.
+unsigned lead_bits(const char* p) {
+    return bits(_mm_cmpgt_epi8(load_block(p), _mm_set1_epi8(-65)));
+}
+
+unsigned lf_bits(const char* p) {
+    return bits(_mm_cmpeq_epi8(load_block(p), _mm_set1_epi8(0x0A)));
+}
+
+// Bytes that may start a break: LF to CR, or the lead byte of NEL, LS or PS.
+unsigned break_candidate_bits(const char* p) {
+    const __m128i x = load_block(p);
+    const __m128i from_lf = _mm_sub_epi8(x, _mm_set1_epi8(0x0A));
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(from_lf, _mm_set1_epi8(3)), from_lf);
+    const __m128i leads = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(static_cast<char>(0xC2))),
+                                       _mm_cmpeq_epi8(x, _mm_set1_epi8(static_cast<char>(0xE2))));
+    return bits(_mm_or_si128(control, leads));
+}
+#else
+constexpr std::size_t kBlock = 8;
+
 // 0x80 in every lane that is zero, exactly (no borrow between lanes).
 Word zero_lanes(Word x) {
     return ~(((x & kLow7) + kLow7) | x | kLow7);
@@ -34,39 +74,41 @@ Word equal_lanes(Word x, unsigned char v) {
     return zero_lanes(x ^ (kOnes * v));
 }
 
-// 0x80 in every lane that starts a character (is not 10xxxxxx).
-Word lead_lanes(Word x) {
-    return ~(x & ~(x << 1)) & kHigh;
+// The lanes' top bits gathered into the low byte.
+unsigned bits(Word lanes) {
+    return static_cast<unsigned>((((lanes >> 7) * 0x0102040810204080ull) >> 56) & 0xFF);
 }
 
-// Whether a lane may start a break: below 0x0E, or a lead byte of NEL, LS, PS.
-bool may_break(Word x) {
-    const Word below = (x - kOnes * 0x0E) & ~x & kHigh;
-    return (below | equal_lanes(x, 0xC2) | equal_lanes(x, 0xE2)) != 0;
+unsigned lead_bits(const char* p) {
+    const Word x = load(p);
+    return bits(~(x & ~(x << 1)) & kHigh);
 }
 
-// Lanes of the word at p that start a break, for lanes whose sequences and
-// following byte lie in the chunk (p + 10 ≤ chunk end).
-Word break_lanes(const char* p) {
-    const Word x0 = load(p), x1 = load(p + 1), x2 = load(p + 2);
-    const Word lf_next = equal_lanes(x1, 0x0A);
-    const Word plain = equal_lanes(x0, 0x0A) | equal_lanes(x0, 0x0B) | equal_lanes(x0, 0x0C) |
-                       (equal_lanes(x0, 0x0D) & ~lf_next);
-    const Word nel = equal_lanes(x0, 0xC2) & equal_lanes(x1, 0x85);
-    const Word line_para =
-        equal_lanes(x0, 0xE2) & equal_lanes(x1, 0x80) & (equal_lanes(x2, 0xA8) | equal_lanes(x2, 0xA9));
-    return plain | nel | line_para;
+unsigned lf_bits(const char* p) {
+    return bits(equal_lanes(load(p), 0x0A));
 }
 
-std::size_t lane_of(Word lanes) {
-    return static_cast<std::size_t>(std::countr_zero(lanes)) / 8;
+unsigned break_candidate_bits(const char* p) {
+    const Word x = load(p);
+    const Word below = ~(((x & kLow7) + kOnes * (0x80 - 0x0E)) | x) & kHigh;  // exact: bytes below 0x0E
+    return bits(below | equal_lanes(x, 0xC2) | equal_lanes(x, 0xE2));
+}
+#endif
+
+// Set bits of a block mask, without a popcount instruction (the baseline
+// x86-64 target has none, and the library call is slow).
+std::size_t count_bits(unsigned m) {
+    m = m - ((m >> 1) & 0x5555u);
+    m = (m & 0x3333u) + ((m >> 2) & 0x3333u);
+    m = (m + (m >> 4)) & 0x0F0Fu;
+    return (m + (m >> 8)) & 0x1Fu;
 }
 
-// Lane of the n-th (from 1) set lane.
-std::size_t nth_lane(Word lanes, std::size_t n) {
+// Index of the n-th (from 1) set bit.
+std::size_t nth_bit(unsigned m, std::size_t n) {
     while (--n > 0)
-        lanes &= lanes - 1;
-    return lane_of(lanes);
+        m &= m - 1;
+    return static_cast<std::size_t>(std::countr_zero(m));
 }
 
 // Whether a break starts at s[i] (a character start), with the character
@@ -93,16 +135,29 @@ bool continuation(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
+// Calls `found(i)` for each break start i of s, in order, until it returns
+// true; returns whether one did.
+template <class Found>
+bool each_break(std::string_view s, bool next_is_lf, Found found) {
+    std::size_t i = 0;
+    for (; i + kBlock <= s.size(); i += kBlock) {
+        for (unsigned m = break_candidate_bits(s.data() + i); m != 0; m &= m - 1) {
+            const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(m));
+            if (break_at(s, at, next_is_lf) && found(at)) return true;
+        }
+    }
+    for (; i < s.size(); ++i)
+        if (!continuation(s[i]) && break_at(s, i, next_is_lf) && found(i)) return true;
+    return false;
+}
+
 // Breaks of s[0, end) counted as a text of its own.
 std::size_t count_breaks(std::string_view s, std::size_t end) {
-    std::size_t n = 0, i = 0;
-    const char* p = s.data();
-    for (; i + 10 <= end; i += 8) {
-        if (may_break(load(p + i))) n += static_cast<std::size_t>(std::popcount(break_lanes(p + i)));
-    }
-    const std::string_view head = s.substr(0, end);
-    for (; i < end; ++i)
-        if (!continuation(s[i]) && break_at(head, i, false)) ++n;
+    std::size_t n = 0;
+    each_break(s.substr(0, end), false, [&n](std::size_t) {
+        ++n;
+        return false;
+    });
     return n;
 }
 
@@ -132,8 +187,8 @@ Summary measure(std::string_view s) {
 
 std::size_t count_chars(std::string_view s) {
     std::size_t n = 0, i = 0;
-    for (; i + 8 <= s.size(); i += 8)
-        n += static_cast<std::size_t>(std::popcount(lead_lanes(load(s.data() + i))));
+    for (; i + kBlock <= s.size(); i += kBlock)
+        n += count_bits(lead_bits(s.data() + i));
     for (; i < s.size(); ++i)
         n += continuation(s[i]) ? 0 : 1;
     return n;
@@ -141,10 +196,10 @@ std::size_t count_chars(std::string_view s) {
 
 std::size_t byte_of_char(std::string_view s, std::size_t k) {
     std::size_t i = 0;
-    for (; i + 8 <= s.size(); i += 8) {
-        const Word lanes = lead_lanes(load(s.data() + i));
-        const auto here = static_cast<std::size_t>(std::popcount(lanes));
-        if (k < here) return i + nth_lane(lanes, k + 1);
+    for (; i + kBlock <= s.size(); i += kBlock) {
+        const unsigned m = lead_bits(s.data() + i);
+        const std::size_t here = count_bits(m);
+        if (k < here) return i + nth_bit(m, k + 1);
         k -= here;
     }
     for (; i < s.size(); ++i) {
@@ -165,29 +220,44 @@ std::size_t breaks_before(std::string_view s, std::size_t b, bool next_is_lf) {
 }
 
 std::size_t after_break(std::string_view s, std::size_t n, bool next_is_lf) {
-    std::size_t i = 0;
-    const char* p = s.data();
-    for (; i + 10 <= s.size(); i += 8) {
-        if (!may_break(load(p + i))) continue;
-        const Word lanes = break_lanes(p + i);
-        const auto here = static_cast<std::size_t>(std::popcount(lanes));
-        if (n <= here) {
-            const std::size_t at = i + nth_lane(lanes, n);
-            return at + sequence_length(static_cast<unsigned char>(s[at]));
+    std::size_t end = std::string_view::npos;
+    each_break(s, next_is_lf, [&](std::size_t at) {
+        if (--n > 0) return false;
+        end = at + sequence_length(static_cast<unsigned char>(s[at]));
+        return true;
+    });
+    return end;
+}
+
+std::size_t last_break_end(std::string_view s, std::size_t b, bool next_is_lf) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    for (std::size_t i = b; i-- > 0;) {
+        switch (byte(i)) {
+            case 0x0A:
+            case 0x0B:
+            case 0x0C:
+                return i + 1;
+            case 0x0D:
+                if (i + 1 < s.size() ? byte(i + 1) != 0x0A : !next_is_lf) return i + 1;
+                break;
+            case 0x85:
+                if (i >= 1 && byte(i - 1) == 0xC2) return i + 1;
+                break;
+            case 0xA8:
+            case 0xA9:
+                if (i >= 2 && byte(i - 1) == 0x80 && byte(i - 2) == 0xE2) return i + 1;
+                break;
+            default:
+                break;
         }
-        n -= here;
     }
-    for (; i < s.size(); ++i) {
-        if (continuation(s[i]) || !break_at(s, i, next_is_lf)) continue;
-        if (--n == 0) return i + sequence_length(static_cast<unsigned char>(s[i]));
-    }
-    return s.size();
+    return std::string_view::npos;
 }
 
 std::size_t count_lfs(std::string_view s) {
     std::size_t n = 0, i = 0;
-    for (; i + 8 <= s.size(); i += 8)
-        n += static_cast<std::size_t>(std::popcount(equal_lanes(load(s.data() + i), 0x0A)));
+    for (; i + kBlock <= s.size(); i += kBlock)
+        n += count_bits(lf_bits(s.data() + i));
     for (; i < s.size(); ++i)
         n += s[i] == '\n' ? 1 : 0;
     return n;
@@ -195,10 +265,10 @@ std::size_t count_lfs(std::string_view s) {
 
 std::size_t after_lf(std::string_view s, std::size_t n) {
     std::size_t i = 0;
-    for (; i + 8 <= s.size(); i += 8) {
-        const Word lanes = equal_lanes(load(s.data() + i), 0x0A);
-        const auto here = static_cast<std::size_t>(std::popcount(lanes));
-        if (n <= here) return i + nth_lane(lanes, n) + 1;
+    for (; i + kBlock <= s.size(); i += kBlock) {
+        const unsigned m = lf_bits(s.data() + i);
+        const std::size_t here = count_bits(m);
+        if (n <= here) return i + nth_bit(m, n) + 1;
         n -= here;
     }
     for (; i < s.size(); ++i)
@@ -218,20 +288,30 @@ char32_t decode_at(std::string_view s, std::size_t i) {
 }
 
 std::string_view well_formed(std::string_view text, std::string& storage) {
-    // Most text is ASCII: skip it a word at a time before the exact check.
+    // Most text is ASCII with a few two- and three-byte characters: skip ASCII
+    // a word at a time and take the common sequences inline before the exact
+    // check of the rest.
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const auto tail = [&](std::size_t k) { return k < text.size() && (byte(k) & 0xC0) == 0x80; };
     std::size_t i = 0;
     while (i < text.size()) {
         if (i + 8 <= text.size() && (load(text.data() + i) & kHigh) == 0) {
             i += 8;
             continue;
         }
-        if (static_cast<unsigned char>(text[i]) < 0x80) {
+        const unsigned char lead = byte(i);
+        if (lead < 0x80) {
             ++i;
-            continue;
+        } else if (lead >= 0xC2 && lead <= 0xDF && tail(i + 1)) {
+            i += 2;
+        } else if (((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF) && tail(i + 1) &&
+                   tail(i + 2)) {
+            i += 3;
+        } else {
+            const std::size_t length = suite::utf8_sequence_length(text.substr(i));
+            if (length == 0) break;
+            i += length;
         }
-        const std::size_t length = suite::utf8_sequence_length(text.substr(i));
-        if (length == 0) break;
-        i += length;
     }
     if (i == text.size()) return text;
     storage.assign(text.substr(0, i));

@@ -23,8 +23,12 @@ std::size_t byte_of_char(std::string_view s, std::size_t k);
 std::size_t breaks_before(std::string_view s, std::size_t b, bool next_is_lf);
 
 // Byte just after the n-th break (n ≥ 1) of the chunk, in the same context;
-// s.size() when the chunk holds fewer.
+// npos when the chunk holds fewer.
 std::size_t after_break(std::string_view s, std::size_t n, bool next_is_lf);
+
+// Byte just after the last break that ends at or before `b`, in the same
+// context; npos when there is none in s[0, b).
+std::size_t last_break_end(std::string_view s, std::size_t b, bool next_is_lf);
 
 std::size_t count_lfs(std::string_view s);
 

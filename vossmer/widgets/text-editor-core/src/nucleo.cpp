@@ -54,6 +54,27 @@ Summary summary_of(const Node* node) {
     return sum;
 }
 
+// The summary of a branch whose kid i changed from `old` to its present
+// summary, from the branch's summary before: reads the kid's neighbours only,
+// not every kid.
+Summary with_kid_changed(Summary sum, const Branch* branch, std::size_t i, const Summary& old) {
+    const Summary& now = branch->infos[i];
+    const auto joins = [&](const Summary& kid) {
+        std::size_t n = 0;
+        if (i > 0 && branch->infos[i - 1].ends_cr && kid.starts_lf) ++n;
+        if (i + 1 < branch->count && kid.ends_cr && branch->infos[i + 1].starts_lf) ++n;
+        return n;
+    };
+    // Unsigned arithmetic wraps, and the sums come out exact.
+    sum.bytes += now.bytes - old.bytes;
+    sum.chars += now.chars - old.chars;
+    sum.lfs += now.lfs - old.lfs;
+    sum.breaks += (now.breaks - joins(now)) - (old.breaks - joins(old));
+    if (i == 0) sum.starts_lf = now.starts_lf;
+    if (i + 1 == branch->count) sum.ends_cr = now.ends_cr;
+    return sum;
+}
+
 // The node itself when this rope is its only owner, else a private copy put in
 // its place: the copy-on-write step of every edit.
 Node* make_mut(Node*& slot) {
@@ -144,8 +165,8 @@ Piece build_up(std::vector<Piece> level) {
 }
 
 // Inserts well-formed text at character `at` of a node this rope owns alone.
-// Returns the new nodes that follow it when it had to split; `sum` receives
-// its own new summary.
+// Returns the new nodes that follow it when it had to split; `sum` holds the
+// node's summary before and receives its new one.
 std::vector<Piece> insert_into(Node* node, std::size_t at, std::string_view text, Summary& sum) {
     if (node->leaf) {
         Leaf* leaf = as_leaf(node);
@@ -176,8 +197,13 @@ std::vector<Piece> insert_into(Node* node, std::size_t at, std::string_view text
     while (i + 1 < branch->count && at > branch->infos[i].chars)
         at -= branch->infos[i++].chars;
     Node* kid = make_mut(branch->kids[i]);
+    const Summary old = branch->infos[i];
     std::vector<Piece> extras = insert_into(kid, at, text, branch->infos[i]);
-    if (!extras.empty() && branch->count + extras.size() <= kMaxChildren) {
+    if (extras.empty()) {
+        sum = with_kid_changed(sum, branch, i, old);
+        return {};
+    }
+    if (branch->count + extras.size() <= kMaxChildren) {
         const std::size_t n = extras.size();
         for (std::size_t j = branch->count; j-- > i + 1;) {
             branch->kids[j + n] = branch->kids[j];
@@ -305,17 +331,35 @@ void repair(Branch* branch) {
 }
 
 // Removes characters [from, to) of a node this rope owns alone, which keeps
-// at least one character.
-void remove_from(Node* node, std::size_t from, std::size_t to) {
+// at least one character; `sum` holds the node's summary before and receives
+// its new one.
+void remove_from(Node* node, std::size_t from, std::size_t to, Summary& sum) {
     if (node->leaf) {
         Leaf* leaf = as_leaf(node);
         const std::size_t bf = detail::byte_of_char(leaf->text(), from);
         const std::size_t bt = bf + detail::byte_of_char(leaf->text().substr(bf), to - from);
         std::memmove(leaf->data + bf, leaf->data + bt, leaf->len - bt);
         leaf->len = static_cast<std::uint16_t>(leaf->len - (bt - bf));
+        sum = detail::measure(leaf->text());
         return;
     }
     Branch* branch = as_branch(node);
+    // Most removals fall inside one kid, which stays full enough.
+    std::size_t k = 0, first = 0;
+    while (k + 1 < branch->count && from >= first + branch->infos[k].chars)
+        first += branch->infos[k++].chars;
+    if (to <= first + branch->infos[k].chars && to - from < branch->infos[k].chars) {
+        Node* kid = make_mut(branch->kids[k]);
+        const Summary old = branch->infos[k];
+        remove_from(kid, from - first, to - first, branch->infos[k]);
+        if (!underfull(branch, k)) {
+            sum = with_kid_changed(sum, branch, k, old);
+            return;
+        }
+        repair(branch);
+        sum = summary_of(branch);
+        return;
+    }
     std::size_t kept = 0, start = 0;
     for (std::size_t i = 0; i < branch->count; ++i) {
         const std::size_t end = start + branch->infos[i].chars;
@@ -331,12 +375,14 @@ void remove_from(Node* node, std::size_t from, std::size_t to) {
             continue;
         }
         Node* kid = make_mut(branch->kids[i]);
-        remove_from(kid, std::max(from, kid_start) - kid_start, std::min(to, end) - kid_start);
+        Summary kid_sum = branch->infos[i];
+        remove_from(kid, std::max(from, kid_start) - kid_start, std::min(to, end) - kid_start, kid_sum);
         branch->kids[kept] = kid;
-        branch->infos[kept++] = summary_of(kid);
+        branch->infos[kept++] = kid_sum;
     }
     branch->count = static_cast<std::uint8_t>(kept);
     repair(branch);
+    sum = summary_of(branch);
 }
 
 // Where a descent ends: a leaf, what comes before it, and whether the
@@ -468,7 +514,7 @@ void Nucleo::insert(std::size_t offset, std::string_view text) {
     text = detail::well_formed(text, storage);
     if (text.empty()) return;
     Node* root = make_mut(root_.slot());
-    Summary sum;
+    Summary sum = info_;
     std::vector<Piece> extras = insert_into(root, offset, text, sum);
     if (!extras.empty()) {
         extras.insert(extras.begin(), Piece{root, sum});
@@ -486,14 +532,15 @@ void Nucleo::remove(std::size_t start, std::size_t end) {
         return;
     }
     Node* root = make_mut(root_.slot());
-    remove_from(root, start, end);
+    Summary sum = info_;
+    remove_from(root, start, end, sum);
     while (!root->leaf && as_branch(root)->count == 1) {
         Node* only = as_branch(root)->kids[0];
         detail::retain(only);
         root_ = detail::NodeRef(only);
         root = only;
     }
-    info_ = summary_of(root);
+    info_ = sum;
 }
 
 char32_t Nucleo::char_at(std::size_t offset) const {
@@ -532,16 +579,54 @@ std::size_t Nucleo::line_to_byte(std::size_t line) const {
 }
 
 LineExtent Nucleo::line_extent(std::size_t line) const {
-    const std::size_t start = line_to_char(line);
+    // The line's start, then its end: in the same chunk unless the line
+    // crosses into another.
+    Spot spot;
+    std::size_t b = 0;
+    if (line == 0) {
+        spot = at_char(root_.get(), 0);
+    } else {
+        spot = at_break(root_.get(), line);
+        b = detail::after_break(spot.leaf->text(), line - spot.before.breaks, spot.next_is_lf);
+    }
+    std::string_view s = spot.leaf->text();
+    const std::size_t start = spot.before.chars + detail::count_chars(s.substr(0, b));
     if (line + 1 > info_.breaks) return {start, info_.chars - start};
-    // Find the end of the line's break and look at the bytes before it.
-    const Spot spot = at_break(root_.get(), line + 1);
-    const std::string_view s = spot.leaf->text();
-    const std::size_t b = detail::after_break(s, line + 1 - spot.before.breaks, spot.next_is_lf);
-    const std::size_t end = spot.before.chars + detail::count_chars(s.substr(0, b));
-    if (s[b - 1] != '\n') return {start, end - start};
-    const bool after_cr = b >= 2 ? s[b - 2] == '\r' : end - start >= 2 && char_at(end - 2) == U'\r';
+    std::size_t e = detail::after_break(s.substr(b), 1, spot.next_is_lf);
+    std::size_t end = 0;
+    if (e != std::string_view::npos) {
+        e += b;
+        end = start + detail::count_chars(s.substr(b, e - b));
+    } else {
+        spot = at_break(root_.get(), line + 1);
+        s = spot.leaf->text();
+        b = 0;  // the line began in an earlier chunk
+        e = detail::after_break(s, line + 1 - spot.before.breaks, spot.next_is_lf);
+        end = spot.before.chars + detail::count_chars(s.substr(0, e));
+    }
+    if (s[e - 1] != '\n') return {start, end - start};
+    // An LF that starts its line follows no CR of the pair: a CR just before
+    // it would have joined it.
+    const bool after_cr =
+        e - 1 > b ? s[e - 2] == '\r' : e == 1 && end - start >= 2 && char_at(end - 2) == U'\r';
     return {start, end - start - (after_cr ? 2 : 1)};
+}
+
+LineCol Nucleo::line_col(std::size_t offset) const {
+    const Spot spot = at_char(root_.get(), offset);
+    const std::string_view s = spot.leaf->text();
+    const std::size_t b = detail::byte_of_char(s, offset - spot.before.chars);
+    LineCol at;
+    at.line = spot.before.breaks + detail::breaks_before(s, b, spot.next_is_lf);
+    const std::size_t start = detail::last_break_end(s, b, spot.next_is_lf);
+    if (start != std::string_view::npos)
+        at.col = offset - spot.before.chars - detail::count_chars(s.substr(0, start));
+    else
+        at.col = offset - line_to_char(at.line);
+    const bool split =
+        b > 0 ? s[b - 1] == '\r' && (b < s.size() ? s[b] == '\n' : spot.next_is_lf) : splits_crlf(offset);
+    if (split) --at.col;
+    return at;
 }
 
 bool Nucleo::splits_crlf(std::size_t offset) const {

@@ -85,7 +85,7 @@ inline void expect_matches(const Nucleo& rope, const Model& model, std::size_t e
     };
     std::vector<std::size_t> line_bytes{0};  // byte offset of each line start
     line_bytes.reserve(lines);
-    std::size_t bytes = 0, line = 0, rows = 0, row_start = 0;
+    std::size_t bytes = 0, line = 0, line_start = 0, rows = 0, row_start = 0;
     for (std::size_t o = 0;; ++o) {
         if (sampled(o, n)) {
             SCOPED_TRACE("offset " + std::to_string(o));
@@ -93,6 +93,7 @@ inline void expect_matches(const Nucleo& rope, const Model& model, std::size_t e
             ASSERT_EQ(rope.char_to_line(o), line);
             ASSERT_EQ(rope.lf_row(o), (LfRow{rows, row_start}));
             ASSERT_EQ(rope.splits_crlf(o), model.splits_crlf(o));
+            ASSERT_EQ(rope.line_col(o), (LineCol{line, o - line_start - (model.splits_crlf(o) ? 1 : 0)}));
             if (o < n) {
                 ASSERT_EQ(rope.char_at(o), model.text[o]);
             }
@@ -102,6 +103,7 @@ inline void expect_matches(const Nucleo& rope, const Model& model, std::size_t e
         bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
         if (line < ends.size() && ends[line] == o + 1) {
             ++line;
+            line_start = o + 1;
             line_bytes.push_back(bytes);
         }
         if (c == U'\n') {

@@ -116,6 +116,13 @@ struct LineExtent {
     bool operator==(const LineExtent&) const = default;
 };
 
+// An offset's line and column.
+struct LineCol {
+    std::size_t line = 0;
+    std::size_t col = 0;
+    bool operator==(const LineCol&) const = default;
+};
+
 class Nucleo {
   public:
     // Empty text.
@@ -153,6 +160,9 @@ class Nucleo {
     std::size_t len_bytes() const { return info_.bytes; }
     std::size_t len_lines() const { return info_.breaks + 1; }
     std::vector<std::size_t> line_lens() const;
+    // The line of `offset` ≤ len_chars and its distance from the line's
+    // start; the offset between a CR and its LF gets the column before the CR.
+    LineCol line_col(std::size_t offset) const;
     // Whether `offset` falls between the CR and the LF of a pair.
     bool splits_crlf(std::size_t offset) const;
 
