@@ -75,6 +75,10 @@ std::size_t heap_in_use() {
 
 void BM_RopeBuild(benchmark::State& state) {
     const std::string& text = text_of(state.range(0));
+    // One build beforehand leaves the heap holding the memory the timed ones
+    // reuse (see bench_allocator.cpp), so they measure the work and not the
+    // page faults of fresh memory.
+    Buffer::from_str(text);
     double rope_bytes = 0;
     for (auto _ : state) {
         const std::size_t before = heap_in_use();

@@ -15,20 +15,6 @@ namespace vossmer::editor::detail {
 
 namespace {
 
-using Word = std::uint64_t;
-constexpr Word kOnes = 0x0101010101010101ull;
-constexpr Word kHigh = 0x8080808080808080ull;
-constexpr Word kLow7 = 0x7F7F7F7F7F7F7F7Full;
-
-// The scans read words with memcpy and number lanes from the low byte.
-static_assert(std::endian::native == std::endian::little);
-
-Word load(const char* p) {
-    Word w;
-    std::memcpy(&w, p, sizeof w);
-    return w;
-}
-
 // The scans look at a block of bytes at a time and get, for a question, one
 // bit per byte of the block (bit k for byte k): SSE2 blocks of 16 bytes where
 // the target has them, else words of 8.
@@ -53,6 +39,11 @@ unsigned lf_bits(const char* p) {
     return bits(_mm_cmpeq_epi8(load_block(p), _mm_set1_epi8(0x0A)));
 }
 
+// Bytes above 0x7F.
+unsigned high_bits(const char* p) {
+    return bits(load_block(p));
+}
+
 // Bytes that may start a break: LF to CR, or the lead byte of NEL, LS or PS.
 unsigned break_candidate_bits(const char* p) {
     const __m128i x = load_block(p);
@@ -64,6 +55,20 @@ unsigned break_candidate_bits(const char* p) {
 }
 #else
 constexpr std::size_t kBlock = 8;
+
+using Word = std::uint64_t;
+constexpr Word kOnes = 0x0101010101010101ull;
+constexpr Word kHigh = 0x8080808080808080ull;
+constexpr Word kLow7 = 0x7F7F7F7F7F7F7F7Full;
+
+// Words are read with memcpy and their lanes numbered from the low byte.
+static_assert(std::endian::native == std::endian::little);
+
+Word load(const char* p) {
+    Word w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
 
 // 0x80 in every lane that is zero, exactly (no borrow between lanes).
 Word zero_lanes(Word x) {
@@ -86,6 +91,10 @@ unsigned lead_bits(const char* p) {
 
 unsigned lf_bits(const char* p) {
     return bits(equal_lanes(load(p), 0x0A));
+}
+
+unsigned high_bits(const char* p) {
+    return bits(load(p) & kHigh);
 }
 
 unsigned break_candidate_bits(const char* p) {
@@ -151,13 +160,30 @@ bool each_break(std::string_view s, bool next_is_lf, Found found) {
     return false;
 }
 
-// Breaks of s[0, end) counted as a text of its own.
-std::size_t count_breaks(std::string_view s, std::size_t end) {
-    std::size_t n = 0;
-    each_break(s.substr(0, end), false, [&n](std::size_t) {
-        ++n;
-        return false;
-    });
+// Characters, breaks and LFs of s counted as a text of its own, in one pass:
+// every LF is a break, and only the other candidates need a closer look.
+struct Counts {
+    std::size_t chars = 0, breaks = 0, lfs = 0;
+};
+
+Counts count_all(std::string_view s) {
+    Counts n;
+    std::size_t i = 0;
+    for (; i + kBlock <= s.size(); i += kBlock) {
+        const char* p = s.data() + i;
+        n.chars += count_bits(lead_bits(p));
+        const unsigned lf = lf_bits(p);
+        n.lfs += count_bits(lf);
+        n.breaks += count_bits(lf);
+        for (unsigned m = break_candidate_bits(p) & ~lf; m != 0; m &= m - 1)
+            if (break_at(s, i + static_cast<std::size_t>(std::countr_zero(m)), false)) ++n.breaks;
+    }
+    for (; i < s.size(); ++i) {
+        if (continuation(s[i])) continue;
+        ++n.chars;
+        if (s[i] == '\n') ++n.lfs;
+        if (break_at(s, i, false)) ++n.breaks;
+    }
     return n;
 }
 
@@ -176,10 +202,11 @@ Summary operator+(const Summary& a, const Summary& b) {
 
 Summary measure(std::string_view s) {
     Summary sum;
+    const Counts n = count_all(s);
     sum.bytes = s.size();
-    sum.chars = count_chars(s);
-    sum.breaks = count_breaks(s, s.size());
-    sum.lfs = count_lfs(s);
+    sum.chars = n.chars;
+    sum.breaks = n.breaks;
+    sum.lfs = n.lfs;
     sum.starts_lf = !s.empty() && s.front() == '\n';
     sum.ends_cr = !s.empty() && s.back() == '\r';
     return sum;
@@ -211,7 +238,7 @@ std::size_t byte_of_char(std::string_view s, std::size_t k) {
 }
 
 std::size_t breaks_before(std::string_view s, std::size_t b, bool next_is_lf) {
-    std::size_t n = count_breaks(s, b);
+    std::size_t n = count_all(s.substr(0, b)).breaks;
     if (b > 0 && s[b - 1] == '\r') {
         const bool lf_follows = b < s.size() ? s[b] == '\n' : next_is_lf;
         if (lf_follows) --n;
@@ -288,16 +315,20 @@ char32_t decode_at(std::string_view s, std::size_t i) {
 }
 
 std::string_view well_formed(std::string_view text, std::string& storage) {
-    // Most text is ASCII with a few two- and three-byte characters: skip ASCII
-    // a word at a time and take the common sequences inline before the exact
-    // check of the rest.
+    // Most text is ASCII with a few two- and three-byte characters: jump over
+    // ASCII a block at a time straight to the next byte above 0x7F, and take
+    // the common sequences inline before the exact check of the rest.
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
     const auto tail = [&](std::size_t k) { return k < text.size() && (byte(k) & 0xC0) == 0x80; };
     std::size_t i = 0;
     while (i < text.size()) {
-        if (i + 8 <= text.size() && (load(text.data() + i) & kHigh) == 0) {
-            i += 8;
-            continue;
+        if (i + kBlock <= text.size()) {
+            const unsigned high = high_bits(text.data() + i);
+            if (high == 0) {
+                i += kBlock;
+                continue;
+            }
+            i += static_cast<std::size_t>(std::countr_zero(high));
         }
         const unsigned char lead = byte(i);
         if (lead < 0x80) {
