@@ -144,22 +144,6 @@ bool continuation(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
-// Calls `found(i)` for each break start i of s, in order, until it returns
-// true; returns whether one did.
-template <class Found>
-bool each_break(std::string_view s, bool next_is_lf, Found found) {
-    std::size_t i = 0;
-    for (; i + kBlock <= s.size(); i += kBlock) {
-        for (unsigned m = break_candidate_bits(s.data() + i); m != 0; m &= m - 1) {
-            const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(m));
-            if (break_at(s, at, next_is_lf) && found(at)) return true;
-        }
-    }
-    for (; i < s.size(); ++i)
-        if (!continuation(s[i]) && break_at(s, i, next_is_lf) && found(i)) return true;
-    return false;
-}
-
 // Characters, breaks and LFs of s counted as a text of its own, in one pass:
 // every LF is a break, and only the other candidates need a closer look.
 struct Counts {
@@ -237,23 +221,65 @@ std::size_t byte_of_char(std::string_view s, std::size_t k) {
     return s.size();
 }
 
-std::size_t breaks_before(std::string_view s, std::size_t b, bool next_is_lf) {
-    std::size_t n = count_all(s.substr(0, b)).breaks;
-    if (b > 0 && s[b - 1] == '\r') {
-        const bool lf_follows = b < s.size() ? s[b] == '\n' : next_is_lf;
-        if (lf_follows) --n;
+CharSpot char_spot(std::string_view s, std::size_t k, bool next_is_lf) {
+    CharSpot spot;
+    // Breaks that start below `limit` bits into the block at i.
+    const auto breaks_in = [&](std::size_t i, unsigned limit_mask) {
+        const unsigned lf = lf_bits(s.data() + i) & limit_mask;
+        std::size_t n = count_bits(lf);
+        for (unsigned m = break_candidate_bits(s.data() + i) & limit_mask & ~lf; m != 0; m &= m - 1)
+            if (break_at(s, i + static_cast<std::size_t>(std::countr_zero(m)), next_is_lf)) ++n;
+        return n;
+    };
+    std::size_t i = 0;
+    for (; i + kBlock <= s.size(); i += kBlock) {
+        const unsigned lead = lead_bits(s.data() + i);
+        const std::size_t here = count_bits(lead);
+        if (k < here) {
+            const std::size_t at = nth_bit(lead, k + 1);
+            spot.byte = i + at;
+            spot.breaks += breaks_in(i, (1u << at) - 1);
+            return spot;
+        }
+        k -= here;
+        spot.breaks += breaks_in(i, (1u << kBlock) - 1);
     }
-    return n;
+    for (; i < s.size(); ++i) {
+        if (continuation(s[i])) continue;
+        if (k == 0) break;
+        --k;
+        if (break_at(s, i, next_is_lf)) ++spot.breaks;
+    }
+    spot.byte = i;
+    return spot;
 }
 
-std::size_t after_break(std::string_view s, std::size_t n, bool next_is_lf) {
-    std::size_t end = std::string_view::npos;
-    each_break(s, next_is_lf, [&](std::size_t at) {
-        if (--n > 0) return false;
-        end = at + sequence_length(static_cast<unsigned char>(s[at]));
-        return true;
-    });
-    return end;
+BreakSpot after_break(std::string_view s, std::size_t n, bool next_is_lf) {
+    std::size_t chars = 0, i = 0;
+    for (; i + kBlock <= s.size(); i += kBlock) {
+        const char* p = s.data() + i;
+        const unsigned lf = lf_bits(p);
+        unsigned breaks = lf;
+        for (unsigned m = break_candidate_bits(p) & ~lf; m != 0; m &= m - 1)
+            if (break_at(s, i + static_cast<std::size_t>(std::countr_zero(m)), next_is_lf))
+                breaks |= m & (0u - m);
+        const std::size_t here = count_bits(breaks);
+        if (n > here) {
+            n -= here;
+            chars += count_bits(lead_bits(p));
+            continue;
+        }
+        const std::size_t at = i + nth_bit(breaks, n);
+        const std::size_t end = at + sequence_length(static_cast<unsigned char>(s[at]));
+        return {end, chars + count_chars(s.substr(i, end - i))};
+    }
+    for (; i < s.size(); ++i) {
+        if (continuation(s[i])) continue;
+        ++chars;
+        if (break_at(s, i, next_is_lf) && --n == 0)
+            return {i + sequence_length(static_cast<unsigned char>(s[i])), chars};
+    }
+    return {std::string_view::npos, chars};
 }
 
 std::size_t last_break_end(std::string_view s, std::size_t b, bool next_is_lf) {

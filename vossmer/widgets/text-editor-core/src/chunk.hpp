@@ -18,13 +18,22 @@ std::size_t count_chars(std::string_view s);
 // Byte where character `k` ≤ count_chars(s) starts (s.size() for the count).
 std::size_t byte_of_char(std::string_view s, std::size_t k);
 
-// Breaks in s[0, b) when the character after the chunk is LF or not: a CR just
-// before `b` followed by LF is half a pair whose break ends later.
-std::size_t breaks_before(std::string_view s, std::size_t b, bool next_is_lf);
+// Where character `k` ≤ count_chars(s) starts, and the breaks before it when
+// the character after the chunk is LF or not: a CR just before it followed by
+// LF is half a pair whose break ends later.
+struct CharSpot {
+    std::size_t byte = 0;
+    std::size_t breaks = 0;
+};
+CharSpot char_spot(std::string_view s, std::size_t k, bool next_is_lf);
 
-// Byte just after the n-th break (n ≥ 1) of the chunk, in the same context;
-// npos when the chunk holds fewer.
-std::size_t after_break(std::string_view s, std::size_t n, bool next_is_lf);
+// Byte just after the n-th break (n ≥ 1) of the chunk, in the same context,
+// and the characters before that byte; byte npos when the chunk holds fewer.
+struct BreakSpot {
+    std::size_t byte = 0;
+    std::size_t chars = 0;
+};
+BreakSpot after_break(std::string_view s, std::size_t n, bool next_is_lf);
 
 // Byte just after the last break that ends at or before `b`, in the same
 // context; npos when there is none in s[0, b).

@@ -14,9 +14,10 @@ namespace vossmer::editor::detail {
 
 // A leaf with its header fills one kilobyte.
 inline constexpr std::size_t kLeafCapacity = 1012;
-// Leaves cut from a long text are filled up to this, leaving room for the
-// cut to fall back to a character start.
-inline constexpr std::size_t kLeafFill = kLeafCapacity - 3;
+// Leaves cut from a long text are filled up to this: room for a line's worth
+// of typing before a leaf splits, and for the cut to fall back to a
+// character start.
+inline constexpr std::size_t kLeafFill = kLeafCapacity - 64;
 // A leaf below this merges with a neighbour after a removal.
 inline constexpr std::size_t kLeafMinimum = kLeafCapacity / 4;
 inline constexpr std::size_t kMaxChildren = 16;

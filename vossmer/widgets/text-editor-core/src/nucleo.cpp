@@ -75,6 +75,34 @@ Summary with_kid_changed(Summary sum, const Branch* branch, std::size_t i, const
     return sum;
 }
 
+// The summary of a chunk `left + cut + right` (summed as `sum`) once `cut`
+// is replaced by `put`, from the pieces next to the edit only: a CR LF pair
+// is joined or split only where the pieces meet.
+Summary spliced(Summary sum, std::string_view left, std::string_view cut, std::string_view put,
+                std::string_view right) {
+    const auto joins = [](std::string_view a, std::string_view b) -> std::size_t {
+        return !a.empty() && !b.empty() && a.back() == '\r' && b.front() == '\n' ? 1 : 0;
+    };
+    // left + cut + right, then left + right, then left + put + right.
+    const auto pair = [&](std::string_view middle) {
+        return middle.empty() ? joins(left, right) : joins(left, middle) + joins(middle, right);
+    };
+    const Summary c = detail::measure(cut), p = detail::measure(put);
+    sum.bytes += p.bytes - c.bytes;
+    sum.chars += p.chars - c.chars;
+    sum.lfs += p.lfs - c.lfs;
+    sum.breaks += (p.breaks - pair(put)) - (c.breaks - pair(cut));
+    const auto first = [&]() -> std::string_view {
+        return !left.empty() ? left : !put.empty() ? put : right;
+    };
+    const auto last = [&]() -> std::string_view {
+        return !right.empty() ? right : !put.empty() ? put : left;
+    };
+    sum.starts_lf = !first().empty() && first().front() == '\n';
+    sum.ends_cr = !last().empty() && last().back() == '\r';
+    return sum;
+}
+
 // The node itself when this rope is its only owner, else a private copy put in
 // its place: the copy-on-write step of every edit.
 Node* make_mut(Node*& slot) {
@@ -172,10 +200,10 @@ std::vector<Piece> insert_into(Node* node, std::size_t at, std::string_view text
         Leaf* leaf = as_leaf(node);
         const std::size_t b = detail::byte_of_char(leaf->text(), at);
         if (leaf->len + text.size() <= kLeafCapacity) {
+            sum = spliced(sum, leaf->text().substr(0, b), {}, text, leaf->text().substr(b));
             std::memmove(leaf->data + b + text.size(), leaf->data + b, leaf->len - b);
             std::memcpy(leaf->data + b, text.data(), text.size());
             leaf->len = static_cast<std::uint16_t>(leaf->len + text.size());
-            sum = detail::measure(leaf->text());
             return {};
         }
         std::string joined;
@@ -338,9 +366,10 @@ void remove_from(Node* node, std::size_t from, std::size_t to, Summary& sum) {
         Leaf* leaf = as_leaf(node);
         const std::size_t bf = detail::byte_of_char(leaf->text(), from);
         const std::size_t bt = bf + detail::byte_of_char(leaf->text().substr(bf), to - from);
+        const std::string_view text = leaf->text();
+        sum = spliced(sum, text.substr(0, bf), text.substr(bf, bt - bf), {}, text.substr(bt));
         std::memmove(leaf->data + bf, leaf->data + bt, leaf->len - bt);
         leaf->len = static_cast<std::uint16_t>(leaf->len - (bt - bf));
-        sum = detail::measure(leaf->text());
         return;
     }
     Branch* branch = as_branch(node);
@@ -557,8 +586,7 @@ std::size_t Nucleo::char_to_byte(std::size_t offset) const {
 std::size_t Nucleo::char_to_line(std::size_t offset) const {
     const Spot spot = at_char(root_.get(), offset);
     const std::string_view s = spot.leaf->text();
-    const std::size_t b = detail::byte_of_char(s, offset - spot.before.chars);
-    return spot.before.breaks + detail::breaks_before(s, b, spot.next_is_lf);
+    return spot.before.breaks + detail::char_spot(s, offset - spot.before.chars, spot.next_is_lf).breaks;
 }
 
 std::size_t Nucleo::line_to_char(std::size_t line) const {
@@ -566,8 +594,7 @@ std::size_t Nucleo::line_to_char(std::size_t line) const {
     if (line > info_.breaks) return info_.chars;
     const Spot spot = at_break(root_.get(), line);
     const std::string_view s = spot.leaf->text();
-    const std::size_t b = detail::after_break(s, line - spot.before.breaks, spot.next_is_lf);
-    return spot.before.chars + detail::count_chars(s.substr(0, b));
+    return spot.before.chars + detail::after_break(s, line - spot.before.breaks, spot.next_is_lf).chars;
 }
 
 std::size_t Nucleo::line_to_byte(std::size_t line) const {
@@ -575,34 +602,36 @@ std::size_t Nucleo::line_to_byte(std::size_t line) const {
     if (line > info_.breaks) return info_.bytes;
     const Spot spot = at_break(root_.get(), line);
     return spot.before.bytes +
-           detail::after_break(spot.leaf->text(), line - spot.before.breaks, spot.next_is_lf);
+           detail::after_break(spot.leaf->text(), line - spot.before.breaks, spot.next_is_lf).byte;
 }
 
 LineExtent Nucleo::line_extent(std::size_t line) const {
     // The line's start, then its end: in the same chunk unless the line
     // crosses into another.
     Spot spot;
-    std::size_t b = 0;
+    detail::BreakSpot first;  // the line's first character in its chunk
     if (line == 0) {
         spot = at_char(root_.get(), 0);
     } else {
         spot = at_break(root_.get(), line);
-        b = detail::after_break(spot.leaf->text(), line - spot.before.breaks, spot.next_is_lf);
+        first = detail::after_break(spot.leaf->text(), line - spot.before.breaks, spot.next_is_lf);
     }
     std::string_view s = spot.leaf->text();
-    const std::size_t start = spot.before.chars + detail::count_chars(s.substr(0, b));
+    std::size_t b = first.byte;
+    const std::size_t start = spot.before.chars + first.chars;
     if (line + 1 > info_.breaks) return {start, info_.chars - start};
-    std::size_t e = detail::after_break(s.substr(b), 1, spot.next_is_lf);
-    std::size_t end = 0;
-    if (e != std::string_view::npos) {
-        e += b;
-        end = start + detail::count_chars(s.substr(b, e - b));
+    detail::BreakSpot last = detail::after_break(s.substr(b), 1, spot.next_is_lf);
+    std::size_t e = 0, end = 0;
+    if (last.byte != std::string_view::npos) {
+        e = b + last.byte;
+        end = start + last.chars;
     } else {
         spot = at_break(root_.get(), line + 1);
         s = spot.leaf->text();
         b = 0;  // the line began in an earlier chunk
-        e = detail::after_break(s, line + 1 - spot.before.breaks, spot.next_is_lf);
-        end = spot.before.chars + detail::count_chars(s.substr(0, e));
+        last = detail::after_break(s, line + 1 - spot.before.breaks, spot.next_is_lf);
+        e = last.byte;
+        end = spot.before.chars + last.chars;
     }
     if (s[e - 1] != '\n') return {start, end - start};
     // An LF that starts its line follows no CR of the pair: a CR just before
@@ -615,12 +644,13 @@ LineExtent Nucleo::line_extent(std::size_t line) const {
 LineCol Nucleo::line_col(std::size_t offset) const {
     const Spot spot = at_char(root_.get(), offset);
     const std::string_view s = spot.leaf->text();
-    const std::size_t b = detail::byte_of_char(s, offset - spot.before.chars);
+    const detail::CharSpot here = detail::char_spot(s, offset - spot.before.chars, spot.next_is_lf);
+    const std::size_t b = here.byte;
     LineCol at;
-    at.line = spot.before.breaks + detail::breaks_before(s, b, spot.next_is_lf);
+    at.line = spot.before.breaks + here.breaks;
     const std::size_t start = detail::last_break_end(s, b, spot.next_is_lf);
     if (start != std::string_view::npos)
-        at.col = offset - spot.before.chars - detail::count_chars(s.substr(0, start));
+        at.col = detail::count_chars(s.substr(start, b - start));
     else
         at.col = offset - line_to_char(at.line);
     const bool split =

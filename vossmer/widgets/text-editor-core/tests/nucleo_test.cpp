@@ -67,38 +67,41 @@ std::size_t boundary_after(const Nucleo& rope, std::size_t chunk) {
 // A CR LF pair whose halves lie in two chunks is one break, whether an insert
 // makes it or a removal; an insert between the halves splits it again.
 TEST(Nucleo, CrLfAcrossAChunkBoundary) {
-    // 2000 ASCII bytes are cut into two chunks of 1000; the first ends with CR.
-    Model model{std::u32string(999, U'a') + U"\r" + std::u32string(1000, U'b')};
+    // 1800 ASCII bytes are cut into two chunks of 900; the first ends with CR.
+    constexpr std::size_t h = 900;
+    Model model{std::u32string(h - 1, U'a') + U"\r" + std::u32string(h, U'b')};
     Nucleo rope = Nucleo::from_str(testing::utf8(model.text));
-    ASSERT_EQ(boundary_after(rope, 0), 1000u);
-    // Remove the second chunk and insert an LF followed by 999 letters at the
-    // end: the first chunk is full, so the 2000 bytes are cut at the CR again.
-    rope.remove(1000, 2000);
-    model.text.erase(1000);
-    const std::u32string tail = U"\n" + std::u32string(999, U'c');
-    rope.insert(1000, testing::utf8(tail));
+    ASSERT_EQ(boundary_after(rope, 0), h);
+    // Remove the second chunk and insert an LF followed by letters at the end:
+    // too much for the first chunk, so the 1800 bytes are cut at the CR again.
+    rope.remove(h, 2 * h);
+    model.text.erase(h);
+    const std::u32string tail = U"\n" + std::u32string(h - 1, U'c');
+    rope.insert(h, testing::utf8(tail));
     model.text += tail;
     ASSERT_EQ(rope.chunks().size(), 2u);
     ASSERT_EQ(rope.chunks()[0].back(), '\r');
     ASSERT_EQ(rope.chunks()[1].front(), '\n');
     EXPECT_EQ(rope.len_lines(), 2u);
-    EXPECT_TRUE(rope.splits_crlf(1000));
+    EXPECT_TRUE(rope.splits_crlf(h));
     expect_matches(rope, model);
-    expect_iteration(rope, model, 1000);
+    expect_iteration(rope, model, h);
 
-    // A letter between the halves: two breaks.
-    rope.insert(1000, "x");
-    model.text.insert(1000, U"x");
+    // A letter between the halves (it goes to the end of the first chunk):
+    // two breaks.
+    rope.insert(h, "x");
+    model.text.insert(h, U"x");
     EXPECT_EQ(rope.len_lines(), 3u);
     expect_matches(rope, model);
-    // Removing it joins them again.
-    rope.remove(1000, 1001);
-    model.text.erase(1000, 1);
+    // Removing it joins them again across the boundary.
+    rope.remove(h, h + 1);
+    model.text.erase(h, 1);
+    ASSERT_EQ(rope.chunks()[0].back(), '\r');
     EXPECT_EQ(rope.len_lines(), 2u);
     expect_matches(rope, model);
     // Removing the LF leaves a lone CR at the chunk's end.
-    rope.remove(1000, 1001);
-    model.text.erase(1000, 1);
+    rope.remove(h, h + 1);
+    model.text.erase(h, 1);
     EXPECT_EQ(rope.len_lines(), 2u);
     expect_matches(rope, model);
 }
