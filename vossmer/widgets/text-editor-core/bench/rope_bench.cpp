@@ -46,10 +46,10 @@ const std::string& text_of(std::int64_t mb) {
     return text;
 }
 
-// A buffer of each size, built once and edited by the benchmarks in turn.
-Buffer& buffer_of(std::int64_t mb) {
+// A buffer of each size, built once and only read.
+const Buffer& buffer_of(std::int64_t mb) {
     static std::map<std::int64_t, Buffer> made;
-    auto [it, fresh] = made.try_emplace(mb);
+    const auto [it, fresh] = made.try_emplace(mb);
     if (fresh) it->second = Buffer::from_str(text_of(mb));
     return it->second;
 }
@@ -95,23 +95,27 @@ void BM_RopeBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_RopeBuild)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
+// The edit benchmarks edit a buffer of their own, a fixed number of times:
+// at most a tenth of the smallest text goes or comes.
+constexpr benchmark::IterationCount kEdits = 100'000;
+
 void BM_RopeInsert(benchmark::State& state) {
-    Buffer& buffer = buffer_of(state.range(0));
+    Buffer buffer = Buffer::from_str(text_of(state.range(0)));
     Draws at(buffer.len_chars());
     for (auto _ : state)
         buffer.insert(at.next(), "x");
 }
-BENCHMARK(BM_RopeInsert)->Arg(1)->Arg(10)->Arg(100);
+BENCHMARK(BM_RopeInsert)->Arg(1)->Arg(10)->Arg(100)->Iterations(kEdits);
 
 void BM_RopeDelete(benchmark::State& state) {
-    Buffer& buffer = buffer_of(state.range(0));
-    Draws at(buffer.len_chars() / 2);
+    Buffer buffer = Buffer::from_str(text_of(state.range(0)));
+    Draws at(buffer.len_chars() - kEdits);
     for (auto _ : state) {
         const std::size_t o = at.next();
         buffer.delete_range(o, o + 1);
     }
 }
-BENCHMARK(BM_RopeDelete)->Arg(1)->Arg(10)->Arg(100);
+BENCHMARK(BM_RopeDelete)->Arg(1)->Arg(10)->Arg(100)->Iterations(kEdits);
 
 void BM_RopeLookup_pos_to_offset(benchmark::State& state) {
     const Buffer& buffer = buffer_of(state.range(0));

@@ -44,14 +44,21 @@ unsigned high_bits(const char* p) {
     return bits(load_block(p));
 }
 
-// Bytes that may start a break: LF to CR, or the lead byte of NEL, LS or PS.
-unsigned break_candidate_bits(const char* p) {
-    const __m128i x = load_block(p);
-    const __m128i from_lf = _mm_sub_epi8(x, _mm_set1_epi8(0x0A));
-    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(from_lf, _mm_set1_epi8(3)), from_lf);
-    const __m128i leads = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(static_cast<char>(0xC2))),
-                                       _mm_cmpeq_epi8(x, _mm_set1_epi8(static_cast<char>(0xE2))));
-    return bits(_mm_or_si128(control, leads));
+__m128i equal(__m128i x, unsigned char v) {
+    return _mm_cmpeq_epi8(x, _mm_set1_epi8(static_cast<char>(v)));
+}
+
+// Bytes of the block at p that start a break, looking at the two bytes after
+// the block too (the caller makes sure they are in the chunk): LF, VT, FF, a
+// CR not followed by LF, and the lead bytes of NEL, LS and PS.
+unsigned break_bits(const char* p) {
+    const __m128i x0 = load_block(p), x1 = load_block(p + 1), x2 = load_block(p + 2);
+    const __m128i plain = _mm_or_si128(_mm_or_si128(equal(x0, 0x0A), equal(x0, 0x0B)), equal(x0, 0x0C));
+    const __m128i cr = _mm_andnot_si128(equal(x1, 0x0A), equal(x0, 0x0D));
+    const __m128i nel = _mm_and_si128(equal(x0, 0xC2), equal(x1, 0x85));
+    const __m128i line_para = _mm_and_si128(_mm_and_si128(equal(x0, 0xE2), equal(x1, 0x80)),
+                                            _mm_or_si128(equal(x2, 0xA8), equal(x2, 0xA9)));
+    return bits(_mm_or_si128(_mm_or_si128(plain, cr), _mm_or_si128(nel, line_para)));
 }
 #else
 constexpr std::size_t kBlock = 8;
@@ -97,10 +104,24 @@ unsigned high_bits(const char* p) {
     return bits(load(p) & kHigh);
 }
 
+// Bytes that may start a break: below 0x0E, or the lead byte of NEL, LS or PS.
 unsigned break_candidate_bits(const char* p) {
     const Word x = load(p);
     const Word below = ~(((x & kLow7) + kOnes * (0x80 - 0x0E)) | x) & kHigh;  // exact: bytes below 0x0E
     return bits(below | equal_lanes(x, 0xC2) | equal_lanes(x, 0xE2));
+}
+
+bool break_at(std::string_view s, std::size_t i, bool next_is_lf);
+
+// Bytes of the block at p that start a break, the two bytes after the block
+// being in the chunk: LFs, and the other candidates looked at one by one.
+unsigned break_bits(const char* p) {
+    const std::string_view s(p, kBlock + 2);
+    const unsigned lf = lf_bits(p);
+    unsigned out = lf;
+    for (unsigned m = break_candidate_bits(p) & ~lf; m != 0; m &= m - 1)
+        if (break_at(s, static_cast<std::size_t>(std::countr_zero(m)), false)) out |= m & (0u - m);
+    return out;
 }
 #endif
 
@@ -144,8 +165,7 @@ bool continuation(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
-// Characters, breaks and LFs of s counted as a text of its own, in one pass:
-// every LF is a break, and only the other candidates need a closer look.
+// Characters, breaks and LFs of s counted as a text of its own, in one pass.
 struct Counts {
     std::size_t chars = 0, breaks = 0, lfs = 0;
 };
@@ -153,14 +173,11 @@ struct Counts {
 Counts count_all(std::string_view s) {
     Counts n;
     std::size_t i = 0;
-    for (; i + kBlock <= s.size(); i += kBlock) {
+    for (; i + kBlock + 2 <= s.size(); i += kBlock) {
         const char* p = s.data() + i;
         n.chars += count_bits(lead_bits(p));
-        const unsigned lf = lf_bits(p);
-        n.lfs += count_bits(lf);
-        n.breaks += count_bits(lf);
-        for (unsigned m = break_candidate_bits(p) & ~lf; m != 0; m &= m - 1)
-            if (break_at(s, i + static_cast<std::size_t>(std::countr_zero(m)), false)) ++n.breaks;
+        n.lfs += count_bits(lf_bits(p));
+        n.breaks += count_bits(break_bits(p));
     }
     for (; i < s.size(); ++i) {
         if (continuation(s[i])) continue;
@@ -223,26 +240,19 @@ std::size_t byte_of_char(std::string_view s, std::size_t k) {
 
 CharSpot char_spot(std::string_view s, std::size_t k, bool next_is_lf) {
     CharSpot spot;
-    // Breaks that start below `limit` bits into the block at i.
-    const auto breaks_in = [&](std::size_t i, unsigned limit_mask) {
-        const unsigned lf = lf_bits(s.data() + i) & limit_mask;
-        std::size_t n = count_bits(lf);
-        for (unsigned m = break_candidate_bits(s.data() + i) & limit_mask & ~lf; m != 0; m &= m - 1)
-            if (break_at(s, i + static_cast<std::size_t>(std::countr_zero(m)), next_is_lf)) ++n;
-        return n;
-    };
     std::size_t i = 0;
-    for (; i + kBlock <= s.size(); i += kBlock) {
+    for (; i + kBlock + 2 <= s.size(); i += kBlock) {
         const unsigned lead = lead_bits(s.data() + i);
         const std::size_t here = count_bits(lead);
+        const unsigned breaks = break_bits(s.data() + i);
         if (k < here) {
             const std::size_t at = nth_bit(lead, k + 1);
             spot.byte = i + at;
-            spot.breaks += breaks_in(i, (1u << at) - 1);
+            spot.breaks += count_bits(breaks & ((1u << at) - 1));
             return spot;
         }
         k -= here;
-        spot.breaks += breaks_in(i, (1u << kBlock) - 1);
+        spot.breaks += count_bits(breaks);
     }
     for (; i < s.size(); ++i) {
         if (continuation(s[i])) continue;
@@ -256,13 +266,9 @@ CharSpot char_spot(std::string_view s, std::size_t k, bool next_is_lf) {
 
 BreakSpot after_break(std::string_view s, std::size_t n, bool next_is_lf) {
     std::size_t chars = 0, i = 0;
-    for (; i + kBlock <= s.size(); i += kBlock) {
+    for (; i + kBlock + 2 <= s.size(); i += kBlock) {
         const char* p = s.data() + i;
-        const unsigned lf = lf_bits(p);
-        unsigned breaks = lf;
-        for (unsigned m = break_candidate_bits(p) & ~lf; m != 0; m &= m - 1)
-            if (break_at(s, i + static_cast<std::size_t>(std::countr_zero(m)), next_is_lf))
-                breaks |= m & (0u - m);
+        const unsigned breaks = break_bits(p);
         const std::size_t here = count_bits(breaks);
         if (n > here) {
             n -= here;

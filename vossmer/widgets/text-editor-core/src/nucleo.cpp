@@ -422,6 +422,14 @@ struct Spot {
     bool next_is_lf = false;
 };
 
+// Asks for the whole of a node at once: its lines are about to be read one
+// after another, and in a large text none of them is in the cache.
+void prefetch(const Node* node) {
+    const char* p = reinterpret_cast<const char*>(node);
+    for (std::size_t off = 0; off < sizeof(Leaf); off += 64)
+        __builtin_prefetch(p + off);
+}
+
 // Descends into the first kid for which `inside(before, kid summary, kid
 // breaks in context)` holds, else the last one.
 template <class Inside>
@@ -441,6 +449,7 @@ Spot descend(const Node* node, Inside inside) {
         }
         if (i + 1 < branch->count) spot.next_is_lf = branch->infos[i + 1].starts_lf;
         node = branch->kids[i];
+        prefetch(node);
     }
     spot.leaf = as_leaf(node);
     return spot;
@@ -530,6 +539,14 @@ std::string Nucleo::slice(std::size_t start, std::size_t end) const {
 }
 
 std::string Nucleo::line_string(std::size_t line) const {
+    // Most lines lie in one chunk: copy them from there.
+    if (line > 0 && line < info_.breaks) {
+        const Spot spot = at_break(root_.get(), line);
+        const std::string_view s = spot.leaf->text();
+        const std::size_t b = detail::after_break(s, line - spot.before.breaks, spot.next_is_lf).byte;
+        const std::size_t e = detail::after_break(s.substr(b), 1, spot.next_is_lf).byte;
+        if (e != std::string_view::npos) return std::string(s.substr(b, e));
+    }
     const std::size_t from = line_to_byte(line), to = line_to_byte(line + 1);
     std::string out;
     out.reserve(to - from);
