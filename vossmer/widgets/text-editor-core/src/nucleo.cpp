@@ -83,7 +83,8 @@ Summary spliced(Summary sum, std::string_view left, std::string_view cut, std::s
     const auto joins = [](std::string_view a, std::string_view b) -> std::size_t {
         return !a.empty() && !b.empty() && a.back() == '\r' && b.front() == '\n' ? 1 : 0;
     };
-    // left + cut + right, then left + right, then left + put + right.
+    // Pairs joined at the seams of left + middle + right (of left + right when
+    // the middle is empty).
     const auto pair = [&](std::string_view middle) {
         return middle.empty() ? joins(left, right) : joins(left, middle) + joins(middle, right);
     };

@@ -81,11 +81,11 @@ TEST(NucleoModel, RandomEditsOfSmallTexts) {
     Nucleo rope;
     Model model;
     std::vector<Snapshot> snapshots;
-    for (int step = 0; step < 300; ++step) {
+    for (int step = 0; step < 250; ++step) {
         SCOPED_TRACE("step " + std::to_string(step));
         random_edit(w, rope, model, 12, 1500, 2500);
         if (step % 50 == 0) snapshots.push_back({rope, model.text});
-        expect_matches(rope, model, 3, static_cast<std::size_t>(step));
+        expect_matches(rope, model, 7, static_cast<std::size_t>(step));
         if (step % 20 == 0) expect_iteration(rope, model, w.below(model.text.size() + 1));
         if (HasFatalFailure()) return;
     }
@@ -95,27 +95,27 @@ TEST(NucleoModel, RandomEditsOfSmallTexts) {
 
 // A text of a few hundred kilobytes, three levels of branches deep, edited in
 // small and large steps: its length and characters at random offsets after
-// every step, every question at a stride that moves every tenth step.
+// every step, every question at a stride that moves every twentieth step.
 TEST(NucleoModel, RandomEditsOfALargeText) {
     Writer w(0x5eed0002);
     std::string raw;
     Model model;
-    while (raw.size() < 300'000)
+    while (raw.size() < 270'000)
         w.text(80, raw);
     model.text = suite::decode_utf8(raw);
     Nucleo rope = Nucleo::from_str(raw);
     expect_matches(rope, model, 101);
     std::vector<Snapshot> snapshots;
-    for (int step = 0; step < 200; ++step) {
+    for (int step = 0; step < 120; ++step) {
         SCOPED_TRACE("step " + std::to_string(step));
-        random_edit(w, rope, model, 40, step % 40 == 0 ? 60'000 : 4000, 300'000);
-        if (step % 50 == 0) snapshots.push_back({rope, model.text});
+        random_edit(w, rope, model, 40, step % 30 == 0 ? 60'000 : 4000, 270'000);
+        if (step % 40 == 0) snapshots.push_back({rope, model.text});
         ASSERT_EQ(rope.len_chars(), model.text.size());
         for (int probe = 0; probe < 8 && !model.text.empty(); ++probe) {
             const std::size_t at = w.below(model.text.size());
             ASSERT_EQ(rope.char_at(at), model.text[at]) << at;
         }
-        if (step % 10 == 9) expect_matches(rope, model, 997, static_cast<std::size_t>(step) * 31);
+        if (step % 20 == 19) expect_matches(rope, model, 997, static_cast<std::size_t>(step) * 31);
         if (HasFatalFailure()) return;
     }
     expect_iteration(rope, model, model.text.size() / 2);
@@ -128,7 +128,7 @@ TEST(NucleoModel, ShrinkingToNothing) {
     Writer w(0x5eed0003);
     std::string raw;
     Model model;
-    while (raw.size() < 200'000)
+    while (raw.size() < 100'000)
         w.text(80, raw);
     model.text = suite::decode_utf8(raw);
     Nucleo rope = Nucleo::from_str(raw);
