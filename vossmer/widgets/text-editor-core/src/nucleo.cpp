@@ -515,10 +515,7 @@ Nucleo Nucleo::from_str(std::string_view text) {
         }
     }
     const Piece root = build_up(std::move(leaves));
-    Nucleo rope;
-    rope.root_ = detail::NodeRef(root.node);
-    rope.info_ = root.sum;
-    return rope;
+    return Nucleo(root.node, root.sum);
 }
 
 void Nucleo::install(Node* root) {

@@ -175,6 +175,7 @@ class Nucleo {
     LfRow lf_row(std::size_t offset) const;
 
   private:
+    Nucleo(detail::Node* root, const detail::Summary& info) : root_(root), info_(info) {}
     void install(detail::Node* root);
 
     detail::NodeRef root_;  // never null
