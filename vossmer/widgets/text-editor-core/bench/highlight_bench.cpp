@@ -51,7 +51,12 @@ void BM_Highlight(benchmark::State& state, Language language, int lines) {
     state.counters["bytes"] = static_cast<double>(text.size());
 }
 
-BENCHMARK_CAPTURE(BM_Highlight, keyword / c10k, Language::C, 10'000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Highlight, plain / c10k, Language::Text, 10'000)->Unit(benchmark::kMillisecond);
+// Named by hand: the capture macro would space out a "/" in its case name.
+BENCHMARK_CAPTURE(BM_Highlight, keyword_c10k, Language::C, 10'000)
+    ->Name("BM_Highlight/keyword/c10k")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Highlight, plain_c10k, Language::Text, 10'000)
+    ->Name("BM_Highlight/plain/c10k")
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

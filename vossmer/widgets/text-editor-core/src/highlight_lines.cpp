@@ -20,7 +20,6 @@ std::size_t count_chars(std::string_view text) {
 
 void fill_gaps_into(const std::vector<Span>& spans, std::size_t line_length, LineSpans& out) {
     out.clear();
-    out.reserve(spans.size() * 2 + 1);
     std::size_t cursor = 0;
     for (const Span& span : spans) {
         // Clamped into [0, line_length], and a reversed span made empty at its start.

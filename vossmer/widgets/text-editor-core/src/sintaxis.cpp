@@ -6,22 +6,12 @@
 
 #include "highlight_chars.hpp"
 #include "highlight_lines.hpp"
+#include "word_table.hpp"
 
 namespace vossmer::editor::sintaxis {
 namespace {
 
 namespace hc = highlight_chars;
-
-constexpr char ascii_lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t k = 0; k < a.size(); ++k)
-        if (ascii_lower(a[k]) != ascii_lower(b[k])) return false;
-    return true;
-}
 
 bool is_word_char(char32_t c) {
     return c == '_' || hc::is_alphabetic(c) || hc::is_numeric(c);
@@ -36,19 +26,22 @@ struct Arrastre {
 
 // Storage reused from line to line.
 struct Borrador {
-    std::u32string chars;     // the line's characters
-    std::vector<Span> spans;  // the line's spans before gap filling
-    std::string word;         // the identifier being classified, in UTF-8
+    std::u32string chars;      // the line's characters
+    std::vector<Span> spans;   // the line's spans before gap filling
+    std::vector<Span> filled;  // and after, copied out at its exact size
+    std::string word;          // the identifier being classified, in UTF-8
 };
 
 // Scans one line whose characters were decoded once.
 class Escaner {
   public:
-    Escaner(const EspecSintaxis& spec, Borrador& borrador)
+    Escaner(const EspecSintaxis& spec, const TablaPalabras& palabras, Borrador& borrador)
         : spec_(spec),
+          palabras_(palabras),
           linea_(borrador.chars),
           n_(linea_.size()),
           spans_(borrador.spans),
+          filled_(borrador.filled),
           word_(borrador.word) {}
 
     // Fills `out` with the line's spans and updates the carried state.
@@ -72,7 +65,8 @@ class Escaner {
         primer_token_ = true;
         while (i < n_)
             i = token(i, arrastre);
-        fill_gaps_into(spans_, n_, out);
+        fill_gaps_into(spans_, n_, filled_);
+        out.assign(filled_.begin(), filled_.end());
     }
 
   private:
@@ -177,9 +171,7 @@ class Escaner {
     }
 
     SpanKind kind_of_word(std::size_t i, std::size_t end) const {
-        if (clasificar(spec_.ignora_caso, word_, spec_.palabras_clave)) return SpanKind::Keyword;
-        if (clasificar(spec_.ignora_caso, word_, spec_.tipos)) return SpanKind::Type;
-        if (clasificar(spec_.ignora_caso, word_, spec_.constantes)) return SpanKind::Constant;
+        if (const auto listed = palabras_.find(word_)) return *listed;
         const std::size_t next = run_while(end, [](char32_t ch) { return ch == U' '; });
         if (next < n_ && linea_[next] == '(') return SpanKind::Function;
         if (spec_.mayuscula_es_tipo && hc::starts_capitalised(linea_[i])) return SpanKind::Type;
@@ -187,9 +179,11 @@ class Escaner {
     }
 
     const EspecSintaxis& spec_;
+    const TablaPalabras& palabras_;
     std::u32string_view linea_;
     std::size_t n_;
     std::vector<Span>& spans_;
+    std::vector<Span>& filled_;
     std::string& word_;
     bool primer_token_ = true;
 };
@@ -214,11 +208,12 @@ void decode_into(std::string_view line, std::u32string& out) {
 std::vector<LineSpans> tokenizar(std::string_view text, const EspecSintaxis& spec) {
     const std::vector<std::string_view> lines = iterate_lines(text);
     std::vector<LineSpans> result(lines.size());
+    const TablaPalabras palabras(spec);
     Borrador borrador;
     Arrastre arrastre;
     for (std::size_t k = 0; k < lines.size(); ++k) {
         decode_into(lines[k], borrador.chars);
-        Escaner(spec, borrador).run(arrastre, result[k]);
+        Escaner(spec, palabras, borrador).run(arrastre, result[k]);
     }
     return result;
 }
@@ -233,7 +228,7 @@ bool cuerpo_ident(char32_t c, const EspecSintaxis& spec) {
 
 bool clasificar(bool ignora_caso, std::string_view word, std::span<const std::string_view> lista) {
     for (std::string_view entry : lista)
-        if (ignora_caso ? equal_ignoring_ascii_case(word, entry) : word == entry) return true;
+        if (same_word(ignora_caso, word, entry)) return true;
     return false;
 }
 
