@@ -1,12 +1,10 @@
 #pragma once
 // The Unicode properties the highlighter asks about, answered for ASCII inline
-// and for the rest by ICU.
+// and for the rest by the editor's Unicode helper.
+
+#include "vossmer-text-editor-core/unicode.hpp"
 
 namespace vossmer::editor::highlight_chars {
-
-bool alphabetic_beyond_ascii(char32_t c);
-bool numeric_beyond_ascii(char32_t c);
-bool uppercase_beyond_ascii(char32_t c);
 
 constexpr bool is_ascii_letter(char32_t c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -17,17 +15,17 @@ constexpr bool is_ascii_digit(char32_t c) {
 
 // The Unicode property Alphabetic.
 inline bool is_alphabetic(char32_t c) {
-    return c < 0x80 ? is_ascii_letter(c) : alphabetic_beyond_ascii(c);
+    return c < 0x80 ? is_ascii_letter(c) : editor::is_alphabetic(c);
 }
 
 // General category N (Nd, Nl, No).
 inline bool is_numeric(char32_t c) {
-    return c < 0x80 ? is_ascii_digit(c) : numeric_beyond_ascii(c);
+    return c < 0x80 ? is_ascii_digit(c) : editor::is_numeric(c);
 }
 
 // The Unicode property Uppercase.
 inline bool is_uppercase(char32_t c) {
-    return c < 0x80 ? (c >= 'A' && c <= 'Z') : uppercase_beyond_ascii(c);
+    return c < 0x80 ? (c >= 'A' && c <= 'Z') : editor::is_uppercase(c);
 }
 
 // "A" to "Z", or a character above U+00BF with the property Uppercase: the
