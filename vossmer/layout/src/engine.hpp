@@ -169,6 +169,26 @@ inline AvailableSpace space_from(std::optional<float> v, AvailableSpace otherwis
     return otherwise;
 }
 
+// A border-box size (or minimum, or maximum) as a content-box one, on the
+// axes where it is given; it may come out negative.
+inline OptionalSize without_padding_border(const OptionalSize& border_box, Size<float> padding_border) {
+    return {sub(border_box.width, padding_border.width), sub(border_box.height, padding_border.height)};
+}
+// A node's content box on the axes where its border box is known, never
+// negative.
+inline OptionalSize content_box(const OptionalSize& border_box, Size<float> padding_border) {
+    OptionalSize inner = without_padding_border(border_box, padding_border);
+    for (Axis a : {Axis::horizontal, Axis::vertical})
+        if (inner.get(a)) inner.get(a) = std::max(0.0f, *inner.get(a));
+    return inner;
+}
+// The space for a node's content on one axis: its content size where known,
+// else the space offered to its margin box less the margins, padding and
+// border `outside` it (a definite remainder may be negative).
+inline AvailableSpace content_space(std::optional<float> inner, AvailableSpace offered, float outside) {
+    return inner ? AvailableSpace::definite(*inner) : sub_space(offered, outside);
+}
+
 inline OptionalSize resolve_size(const Size<Dimension>& d, const OptionalSize& parent) {
     return {d.width.resolve(parent.width), d.height.resolve(parent.height)};
 }

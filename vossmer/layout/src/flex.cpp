@@ -100,14 +100,12 @@ struct FlexRun {
 
     // Step 2: the available main and cross space for the items.
     void resolve_available_space() {
-        inner = {sub(known.width, pb.width), sub(known.height, pb.height)};
-        for (Axis a : {Axis::horizontal, Axis::vertical})
-            if (inner.get(a)) inner.get(a) = std::max(0.0f, *inner.get(a));
-        inner_min = {sub(b.min.width, pb.width), sub(b.min.height, pb.height)};
-        inner_max = {sub(b.max.width, pb.width), sub(b.max.height, pb.height)};
+        inner = content_box(known, pb);
+        inner_min = without_padding_border(b.min, pb);
+        inner_max = without_padding_border(b.max, pb);
         for (Axis a : {Axis::horizontal, Axis::vertical}) {
-            avail.get(a) = inner.get(a) ? AvailableSpace::definite(*inner.get(a))
-                                        : sub_space(in.available_space.get(a), sum(b.margin, a) + pb.get(a));
+            avail.get(a) =
+                content_space(inner.get(a), in.available_space.get(a), sum(b.margin, a) + pb.get(a));
             if (!inner.get(a) && avail.get(a).is_definite())
                 avail.get(a).value =
                     clamp_opt(std::max(0.0f, avail.get(a).value), inner_min.get(a), inner_max.get(a));
@@ -141,25 +139,35 @@ struct FlexRun {
         return clamp_opt(*inner.get(cross) - sum(it.margin, cross), it.min.get(cross), it.max.get(cross));
     }
 
+    // An item's cross size before its line is built, where its style or a
+    // stretch across a definite single line fixes it.
+    std::optional<float> known_cross(const FlexItem& it) const {
+        return it.size.get(cross) ? it.size.get(cross) : stretched_cross(it);
+    }
+
+    // An item's content size along the main axis in `main_space` (min- or
+    // max-content), its cross size as far as `item_known` gives it.
+    float measure_main(const FlexItem& it, const OptionalSize& item_known, AvailableSpace main_space) {
+        Size<AvailableSpace> item_avail;
+        item_avail.get(cross) = avail.get(cross);
+        item_avail.get(main) = main_space;
+        return engine
+            .measure_size(it.id, item_known, pct, item_avail, true, row && height_indefinite(it, true))
+            .get(main);
+    }
+
     // An item's min-content main size (content only) and its automatic
     // minimum: the smaller of the specified size and the min-content size,
     // never above the maximum. Measured only where it can matter.
     float min_content_of(FlexItem& it) {
         if (it.min_content) return *it.min_content;
         OptionalSize item_known;
-        item_known.get(cross) = it.size.get(cross) ? it.size.get(cross) : stretched_cross(it);
+        item_known.get(cross) = known_cross(it);
         float v;
-        if (it.ratio && item_known.get(cross) && !it.size.get(main)) {
+        if (it.ratio && item_known.get(cross) && !it.size.get(main))
             v = it.ratio->along(main, *item_known.get(cross));
-        } else {
-            Size<AvailableSpace> item_avail;
-            item_avail.get(cross) = avail.get(cross);
-            item_avail.get(main) = AvailableSpace::min_content();
-            v = engine
-                    .measure_size(it.id, item_known, pct, item_avail, true,
-                                  row && height_indefinite(it, true))
-                    .get(main);
-        }
+        else
+            v = measure_main(it, item_known, AvailableSpace::min_content());
         it.min_content = v;
         return v;
     }
@@ -213,20 +221,12 @@ struct FlexRun {
             bool min_may_exceed_basis = basis.has_value();
             if (!basis && cs.flex_basis.is_auto()) basis = it.size.get(main);
             OptionalSize item_known;
-            item_known.get(cross) = it.size.get(cross) ? it.size.get(cross) : stretched_cross(it);
+            item_known.get(cross) = known_cross(it);
             if (!basis && it.ratio && item_known.get(cross)) {
                 basis = it.ratio->along(main, *item_known.get(cross));
                 min_may_exceed_basis = true;
             }
-            if (!basis) {
-                Size<AvailableSpace> item_avail;
-                item_avail.get(cross) = avail.get(cross);
-                item_avail.get(main) = AvailableSpace::max_content();
-                basis = engine
-                            .measure_size(it.id, item_known, pct, item_avail, true,
-                                          row && height_indefinite(it, true))
-                            .get(main);
-            }
+            if (!basis) basis = measure_main(it, item_known, AvailableSpace::max_content());
             it.flex_basis = std::max(*basis, it.padding_border.get(main));
             it.max_main = it.max.get(main);
             if (!cs.min_size.get(main).is_auto()) {
@@ -405,7 +405,7 @@ struct FlexRun {
         for (FlexItem& it : items) {
             OptionalSize k;
             k.get(main) = it.target_main;
-            k.get(cross) = it.size.get(cross) ? it.size.get(cross) : stretched_cross(it);
+            k.get(cross) = known_cross(it);
             Size<AvailableSpace> a;
             a.get(main) = AvailableSpace::definite(it.target_main + sum(it.margin, main));
             a.get(cross) = avail.get(cross);

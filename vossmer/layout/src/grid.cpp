@@ -307,13 +307,11 @@ struct GridRun {
     }
 
     void resolve_available_space() {
-        inner = {sub(known.width, pb.width), sub(known.height, pb.height)};
-        for (Axis a : {Axis::horizontal, Axis::vertical})
-            if (inner.get(a)) inner.get(a) = std::max(0.0f, *inner.get(a));
-        inner_min = {sub(b.min.width, pb.width), sub(b.min.height, pb.height)};
+        inner = content_box(known, pb);
+        inner_min = without_padding_border(b.min, pb);
         for (Axis a : {Axis::horizontal, Axis::vertical}) {
-            avail.get(a) = inner.get(a) ? AvailableSpace::definite(*inner.get(a))
-                                        : sub_space(in.available_space.get(a), sum(b.margin, a) + pb.get(a));
+            avail.get(a) =
+                content_space(inner.get(a), in.available_space.get(a), sum(b.margin, a) + pb.get(a));
             if (avail.get(a).is_definite()) avail.get(a).value = std::max(0.0f, avail.get(a).value);
         }
         // An auto height is the content's height: rows are sized without a limit.
