@@ -409,6 +409,22 @@ class Engine {
     Node& node(NodeId id) { return tree_.nodes[id.slot()]; }
     const Style& style(NodeId id) { return tree_.nodes[id.slot()].style; }
 
+    // Calls `visit(child, child_style)` for each in-flow child of `container`
+    // in order, hiding the children that are not displayed (absolutely
+    // positioned ones are laid out apart).
+    template <class Visit>
+    void for_each_in_flow_child(NodeId container, Visit&& visit) {
+        for (NodeId c : node(container).children) {
+            const Style& cs = style(c);
+            if (cs.display == Display::none) {
+                hide(c);
+                continue;
+            }
+            if (cs.position == Position::absolute) continue;
+            visit(c, cs);
+        }
+    }
+
     // Where an absolutely positioned child without insets on an axis would
     // be: the offset of its margin box from the container's border box, given
     // the child's outer (margin-box) extent on that axis.

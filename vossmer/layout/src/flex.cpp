@@ -184,15 +184,8 @@ struct FlexRun {
 
     // Step 1: the in-flow children in order, their boxes resolved.
     void collect_items() {
-        const std::vector<NodeId>& children = engine.node(id).children;
-        items.reserve(children.size());
-        for (NodeId c : children) {
-            const Style& cs = engine.style(c);
-            if (cs.display == Display::none) {
-                engine.hide(c);
-                continue;
-            }
-            if (cs.position == Position::absolute) continue;
+        items.reserve(engine.node(id).children.size());
+        engine.for_each_in_flow_child(id, [&](NodeId c, const Style& cs) {
             FlexItem& it = items.emplace_back();
             it.id = c;
             it.style = &cs;
@@ -207,7 +200,7 @@ struct FlexRun {
             it.margin = cb.margin;
             it.padding_border = cb.padding_border;
             it.align = cs.align_self.value_or(container_align);
-        }
+        });
     }
 
     // Step 3: flex base sizes and hypothetical main sizes.

@@ -322,14 +322,7 @@ struct GridRun {
 
     // The in-flow children in order, their alignment resolved.
     void collect_items() {
-        const std::vector<NodeId>& children = engine.node(id).children;
-        for (NodeId c : children) {
-            const Style& cs = engine.style(c);
-            if (cs.display == Display::none) {
-                engine.hide(c);
-                continue;
-            }
-            if (cs.position == Position::absolute) continue;
+        engine.for_each_in_flow_child(id, [&](NodeId c, const Style& cs) {
             GridItem it;
             it.id = c;
             it.style = &cs;
@@ -342,7 +335,7 @@ struct GridRun {
             it.align[0] = cs.justify_self.value_or(s.justify_items.value_or(normal));
             it.align[1] = cs.align_self.value_or(s.align_items.value_or(normal));
             items.push_back(it);
-        }
+        });
     }
 
     // Placement, then the explicit tracks with the implicit ones around them.
