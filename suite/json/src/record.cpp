@@ -48,7 +48,7 @@ bool is_below_one(std::string_view text) {
 }
 
 template <class UInt>
-Result<void> read_unsigned(Reader& reader, UInt& out, std::string_view expected) {
+[[nodiscard]] Result<void> read_unsigned(Reader& reader, UInt& out, std::string_view expected) {
     auto type = reader.peek();
     if (!type) return std::unexpected(type.error());
     if (*type != Type::number) return std::unexpected(invalid_type(reader, expected));

@@ -8,7 +8,7 @@ namespace suite::json {
 namespace {
 
 // Skips one value of `text` and then requires the end of the text.
-Result<void> skip_all(std::string_view text) {
+[[nodiscard]] Result<void> skip_all(std::string_view text) {
     Reader reader(text);
     if (auto skip = reader.skip_value(); !skip) return skip;
     return reader.finish();

@@ -111,14 +111,14 @@ class Reader {
         return error_at(offset, ErrorKind::invalid_string, std::move(message));
     }
     void skip_whitespace();
-    Result<void> expect_word(std::string_view word);
-    Result<std::string_view> scan_string();
-    Result<void> scan_escape();
-    Result<Number> scan_number();
-    Result<void> begin(Type container, const char* expected);
-    Result<bool> separator(char close, const char* what);
+    [[nodiscard]] Result<void> expect_word(std::string_view word);
+    [[nodiscard]] Result<std::string_view> scan_string();
+    [[nodiscard]] Result<void> scan_escape();
+    [[nodiscard]] Result<Number> scan_number();
+    [[nodiscard]] Result<void> begin(Type container, const char* expected);
+    [[nodiscard]] Result<bool> separator(char close, const char* what);
     // `next_key` without the key: whether a member follows.
-    Result<bool> next_member();
+    [[nodiscard]] Result<bool> next_member();
 
     std::string_view text_;
     Options options_;
