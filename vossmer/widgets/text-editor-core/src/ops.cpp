@@ -78,13 +78,12 @@ std::size_t leading_ascii(std::string_view text, Take take) {
     return n;
 }
 
-// Bytes of the leading White_Space characters of `text`.
+// Bytes of the leading White_Space characters of well-formed `text`.
 std::size_t leading_white_space(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
-        const suite::Utf8Step step = suite::decode_utf8_at(text, i);
-        if (!is_white_space(step.cp)) break;
-        i += step.length;
+        if (!is_white_space(detail::decode_at(text, i))) break;
+        i += detail::sequence_length(static_cast<unsigned char>(text[i]));
     }
     return i;
 }
@@ -146,7 +145,7 @@ EditDelta replace_selection(Buffer& buffer, Cursor& cursor, std::string_view tex
     const Cursor before = cursor;
     const OffsetRange range = cursor.selection_range(buffer);
     std::string removed = buffer.slice(range.start, range.end);
-    std::string inserted = detail::well_formed(text);
+    std::string inserted = detail::well_formed_copy(text);
     buffer.delete_range(range.start, range.end);
     if (!inserted.empty()) buffer.insert(range.start, inserted);
     place_at(buffer, cursor, std::min(range.start + count_chars(inserted), buffer.len_chars()));
@@ -281,7 +280,7 @@ std::optional<EditDelta> dedent(Buffer& buffer, Cursor& cursor, SoftTabs soft_ta
 }
 
 std::optional<EditDelta> toggle_line_comment(Buffer& buffer, Cursor& cursor, std::string_view prefix_text) {
-    const std::string prefix = detail::well_formed(prefix_text);
+    const std::string prefix = detail::well_formed_copy(prefix_text);
     if (prefix.empty()) return std::nullopt;
     const OffsetRange sel = cursor.selection_range(buffer);
     const std::size_t first = buffer.char_to_line(sel.start);
