@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "suite-base/utf8.hpp"
 #include "text_units.hpp"
 #include "vossmer-text-editor-core/unicode.hpp"
 
@@ -32,6 +33,12 @@ void place_on_line(const Buffer& buffer, Cursor& cursor, std::size_t line) {
     cursor.line = line;
     cursor.col = std::min(buffer.line_len_chars(line), cursor.col);
     cursor.preferred_col = cursor.col;
+}
+
+std::string encoded(char32_t c) {
+    std::string text;
+    suite::append_utf8(text, c);
+    return text;
 }
 
 // Replaces [start, start + characters of `removed`) by `inserted`.
@@ -156,11 +163,11 @@ std::optional<EditDelta> delete_backward(Buffer& buffer, Cursor& cursor) {
     if (cursor.has_selection()) return replace_selection(buffer, cursor, {});
     const std::size_t o = buffer.pos_to_offset(cursor.line, cursor.col);
     if (o == 0) return std::nullopt;
-    CharCursor reader = buffer.chars_at(o);
-    std::size_t start = o - 1;
-    if (reader.prev() == U'\n' && reader.prev() == U'\r') start = o - 2;
+    const char32_t last = *buffer.char_at(o - 1);
+    const bool pair = last == U'\n' && o >= 2 && buffer.char_at(o - 2) == U'\r';
+    const std::size_t start = pair ? o - 2 : o - 1;
     const Cursor before = cursor;
-    std::string removed = buffer.slice(start, o);
+    std::string removed = pair ? std::string("\r\n") : encoded(last);
     buffer.delete_range(start, o);
     place_at(buffer, cursor, start);
     return record(before, cursor, std::move(removed), {}, start);
@@ -170,10 +177,10 @@ std::optional<EditDelta> delete_forward(Buffer& buffer, Cursor& cursor) {
     if (cursor.has_selection()) return replace_selection(buffer, cursor, {});
     const std::size_t o = buffer.pos_to_offset(cursor.line, cursor.col);
     if (o >= buffer.len_chars()) return std::nullopt;
-    CharCursor reader = buffer.chars_at(o);
-    std::size_t end = o + 1;
-    if (reader.next() == U'\r' && reader.next() == U'\n') end = o + 2;
-    std::string removed = buffer.slice(o, end);
+    const char32_t first = *buffer.char_at(o);
+    const bool pair = first == U'\r' && buffer.char_at(o + 1) == U'\n';
+    const std::size_t end = pair ? o + 2 : o + 1;
+    std::string removed = pair ? std::string("\r\n") : encoded(first);
     buffer.delete_range(o, end);
     return record(cursor, cursor, std::move(removed), {}, o);
 }
@@ -211,7 +218,9 @@ std::optional<EditDelta> delete_word_forward(Buffer& buffer, Cursor& cursor) {
 EditDelta insert_newline_auto_indent(Buffer& buffer, Cursor& cursor) {
     const std::string line = buffer.line(cursor.line);
     const std::size_t indent = leading_ascii(line, [](char c) { return c == ' ' || c == '\t'; });
-    return replace_selection(buffer, cursor, "\n" + line.substr(0, indent));
+    std::string text(1, '\n');
+    text.append(line, 0, indent);
+    return replace_selection(buffer, cursor, text);
 }
 
 EditDelta indent_or_insert_tab(Buffer& buffer, Cursor& cursor, SoftTabs soft_tabs, std::size_t width) {
@@ -331,7 +340,9 @@ EditDelta duplicate_line(Buffer& buffer, Cursor& cursor) {
     const std::size_t n = cursor.line;
     const std::string text = buffer.line(n);
     // A line before the last ends with its own break; the last gets an LF.
-    std::string copy = n < last_line(buffer) ? text : "\n" + text;
+    std::string copy;
+    if (n >= last_line(buffer)) copy.push_back('\n');
+    copy += text;
     const std::size_t at = buffer.line_to_char(n) + count_chars(text);
     const Cursor before = cursor;
     buffer.insert(at, copy);
