@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
+#include "suite-base/utf8.hpp"
 #include "vossmer-text-editor-core/bracket.hpp"
 
 namespace vossmer::editor {
@@ -160,6 +162,53 @@ TEST(Find, ReplaceAllIsOneDelta) {
     Buffer buffer = Buffer::from_str("abc");
     Cursor cursor;
     EXPECT_FALSE(replace_all(buffer, {"x", true}, cursor, "y"));
+}
+
+// Random texts (CR LF and multi-byte characters included) and needles:
+// case-sensitive matches agree with a naive search over the characters, and
+// replace_all's one delta is the replacement it claims and undoes exactly.
+TEST(Find, ReplaceAllPropertyAgainstNaiveSearch) {
+    static const char* const kPieces[] = {"a", "b", "ab", "\r\n", "\n", "é", "É", "😀", "İ", " "};
+    static const char* const kNeedles[] = {"a", "ab", "ba", "\r\n", "é", "😀a", "b\nb", "i"};
+    std::mt19937 rng(99);
+    const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+    for (int round = 0; round < 600; ++round) {
+        std::string text;
+        for (std::size_t i = pick(16); i > 0; --i)
+            text += kPieces[pick(std::size(kPieces))];
+        const FindQuery query{kNeedles[pick(std::size(kNeedles))], pick(2) == 0};
+        SCOPED_TRACE(testing::Message()
+                     << "\"" << text << "\" / " << query.needle << " " << query.case_sensitive);
+        Buffer buffer = Buffer::from_str(text);
+        const std::u32string chars = suite::decode_utf8(text);
+        const std::vector<OffsetRange> matches = all_matches(buffer, query);
+        if (query.case_sensitive) {
+            const std::u32string needle = suite::decode_utf8(query.needle);
+            std::vector<OffsetRange> naive;
+            for (std::size_t at = chars.find(needle); at != std::u32string::npos;
+                 at = chars.find(needle, at + needle.size()))
+                naive.push_back({at, at + needle.size()});
+            EXPECT_EQ(matches, naive);
+        }
+        expect_ordered_inside(buffer, matches);
+
+        Cursor cursor{std::nullopt, pick(3), pick(4), 0};
+        const Cursor passed = cursor;
+        const std::optional<ReplaceAll> done = replace_all(buffer, query, cursor, "<ñ>");
+        ASSERT_EQ(done.has_value(), !matches.empty());
+        if (!done) continue;
+        EXPECT_EQ(done->count, matches.size());
+        EXPECT_EQ(done->delta.pos, matches.front().start);
+        const std::u32string removed = suite::decode_utf8(done->delta.removed);
+        EXPECT_EQ(removed.size(), matches.back().end - matches.front().start);
+        EXPECT_EQ(chars.substr(done->delta.pos, removed.size()), removed);
+        std::u32string expected = chars;
+        expected.replace(done->delta.pos, removed.size(), suite::decode_utf8(done->delta.inserted));
+        EXPECT_EQ(suite::decode_utf8(buffer.text()), expected);
+        EXPECT_EQ(done->delta.cursor_after, cursor);
+        EXPECT_EQ(done->delta.undo(buffer), passed);
+        EXPECT_EQ(buffer.text(), text);
+    }
 }
 
 TEST(Bracket, PairTable) {
