@@ -9,6 +9,10 @@
 // rects (left and top edges inside, right and bottom outside), pruning only at
 // clipping nodes, sticky nodes shifted as they are painted, and the last node
 // in pre-order winning, a match inside an over-layer before any other.
+//
+// The animation registry's two passes over the same array (the live exit
+// subtrees to snapshot, and the exit keys that vanished from the tree) belong
+// with these queries; they arrive with the registry.
 
 #include <cmath>
 #include <cstddef>
