@@ -47,12 +47,12 @@ struct SlotSet {
 };
 
 // What a consuming scroll handler gives back: maybe a message, and the part of
-// the movement it used (the rest goes on outward).
+// the movement it did not use, which goes on to the next scroller outward.
 template <typename Msg>
 struct ScrollUse {
     std::optional<Msg> message;
-    float used_x = 0.0f;
-    float used_y = 0.0f;
+    float rest_x = 0.0f;
+    float rest_y = 0.0f;
 };
 
 // Positional handlers get (x, y, w, h): the pointer relative to the node and
