@@ -30,6 +30,17 @@ void BM_DirectUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_DirectUpdate);
 
+// The floor of a timed call: the two readings of the monotonic clock.
+void BM_TwoClockReads(benchmark::State& state) {
+    for (auto _ : state) {
+        auto a = vigia::Reloj::now();
+        auto b = vigia::Reloj::now();
+        benchmark::DoNotOptimize(a);
+        benchmark::DoNotOptimize(b);
+    }
+}
+BENCHMARK(BM_TwoClockReads);
+
 void BM_VigiaFastCall(benchmark::State& state) {
     if (!(vigia::umbral_ms() > 0.0)) state.SkipWithError("VOSSMER_UI_SLOW_MS switches the watchdog off");
     const auto handle = Handle<std::uint64_t>::detached();
