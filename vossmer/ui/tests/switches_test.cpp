@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <optional>
@@ -143,30 +144,73 @@ TEST(Switches, DesktopThatAppliesTheWheelItself) {
     }
 }
 
+// Sets every variable, reads every accessor, changes the variables and reads
+// again; exits 0 when all held, else 1 with the failed checks on standard
+// error.
+[[noreturn]] void leer_dos_veces() {
+    struct Var {
+        const char* name;
+        const char* first;  // nullptr: unset
+        const char* later;
+    };
+    const Var vars[] = {
+        {"VOSSMER_PERF", "5", "0"},
+        {"VOSSMER_BOUNDARY_HINT", "+7", nullptr},
+        {"VOSSMER_UI_SLOW_MS", "250", "0"},
+        {"VOSSMER_UI_SLOW_VIEW_MS", ".5", "abc"},
+        {"VOSSMER_VSYNC_FRAMES", "off", nullptr},
+        {"VOSSMER_FRAME_CALLBACK", "no", "yes"},
+        {"VOSSMER_DEBUG_KEY", "", "0"},
+        {"VOSSMER_OVER_OFF", "", nullptr},
+        {"VOSSMER_OVER_FULLFRAME", "1", nullptr},
+        {"VOSSMER_OVER_NOCACHE", "x", nullptr},
+        {"VOSSMER_SKIP", "", nullptr},
+        {"VOSSMER_DEBUG_OVER", "", nullptr},
+        {"KALDE_CLICK_DIAG", "", nullptr},
+        {"XDG_CURRENT_DESKTOP", "x:Pemrith", "GNOME"},
+        {"VOSSMER_TIMING", nullptr, "\xff"},
+    };
+    const auto set = [](const char* name, const char* value) {
+        if (value == nullptr)
+            unsetenv(name);
+        else
+            setenv(name, value, 1);
+    };
+    bool ok = true;
+    const auto check = [&](bool holds, const char* what) {
+        if (!holds) std::fprintf(stderr, "failed: %s\n", what);
+        ok = ok && holds;
+    };
+    const auto read_all = [&](bool timing) {
+        check(perf::interval() == 5u, "perf::interval");
+        check(perf::boundary_hint() == 7u, "perf::boundary_hint");
+        check(vigia::umbral_ms() == 250.0, "umbral_ms");
+        check(vigia::umbral_view_ms() == 0.5, "umbral_view_ms");
+        check(!modo_vsync_activo(), "modo_vsync_activo");
+        check(!frame_callback_activo(), "frame_callback_activo");
+        check(sonda_teclas_activa(), "sonda_teclas_activa");
+        check(over_off() && over_fullframe() && over_nocache() && skip_habilitado() && over_debug(),
+              "over and skip presence switches");
+        check(click_diag_enabled(), "click_diag_enabled");
+        check(la_sesion_ya_aplica_la_rueda(), "la_sesion_ya_aplica_la_rueda");
+        check(timing_activo() == timing, "timing_activo");
+    };
+    for (const Var& v : vars)
+        set(v.name, v.first);
+    read_all(false);
+    for (const Var& v : vars)
+        set(v.name, v.later);
+    read_all(true);
+    unsetenv("VOSSMER_TIMING");
+    check(!timing_activo(), "timing_activo once unset");
+    std::exit(ok ? 0 : 1);
+}
+
+// Every accessor reads its own variable, once (VOSSMER_TIMING at every call).
 // In a process of its own, whose cells nothing has read yet.
-TEST(Switches, CachedSwitchesKeepTheirFirstReadingAndTimingDoesNot) {
+TEST(Switches, AccessorsKeepTheirFirstReadingButTiming) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            setenv("VOSSMER_PERF", "5", 1);
-            setenv("VOSSMER_UI_SLOW_MS", "250", 1);
-            setenv("VOSSMER_VSYNC_FRAMES", "off", 1);
-            setenv("VOSSMER_OVER_OFF", "", 1);
-            unsetenv("VOSSMER_TIMING");
-            const bool first = perf::interval() == 5u && vigia::umbral_ms() == 250.0 &&
-                               !modo_vsync_activo() && over_off() && !timing_activo();
-            setenv("VOSSMER_PERF", "0", 1);
-            setenv("VOSSMER_UI_SLOW_MS", "0", 1);
-            unsetenv("VOSSMER_VSYNC_FRAMES");
-            unsetenv("VOSSMER_OVER_OFF");
-            setenv("VOSSMER_TIMING", "\xff", 1);
-            const bool later = perf::interval() == 5u && vigia::umbral_ms() == 250.0 &&
-                               !modo_vsync_activo() && over_off() && timing_activo();
-            unsetenv("VOSSMER_TIMING");
-            const bool again = !timing_activo();
-            std::exit(first && later && again ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(leer_dos_veces(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
