@@ -239,5 +239,38 @@ TEST(DiffLexer, EveryLineIsOneSpan) {
     EXPECT_EQ(result[0], (LineSpans{Span{0, 2, SpanKind::String}}));
 }
 
+// Samples with non-ASCII text, CR LF line ends, ill-formed UTF-8 and
+// unterminated constructs: every line is covered exactly, and each sample
+// shows more than plain text.
+TEST(Lexers, EveryLexerLanguageGivesWellFormedLines) {
+    const struct {
+        Language language;
+        std::string_view sample;
+    } rows[] = {
+        {Language::WAT, "(module\r\n  (func $ñ (param i32) (i32.const -0x1F) ;; é\n  \"open (;\xff\n"},
+        {Language::JSON, "{\"ключ\" : [1, true, null], /* a\r\n b */ \"x\"\t: \"\\\"\xc3\n"},
+        {Language::RON, "Config(名: Some(\"x\"), b\t: None) // c\n"},
+        {Language::TOML, "[ñ] # c\r\n  clé = 1979-05-27 'x\n= [true, {a = b}]\n\xe2\x82\n"},
+        {Language::INI, "; c\n[core]\nname=Ünï # x\n  ;\n"},
+        {Language::YAML, "- clé: &a \"x\" # c\r\n---\n  - - *a\n\turl: http://é 12:30 'open\n"},
+        {Language::Markdown, "# Tí\n- *ë* [a](b\n```\n**\n```\n1.x `c\n\xff|_\n"},
+        {Language::HTML, "<a href=\"é\"\r\n  b='x'>&amp;&toolongentity; <!-- c\n-->\n<\xff"},
+        {Language::XML, "<?xml v=\"1\"?><!--><r:x a:b=\"c\"/>\n"},
+        {Language::CSS, "a.é { color: #fff; /* c\r\n */ w: 5%; } // d\n#a /*/ @x\n\"o"},
+        {Language::Diff, "--- a\r\n+++ b\n@@ -1 @@\n-é\n+\xff\n\n x"},
+    };
+    ASSERT_EQ(std::size(rows), 11u);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.language.rotulo());
+        const auto result = Highlighter{row.language}.highlight(row.sample);
+        expect_well_formed(result, row.sample);
+        bool coloured = false;
+        for (const LineSpans& line : result)
+            for (const Span& span : line)
+                coloured = coloured || (span.kind != SpanKind::Plain && span.start < span.end);
+        EXPECT_TRUE(coloured) << "the sample shows only plain text";
+    }
+}
+
 }  // namespace
 }  // namespace vossmer::editor
