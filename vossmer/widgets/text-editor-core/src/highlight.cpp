@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include <vossmer-text-editor-core/lexers.hpp>
 #include <vossmer-text-editor-core/sintaxis.hpp>
 
 namespace vossmer::editor {
@@ -144,10 +145,34 @@ Language Language::from_file_name(std::string_view name) {
 }
 
 std::vector<LineSpans> Highlighter::highlight(std::string_view text) const {
+    switch (language.id()) {
+        case Language::WAT:
+            return wat::highlight(text);
+        case Language::JSON:
+            return json::highlight(text);
+        case Language::RON:
+            return ron::highlight(text);
+        case Language::TOML:
+            return toml::highlight(text, toml::Ini::no);
+        case Language::INI:
+            return toml::highlight(text, toml::Ini::yes);
+        case Language::YAML:
+            return yaml::highlight(text);
+        case Language::Markdown:
+            return markdown::highlight(text);
+        case Language::HTML:
+        case Language::XML:
+            return marcado::highlight(text);
+        case Language::CSS:
+            return css::highlight(text);
+        case Language::Diff:
+            return diff::highlight(text);
+        default:
+            break;
+    }
     if (const sx::EspecSintaxis* spec = kLanguages[language.id()].spec) return sx::tokenizar(text, *spec);
-    // Text, the two parsed languages (Rust, Python) and the languages of the
-    // hand-written lexers (WAT, JSON, RON, TOML, INI, YAML, Markdown, HTML, XML,
-    // CSS, Diff): one plain span per line until their own roads exist.
+    // Text and the two parsed languages (Rust, Python): one plain span per
+    // line until the parsed road exists.
     return plain_lines(text);
 }
 

@@ -18,6 +18,21 @@ std::size_t count_chars(std::string_view text) {
     return count;
 }
 
+void decode_line_into(std::string_view line, std::u32string& out) {
+    out.clear();
+    for (std::size_t i = 0; i < line.size();) {
+        const auto byte = static_cast<unsigned char>(line[i]);
+        if (byte < 0x80) {
+            out.push_back(byte);
+            ++i;
+            continue;
+        }
+        const suite::Utf8Step step = suite::decode_utf8_at(line, i);
+        out.push_back(step.cp);
+        i += step.length;
+    }
+}
+
 void fill_gaps_into(const std::vector<Span>& spans, std::size_t line_length, LineSpans& out) {
     out.clear();
     std::size_t cursor = 0;

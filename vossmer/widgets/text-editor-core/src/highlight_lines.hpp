@@ -2,6 +2,7 @@
 // What the highlighting roads share beyond the public interface.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -12,6 +13,10 @@ namespace vossmer::editor {
 // The number of characters of a UTF-8 text, each ill-formed sequence counting
 // as one U+FFFD as the decoder reads it.
 std::size_t count_chars(std::string_view text);
+
+// The characters of one line into `out` (cleared first), each ill-formed
+// sequence read as one U+FFFD, as `count_chars` counts them.
+void decode_line_into(std::string_view line, std::u32string& out);
 
 // `fill_gaps` writing into `out` (cleared first), so a caller can reuse its
 // scratch list of spans.

@@ -188,21 +188,6 @@ class Escaner {
     bool primer_token_ = true;
 };
 
-void decode_into(std::string_view line, std::u32string& out) {
-    out.clear();
-    for (std::size_t i = 0; i < line.size();) {
-        const auto byte = static_cast<unsigned char>(line[i]);
-        if (byte < 0x80) {
-            out.push_back(byte);
-            ++i;
-            continue;
-        }
-        const suite::Utf8Step step = suite::decode_utf8_at(line, i);
-        out.push_back(step.cp);
-        i += step.length;
-    }
-}
-
 }  // namespace
 
 std::vector<LineSpans> tokenizar(std::string_view text, const EspecSintaxis& spec) {
@@ -212,7 +197,7 @@ std::vector<LineSpans> tokenizar(std::string_view text, const EspecSintaxis& spe
     Borrador borrador;
     Arrastre arrastre;
     for (std::size_t k = 0; k < lines.size(); ++k) {
-        decode_into(lines[k], borrador.chars);
+        decode_line_into(lines[k], borrador.chars);
         Escaner(spec, palabras, borrador).run(arrastre, result[k]);
     }
     return result;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include <vossmer-text-editor-core/highlight.hpp>
+#include <vossmer-text-editor-core/lexers.hpp>
 #include <vossmer-text-editor-core/sintaxis.hpp>
 
 #include "highlight_test_support.hpp"
@@ -24,15 +25,20 @@ constexpr std::string_view kMixed =
     "\"\"\"t\"\"\" {- h -} (* i *) #[ j ]# <# k #> #= l =#\n"
     "SELECT from FROM param true nil None null \\section v:true rem x :: y --[[ z ]]\n";
 
+using Lexer = std::vector<LineSpans> (*)(std::string_view);
+
 TEST(Highlighter, EachLanguageTakesItsRoad) {
+    constexpr Lexer toml_lexer = [](std::string_view text) { return toml::highlight(text, toml::Ini::no); };
+    constexpr Lexer ini_lexer = [](std::string_view text) { return toml::highlight(text, toml::Ini::yes); };
     const struct {
         Language language;
-        const sx::EspecSintaxis* spec;  // none: one plain span per line, for now
+        const sx::EspecSintaxis* spec;  // neither this nor a lexer: one plain span per line, for now
+        Lexer lexer = nullptr;
     } rows[] = {
         {Language::Text, nullptr},
         {Language::Rust, nullptr},
         {Language::Python, nullptr},
-        {Language::WAT, nullptr},
+        {Language::WAT, nullptr, wat::highlight},
         {Language::JS, &sx::JS},
         {Language::TS, &sx::JS},
         {Language::Go, &sx::GO},
@@ -49,16 +55,16 @@ TEST(Highlighter, EachLanguageTakesItsRoad) {
         {Language::Shell, &sx::SHELL},
         {Language::SQL, &sx::SQL},
         {Language::Rhai, &sx::RHAI},
-        {Language::JSON, nullptr},
-        {Language::RON, nullptr},
-        {Language::TOML, nullptr},
-        {Language::INI, nullptr},
-        {Language::YAML, nullptr},
-        {Language::Markdown, nullptr},
-        {Language::HTML, nullptr},
-        {Language::XML, nullptr},
-        {Language::CSS, nullptr},
-        {Language::Diff, nullptr},
+        {Language::JSON, nullptr, json::highlight},
+        {Language::RON, nullptr, ron::highlight},
+        {Language::TOML, nullptr, toml_lexer},
+        {Language::INI, nullptr, ini_lexer},
+        {Language::YAML, nullptr, yaml::highlight},
+        {Language::Markdown, nullptr, markdown::highlight},
+        {Language::HTML, nullptr, marcado::highlight},
+        {Language::XML, nullptr, marcado::highlight},
+        {Language::CSS, nullptr, css::highlight},
+        {Language::Diff, nullptr, diff::highlight},
         {Language::CSharp, &sx::CSHARP},
         {Language::Scala, &sx::SCALA},
         {Language::Dart, &sx::DART},
@@ -88,11 +94,17 @@ TEST(Highlighter, EachLanguageTakesItsRoad) {
     };
     ASSERT_EQ(std::size(rows), Language::count);
     int tokenized = 0;
+    int lexed = 0;
     for (std::size_t n = 0; n < std::size(rows); ++n) {
         const auto& row = rows[n];
         SCOPED_TRACE(row.language.rotulo());
         EXPECT_EQ(row.language.number(), n);
         const auto got = Highlighter{row.language}.highlight(kMixed);
+        if (row.lexer) {
+            ++lexed;
+            EXPECT_EQ(got, row.lexer(kMixed));
+            continue;
+        }
         if (!row.spec) {
             EXPECT_EQ(got, plain_lines(kMixed));
             continue;
@@ -101,6 +113,7 @@ TEST(Highlighter, EachLanguageTakesItsRoad) {
         EXPECT_EQ(got, sx::tokenizar(kMixed, *row.spec));
     }
     EXPECT_EQ(tokenized, 42);
+    EXPECT_EQ(lexed, 11);
 }
 
 // The sample sets tell every pair of the records the dispatch uses apart, so
