@@ -1,6 +1,7 @@
 #include "vossmer-compositor/render/sonda_capas.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -54,12 +55,21 @@ std::uint64_t SondaCapas::pico() const {
     return pico_;
 }
 
+namespace {
+std::atomic<RelojSonda> reloj_sonda{nullptr};
+}  // namespace
+
+void fijar_reloj_sonda_capas(RelojSonda reloj) {
+    reloj_sonda.store(reloj);
+}
+
 void reportar_capas(std::uint64_t profundidad, std::uint64_t imagenes, std::uint64_t nodos_imagen,
                     std::uint64_t nodos) {
     // Process-wide: the rows, the peak and the period are shared by every window.
     static SondaCapas sonda;
-    if (auto linea =
-            sonda.reportar(profundidad, imagenes, nodos_imagen, nodos, std::chrono::steady_clock::now())) {
+    const RelojSonda reloj = reloj_sonda.load();
+    const SondaCapas::Instante ahora = reloj ? reloj() : std::chrono::steady_clock::now();
+    if (auto linea = sonda.reportar(profundidad, imagenes, nodos_imagen, nodos, ahora)) {
         *linea += '\n';
         std::fputs(linea->c_str(), stderr);
     }

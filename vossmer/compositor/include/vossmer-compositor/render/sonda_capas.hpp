@@ -56,4 +56,9 @@ class SondaCapas {
     std::int64_t ultimo_ms_ = 0;
 };
 
+// The clock `reportar_capas` reads: the steady clock unless a test put its
+// own in its place (null restores the steady clock).
+using RelojSonda = SondaCapas::Instante (*)();
+void fijar_reloj_sonda_capas(RelojSonda reloj);
+
 }  // namespace vossmer::compositor
