@@ -116,7 +116,8 @@ class Walk {
         const auto shift = [](std::optional<float> near_offset, std::optional<float> far_offset, double lo,
                               double hi, double pos, double size) {
             double d = 0.0;
-            if (near_offset) d = std::max(lo + *near_offset - pos, 0.0);
+            // Only a positive pull counts (a NaN one does not).
+            if (near_offset && lo + *near_offset - pos > 0.0) d = lo + *near_offset - pos;
             if (d == 0.0 && far_offset && pos + size > hi - *far_offset)
                 d = (hi - *far_offset) - (pos + size);
             return d;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -220,6 +221,11 @@ TEST_F(PaintRange, StickyShiftsAgainstTheClippingAncestor) {
         {"top wins over bottom", {20.0f, {}, 0.0f, {}}, {0, 0, 10, 200}, 0, 30},
         {"left and right", {{}, 4.0f, {}, 20.0f}, {0, 50, 10, 10}, 30, 0},
         {"right alone", {{}, 4.0f, {}, {}}, {150, 50, 10, 10}, -54, 0},
+        {"a NaN offset does not pull",
+         {std::numeric_limits<float>::quiet_NaN(), {}, {}, {}},
+         {0, 15, 10, 10},
+         0,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

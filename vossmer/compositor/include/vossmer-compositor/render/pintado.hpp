@@ -63,7 +63,8 @@ raster::Point mask_tile_size(const MaskSize& size, double iw, double ih, double 
 
 // The positions of the tiles along one axis: the start from `position`
 // (against extent - tile), stepped back by whole tiles below 0 and repeated
-// while inside the extent when `repeat`, at most 4096 of them.
+// while inside the extent when `repeat`, at most 4096 of them. `tile` must
+// be positive (draw_mask_layer skips tiles of half a pixel or less first).
 struct TileRun {
     double first = 0.0;
     std::size_t count = 0;
