@@ -11,6 +11,7 @@
 
 #include <vossmer-compositor/medicion.hpp>
 #include <vossmer-compositor/montaje.hpp>
+#include <vossmer-compositor/render/rango.hpp>
 #include <vossmer-text/typesetter.hpp>
 
 namespace vossmer::compositor {
@@ -132,6 +133,30 @@ void BM_MountLayout(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MountLayout)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// The same panel, mounted and laid out once, recorded into a scene per
+// iteration with the shape cache warm.
+void BM_PaintRange(benchmark::State& state) {
+    text::Typesetter ts;
+    layout::LayoutTree tree;
+    Mounted<Msg> mounted = mount(tree, panel(static_cast<int>(state.range(0))));
+    const ComputedLayout laid_out = compute_with_measure_reciclando(tree, mounted.root, 1280, 900,
+                                                                    LeafMeasure(ts, mounted), std::nullopt);
+    raster::Scene scene;
+    const auto paint = [&] {
+        scene.reset();
+        raster::Affine transform;
+        rango::paint_range(scene, mounted.nodes, laid_out, ts, std::nullopt, std::nullopt, 0,
+                           mounted.nodes.size(), transform);
+    };
+    paint();  // warms the shape cache
+    state.counters["nodes"] = static_cast<double>(mounted.nodes.size());
+    for (auto _ : state) {
+        paint();
+        benchmark::DoNotOptimize(scene.encoding().draw_tags.size());
+    }
+}
+BENCHMARK(BM_PaintRange)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vossmer::compositor
