@@ -4,19 +4,93 @@
 
 #include <vossmer-raster-golden/golden.hpp>
 
+#include <cstdlib>
+
 #include "gpu_fixture.hpp"
 
 namespace vossmer::v3d {
 namespace {
 
+using Pixel = std::array<std::uint8_t, 4>;
+constexpr Pixel kMagenta{255, 0, 255, 255};
+constexpr VoxelLook kFog{.fog_density = 0.004f};
+
+int distance(Pixel a, Pixel b) {
+    int worst = 0;
+    for (int i = 0; i < 4; ++i)
+        worst = std::max(worst, std::abs(int{a[i]} - int{b[i]}));
+    return worst;
+}
+
 class VoxelRendererTest : public gpu::testing::GpuTest {
   protected:
-    VoxelRenderer make(const VoxelGrid& grid) {
+    VoxelRenderer make(const VoxelGrid& grid, VoxelLook look = {}) {
         auto made = VoxelRenderer::create(device, queue, gpu::TextureFormat::Rgba8Unorm, grid);
-        if (!made) ADD_FAILURE() << describe(made.error());
+        if (!made) {
+            ADD_FAILURE() << describe(made.error());
+            std::abort();
+        }
+        made->look = look;
         return std::move(*made);
     }
+
+    // A target filled with magenta.
+    gpu::Texture target(std::uint32_t w, std::uint32_t h) {
+        gpu::Texture t = make_texture({w, h, 1}, gpu::TextureFormat::Rgba8Unorm,
+                                      gpu::TextureUsages::render_attachment | gpu::TextureUsages::copy_src);
+        gpu::CommandEncoder enc = device.create_command_encoder();
+        gpu::RenderPass pass =
+            enc.begin_render_pass({"fill",
+                                   {gpu::RenderPassColorAttachment{
+                                       t.create_view(),
+                                       std::nullopt,
+                                       {gpu::LoadOp<gpu::Color>::clear({1, 0, 1, 1}), gpu::StoreOp::Store}}},
+                                   std::nullopt});
+        pass.end();
+        queue.submit(enc.finish());
+        return t;
+    }
+
+    gpu::TextureData frame(VoxelRenderer& r, const gpu::Texture& t, const Camera3d& camera,
+                           std::optional<Viewport> viewport = std::nullopt) {
+        gpu::CommandEncoder enc = device.create_command_encoder();
+        if (viewport)
+            r.render_in(device, queue, enc, t.create_view(), t.width(), t.height(), *viewport, camera);
+        else
+            r.render(device, queue, enc, t.create_view(), t.width(), t.height(), camera);
+        queue.submit(enc.finish());
+        auto data = gpu::read_texture(device, queue, t);
+        if (!data) ADD_FAILURE() << data.error();
+        return std::move(*data);
+    }
+
+    // The pixel where a voxel-space point lands.
+    static std::array<std::uint32_t, 2> pixel_of(const Camera3d& camera, const VoxelGrid& grid, Vec3 voxel,
+                                                 std::uint32_t w, std::uint32_t h) {
+        const Vec3 half = 0.5f * Vec3{float(grid.dims.x), float(grid.dims.y), float(grid.dims.z)};
+        const Vec3 p = voxel - half;
+        const Vec4 clip = camera.view_proj(float(w) / float(h)) * Vec4{p.x, p.y, p.z, 1.0f};
+        const float nx = clip.x / clip.w;
+        const float ny = clip.y / clip.w;
+        return {static_cast<std::uint32_t>((nx + 1.0f) * 0.5f * float(w)),
+                static_cast<std::uint32_t>((1.0f - ny) * 0.5f * float(h))};
+    }
+
+    static Camera3d looking_at(const VoxelGrid& grid, Vec3 voxel, float yaw, float pitch, float distance) {
+        const Vec3 half = 0.5f * Vec3{float(grid.dims.x), float(grid.dims.y), float(grid.dims.z)};
+        return Camera3d::orbit(voxel - half, yaw, pitch, distance);
+    }
 };
+
+// A white floor one voxel thick over the whole grid.
+VoxelGrid floor_grid(UVec3 dims) {
+    VoxelGrid g(dims);
+    for (std::uint32_t z = 0; z < dims.z; ++z)
+        for (std::uint32_t x = 0; x < dims.x; ++x)
+            g.set(x, 0, z, {255, 255, 255});
+    g.dirty.reset();
+    return g;
+}
 
 TEST_F(VoxelRendererTest, EmptyGridHas64FreeSlotsLowestFirst) {
     const VoxelGrid grid({20, 9, 17});
@@ -28,6 +102,176 @@ TEST_F(VoxelRendererTest, EmptyGridHas64FreeSlotsLowestFirst) {
     EXPECT_EQ(r.free_slots.front(), 63u);
     EXPECT_EQ(r.indirection, std::vector<std::uint32_t>(18, 0));
     EXPECT_EQ(r.brick_usage(), (BrickUsage{0, 18}));
+    EXPECT_EQ(r.memory_bytes(), (MemoryBytes{0, 20u * 9 * 17 * 4}));
+}
+
+TEST_F(VoxelRendererTest, ObjectsCarryTheirLabelsSizesAndFormats) {
+    const VoxelRenderer r = make(VoxelGrid({20, 9, 17}));
+    struct Row {
+        const gpu::Texture& texture;
+        const char* label;
+        gpu::Extent3d size;
+        gpu::TextureFormat format;
+        gpu::TextureUsages usage;
+    };
+    const auto pool_usage =
+        gpu::TextureUsages::copy_src | gpu::TextureUsages::copy_dst | gpu::TextureUsages::texture_binding;
+    const Row rows[] = {
+        {r.pool, "vossmer-3d-voxel-pool", {32, 32, 32}, gpu::TextureFormat::Rgba8Unorm, pool_usage},
+        {r.dpool, "vossmer-3d-voxel-dpool", {32, 32, 32}, gpu::TextureFormat::Rg8Uint, pool_usage},
+        {r.indir,
+         "vossmer-3d-voxel-indir",
+         {3, 2, 3},
+         gpu::TextureFormat::R32Uint,
+         gpu::TextureUsages::copy_dst | gpu::TextureUsages::texture_binding},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        EXPECT_EQ(row.texture.label(), row.label);
+        EXPECT_EQ(row.texture.size(), row.size);
+        EXPECT_EQ(row.texture.format(), row.format);
+        EXPECT_EQ(row.texture.usage(), row.usage);
+        EXPECT_EQ(row.texture.dimension(), gpu::TextureDimension::D3);
+    }
+    EXPECT_EQ(r.ubuf.label(), "vossmer-3d-voxel-ubuf");
+    EXPECT_EQ(r.ubuf.size(), 400u);
+    EXPECT_EQ(r.ubuf_ent.label(), "vossmer-3d-voxel-ubuf-ent");
+    EXPECT_EQ(r.ubuf_ent.size(), 3088u);
+    EXPECT_EQ(r.ubuf_ser.label(), "vossmer-3d-voxel-ubuf-ser");
+    EXPECT_EQ(r.ubuf_ser.size(), 42896u);
+    EXPECT_EQ(r.ubuf_ser.usage(), gpu::BufferUsages::uniform | gpu::BufferUsages::copy_dst);
+}
+
+TEST_F(VoxelRendererTest, RefusesAZeroDimensionAndSmallDevices) {
+    for (UVec3 dims : {UVec3{0, 8, 8}, UVec3{8, 0, 8}, UVec3{8, 8, 0}}) {
+        SCOPED_TRACE(::testing::Message() << dims.x << "×" << dims.y << "×" << dims.z);
+        auto made = VoxelRenderer::create(device, queue, gpu::TextureFormat::Rgba8Unorm, VoxelGrid(dims));
+        ASSERT_FALSE(made);
+        EXPECT_EQ(made.error(), Error3d::EmptyGrid);
+    }
+    struct Row {
+        const char* name;
+        gpu::Limits limits;
+        UVec3 dims;
+        Error3d want;
+    };
+    gpu::Limits small_uniform;
+    small_uniform.max_uniform_buffer_binding_size = 16 << 10;
+    gpu::Limits small_3d;
+    small_3d.max_texture_dimension_3d = 16;
+    const Row rows[] = {
+        {"16 KiB uniform bindings", small_uniform, {8, 8, 8}, Error3d::UniformTooSmall},
+        {"indirection wider than the 3D limit", small_3d, {8 * 17, 8, 8}, Error3d::TextureTooLarge},
+        {"pool deeper than the 3D limit", small_3d, {8, 8, 8}, Error3d::TextureTooLarge},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto other =
+            adapter.request_device({"vossmer-3d-small-device", row.limits, gpu::MemoryHints::Performance});
+        ASSERT_TRUE(other) << other.error();
+        auto made = VoxelRenderer::create(other->first, other->second, gpu::TextureFormat::Rgba8Unorm,
+                                          VoxelGrid(row.dims));
+        ASSERT_FALSE(made);
+        EXPECT_EQ(made.error(), row.want);
+    }
+}
+
+TEST_F(VoxelRendererTest, DemoSceneMatchesItsGolden) {
+    const VoxelGrid grid = VoxelGrid::demo_scene({32, 16, 32});
+    VoxelRenderer r = make(grid, kFog);
+    const gpu::Texture t = target(128, 128);
+    const gpu::TextureData pixels = frame(r, t, Camera3d::orbit({0, 0, 0}, 0.6f, 0.45f, 44.0f));
+
+    // Sky at the top, ground at the bottom.
+    const Pixel top = pixels.rgba8(64, 2);
+    EXPECT_GT(top[2], top[0]) << "sky is blue";
+    EXPECT_NE(pixels.rgba8(64, 125), top);
+    EXPECT_EQ(pixels.rgba8(64, 125)[3], 255);
+
+    static const raster::golden::GoldenFolder folder{
+        VOSSMER_3D_GOLDEN_DIR, raster::golden::update_requested(),
+        "vossmer/raster/testing/update-goldens.sh vossmer/3d/vossmer-3d-gpu-tests '*Golden*'"};
+    // The golden helper reads Cairo's byte order (B, G, R, A).
+    std::vector<std::uint8_t> bgra = pixels.bytes;
+    for (std::size_t i = 0; i < bgra.size(); i += 4)
+        std::swap(bgra[i], bgra[i + 2]);
+    const raster::PixelsView view{bgra.data(), 128 * 4, 128, 128};
+    EXPECT_TRUE(raster::golden::matches_golden(folder, "demo_scene", view, 4));
+}
+
+TEST_F(VoxelRendererTest, MissesKeepTheTargetWithoutFogAndShowSkyWithIt) {
+    const VoxelGrid grid({16, 8, 16});
+    const Camera3d camera = Camera3d::orbit({0, 0, 0}, 0.3f, 0.4f, 40.0f);
+    for (const bool fog : {false, true}) {
+        SCOPED_TRACE(fog ? "fog" : "no fog");
+        VoxelRenderer r = make(grid, fog ? kFog : VoxelLook{});
+        const gpu::Texture t = target(32, 32);
+        const gpu::TextureData pixels = frame(r, t, camera);
+        if (fog)
+            EXPECT_GT(distance(pixels.rgba8(16, 16), kMagenta), 60);
+        else
+            EXPECT_EQ(pixels.rgba8(16, 16), kMagenta);
+    }
+}
+
+TEST_F(VoxelRendererTest, RenderInDrawsOnlyInsideThePane) {
+    VoxelRenderer r = make(VoxelGrid::demo_scene({16, 8, 16}), kFog);
+    const gpu::Texture t = target(64, 64);
+    const gpu::TextureData pixels =
+        frame(r, t, Camera3d::orbit({0, 0, 0}, 0.6f, 0.45f, 30.0f), Viewport{16, 16, 32, 32});
+    for (std::uint32_t y = 0; y < 64; ++y)
+        for (std::uint32_t x = 0; x < 64; ++x) {
+            const bool inside = x >= 16 && x < 48 && y >= 16 && y < 48;
+            if (inside)
+                ASSERT_NE(pixels.rgba8(x, y), kMagenta) << x << ", " << y;
+            else
+                ASSERT_EQ(pixels.rgba8(x, y), kMagenta) << x << ", " << y;
+        }
+}
+
+TEST_F(VoxelRendererTest, NothingIsRecordedForAnEmptyTargetOrViewport) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    VoxelRenderer r = make(VoxelGrid::demo_scene({16, 8, 16}), kFog);
+    const Camera3d camera = Camera3d::orbit({0, 0, 0}, 0.6f, 0.45f, 30.0f);
+    const gpu::Texture t = target(32, 32);
+    {
+        gpu::CommandEncoder enc = device.create_command_encoder();
+        r.render(device, queue, enc, t.create_view(), 0, 32, camera);
+        r.render(device, queue, enc, t.create_view(), 32, 0, camera);
+        queue.submit(enc.finish());
+    }
+    const Viewport empty[] = {{0, 0, 0, 32},   {0, 0, 32, 0.5f}, {nan, 0, 32, 32},
+                              {0, 0, 32, nan}, {40, 0, 32, 32},  {0, 32, 32, 32}};
+    for (const Viewport& v : empty) {
+        SCOPED_TRACE(::testing::Message() << v.x << ", " << v.y << ", " << v.width << ", " << v.height);
+        const gpu::TextureData pixels = frame(r, t, camera, v);
+        for (std::uint32_t y = 0; y < 32; ++y)
+            for (std::uint32_t x = 0; x < 32; ++x)
+                ASSERT_EQ(pixels.rgba8(x, y), kMagenta);
+    }
+    EXPECT_FALSE(r.depth) << "no pass was begun";
+}
+
+TEST_F(VoxelRendererTest, DebugNormalsPaintATopFace) {
+    const VoxelGrid grid = floor_grid({16, 8, 16});
+    VoxelRenderer r = make(grid, {.debug_normals = true});
+    const gpu::Texture t = target(32, 32);
+    const gpu::TextureData pixels = frame(r, t, Camera3d::orbit({0, 0, 0}, 0.0f, 1.5f, 30.0f));
+    EXPECT_LE(distance(pixels.rgba8(16, 16), Pixel{128, 255, 128, 255}), 1);
+}
+
+TEST_F(VoxelRendererTest, AlphaByte128IsSolidAnd127IsNot) {
+    for (const std::uint8_t alpha : {std::uint8_t{127}, std::uint8_t{128}}) {
+        SCOPED_TRACE(int{alpha});
+        VoxelGrid grid({16, 8, 16});
+        for (std::uint32_t z = 0; z < 16; ++z)
+            for (std::uint32_t x = 0; x < 16; ++x)
+                grid.set_rgba(x, 0, z, {200, 200, 200}, alpha);
+        VoxelRenderer r = make(grid);
+        const gpu::Texture t = target(32, 32);
+        const gpu::TextureData pixels = frame(r, t, Camera3d::orbit({0, 0, 0}, 0.0f, 1.2f, 30.0f));
+        EXPECT_EQ(pixels.rgba8(16, 16) == kMagenta, alpha == 127);
+    }
 }
 
 }  // namespace
