@@ -274,5 +274,228 @@ TEST_F(VoxelRendererTest, AlphaByte128IsSolidAnd127IsNot) {
     }
 }
 
+// The bytes of one slot's brick in a pool read back, x fastest.
+std::vector<std::uint8_t> slot_texels(const gpu::TextureData& pool, UVec3 atlas, std::uint32_t slot) {
+    const std::uint32_t ox = slot % atlas.x * 8, oy = slot / atlas.x % atlas.y * 8,
+                        oz = slot / (atlas.x * atlas.y) * 8;
+    std::vector<std::uint8_t> out;
+    for (std::uint32_t z = 0; z < 8; ++z)
+        for (std::uint32_t y = 0; y < 8; ++y)
+            for (std::uint32_t x = 0; x < 8; ++x) {
+                const auto t = pool.texel(ox + x, oy + y, oz + z);
+                out.insert(out.end(), t.begin(), t.end());
+            }
+    return out;
+}
+
+TEST_F(VoxelRendererTest, SyncHandsOutTheLowestSlotAndTakesItBack) {
+    VoxelGrid grid({16, 8, 16});
+    VoxelRenderer r = make(grid);
+    EXPECT_EQ(r.sync(device, queue, grid), 0u) << "no dirty box";
+
+    grid.set(9, 1, 3, {10, 20, 30});  // brick (1, 0, 0)
+    EXPECT_EQ(r.sync(device, queue, grid), 3072u + 4u);
+    EXPECT_FALSE(grid.dirty) << "the dirty box was taken";
+    EXPECT_EQ(r.indirection[1], 1u) << "slot 0";
+    EXPECT_EQ(r.free_slots.size(), 63u);
+    auto pool = gpu::read_texture(device, queue, r.pool);
+    ASSERT_TRUE(pool) << pool.error();
+    EXPECT_EQ(pool->rgba8(1, 1, 3), (Pixel{10, 20, 30, 255}));
+
+    grid.clear(9, 1, 3);
+    EXPECT_EQ(r.sync(device, queue, grid), 4u);
+    EXPECT_EQ(r.indirection[1], 0u);
+    EXPECT_EQ(r.free_slots.back(), 0u) << "the slot went back on top";
+
+    grid.set(2, 9 - 9, 12, {1, 2, 3});  // brick (0, 0, 1)
+    r.sync(device, queue, grid);
+    EXPECT_EQ(r.indirection[2], 1u) << "the freed slot is reused";
+}
+
+TEST_F(VoxelRendererTest, SyncMovesOnlyTheDirtyBricks) {
+    VoxelGrid grid({16, 8, 8});
+    grid.set(1, 1, 1, {50, 60, 70});    // brick 0
+    grid.set(12, 2, 3, {80, 90, 100});  // brick 1
+    grid.dirty.reset();
+    VoxelRenderer r = make(grid);
+    ASSERT_EQ(r.indirection, (std::vector<std::uint32_t>{1, 2}));
+    const auto before = gpu::read_texture(device, queue, r.pool);
+    ASSERT_TRUE(before);
+
+    grid.set(13, 2, 3, {1, 1, 1});
+    EXPECT_EQ(r.sync(device, queue, grid), 3072u + 4u);
+    const auto after = gpu::read_texture(device, queue, r.pool);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(slot_texels(*after, r.atlas, 0), slot_texels(*before, r.atlas, 0));
+    EXPECT_EQ(after->rgba8(8 + 5, 2, 3), (Pixel{1, 1, 1, 255}));
+    EXPECT_EQ(after->rgba8(8 + 4, 2, 3), (Pixel{80, 90, 100, 255}));
+}
+
+TEST_F(VoxelRendererTest, ReusedSlotGetsTheNewBricksDetail) {
+    VoxelGrid grid({16, 8, 8});
+    VoxelRenderer r = make(grid);
+    grid.set_detail_brush(1.5f, 1.0f);
+    grid.set(2, 2, 2, {9, 9, 9});  // brick 0, authored
+    grid.detail_brush.reset();
+    r.sync(device, queue, grid);
+    auto dpool = gpu::read_texture(device, queue, r.dpool);
+    ASSERT_TRUE(dpool);
+    EXPECT_EQ(dpool->texel(2, 2, 2)[0], 255);
+
+    grid.clear(2, 2, 2);
+    r.sync(device, queue, grid);
+    grid.set(10, 2, 2, {9, 9, 9});  // brick 1 takes slot 0, unauthored
+    r.sync(device, queue, grid);
+    ASSERT_EQ(r.indirection[1], 1u);
+    dpool = gpu::read_texture(device, queue, r.dpool);
+    ASSERT_TRUE(dpool);
+    EXPECT_EQ(dpool->texel(2, 2, 2)[0], 0);
+    EXPECT_EQ(dpool->texel(2, 2, 2)[1], 0);
+}
+
+TEST_F(VoxelRendererTest, SyncGrowsThePoolAndKeepsEarlierBricks) {
+    VoxelGrid grid({88, 8, 80});  // 11 × 1 × 10 bricks
+    VoxelRenderer r = make(grid);
+    grid.set_detail_brush(0.6f, 0.4f);
+    grid.set(84, 3, 4, {200, 100, 50});  // brick (10, 0, 0), outside the next dirty box
+    grid.detail_brush.reset();
+    r.sync(device, queue, grid);
+    const std::uint32_t early = r.indirection[10] - 1;
+    const auto pool_before = gpu::read_texture(device, queue, r.pool);
+    const auto detail_before = gpu::read_texture(device, queue, r.dpool);
+    ASSERT_TRUE(pool_before && detail_before);
+
+    for (std::uint32_t z = 0; z < 80; z += 8)
+        for (std::uint32_t x = 0; x < 80; x += 8)
+            grid.set(x + 1, 1, z + 1, {1, 2, 3});
+    EXPECT_EQ(r.sync(device, queue, grid), 100u * 3072 + 100u * 4);
+    EXPECT_EQ(r.atlas, (UVec3{4, 4, 12}));
+    EXPECT_EQ(r.pool.size(), (gpu::Extent3d{32, 32, 96}));
+    EXPECT_EQ(r.dpool.size(), (gpu::Extent3d{32, 32, 96}));
+    EXPECT_EQ(r.brick_usage().resident, 101u);
+    EXPECT_EQ(r.free_slots.size(), 192u - 101u);
+    const auto pool_after = gpu::read_texture(device, queue, r.pool);
+    const auto detail_after = gpu::read_texture(device, queue, r.dpool);
+    ASSERT_TRUE(pool_after && detail_after);
+    EXPECT_EQ(slot_texels(*pool_after, r.atlas, early), slot_texels(*pool_before, {4, 4, 4}, early));
+    EXPECT_EQ(slot_texels(*detail_after, r.atlas, early), slot_texels(*detail_before, {4, 4, 4}, early));
+}
+
+TEST_F(VoxelRendererTest, ScrollGrowsByEightAndKeepsResidentBricks) {
+    VoxelGrid grid({16, 8, 512});  // 2 × 1 × 64 bricks
+    VoxelRenderer r = make(grid);
+    EXPECT_EQ(r.scroll_to(device, queue, {-7, 0, 0}, grid), 0u) << "brick origin still 0";
+    for (std::uint32_t z = 0; z < 40; ++z)
+        grid.set(9, 0, z * 8, {static_cast<std::uint8_t>(z), 7, 7});  // 40 bricks at x = 1
+    r.sync(device, queue, grid);
+    ASSERT_EQ(r.free_slots.size(), 24u);
+    std::vector<std::uint32_t> slots;
+    for (std::uint32_t z = 0; z < 40; ++z)
+        slots.push_back(r.indirection[1 + 2 * z] - 1);
+    const auto before = gpu::read_texture(device, queue, r.pool);
+    ASSERT_TRUE(before);
+
+    // The new window: x = 1 enters with 64 occupied bricks, 40 more than free.
+    for (std::uint32_t z = 0; z < 512; z += 8)
+        grid.set(8, 0, z, {1, 1, 1});
+    grid.dirty.reset();
+    EXPECT_EQ(r.scroll_to(device, queue, {8, 0, 0}, grid), 64u * 3072 + 128u * 4);
+    EXPECT_EQ(r.scroll, (IVec3{1, 0, 0}));
+    EXPECT_EQ(r.atlas, (UVec3{4, 4, 12}));
+    EXPECT_EQ(r.brick_usage().resident, 104u);
+    const auto after = gpu::read_texture(device, queue, r.pool);
+    ASSERT_TRUE(after);
+    for (std::uint32_t z = 0; z < 40; ++z) {
+        SCOPED_TRACE(z);
+        EXPECT_EQ(r.indirection[1 + 2 * z] - 1, slots[z]) << "a staying brick keeps its slot";
+        EXPECT_EQ(slot_texels(*after, r.atlas, slots[z]), slot_texels(*before, {4, 4, 4}, slots[z]));
+    }
+}
+
+TEST_F(VoxelRendererTest, AGridOfOtherDimensionsStopsTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    VoxelRenderer r = make(VoxelGrid({16, 8, 16}));
+    VoxelGrid other({16, 8, 24});
+    other.set(1, 1, 1, {1, 1, 1});
+    EXPECT_DEATH(r.sync(device, queue, other), "dimensions");
+    EXPECT_DEATH(r.scroll_to(device, queue, {8, 0, 0}, other), "dimensions");
+}
+
+TEST_F(VoxelRendererTest, GlassStopsTheCameraButCastsNoShadow) {
+    VoxelGrid grid = floor_grid({24, 12, 24});
+    for (std::uint32_t y = 6; y < 8; ++y)
+        for (std::uint32_t d = 0; d < 2; ++d)
+            for (std::uint32_t e = 0; e < 2; ++e) {
+                grid.set(14 + d, y, 6 + e, {40, 40, 40});            // opaque
+                grid.set_rgba(14 + d, y, 16 + e, {255, 0, 0}, 153);  // glass, alpha 0.6
+            }
+    VoxelRenderer r = make(grid, {.sun_dir = {1.0f, 1.0f, 0.0f}});
+    const Camera3d camera = looking_at(grid, {12, 1, 12}, 0.0f, 1.5f, 40.0f);
+    const gpu::Texture t = target(64, 64);
+    const gpu::TextureData pixels = frame(r, t, camera);
+    const auto at = [&](Vec3 v) {
+        const auto p = pixel_of(camera, grid, v, 64, 64);
+        return pixels.rgba8(p[0], p[1]);
+    };
+    const Pixel lit = at({5.5f, 1, 12.5f});
+    const Pixel under_opaque = at({8.5f, 1, 7.0f});
+    const Pixel under_glass = at({8.5f, 1, 17.0f});
+    EXPECT_LT(under_opaque[0] + 40, lit[0]) << "the opaque block shades the floor";
+    EXPECT_LE(distance(under_glass, lit), 2) << "glass lets the sun through";
+    const Pixel glass = at({15.0f, 8, 17.0f});
+    // The camera ray stops at the glass, whose shine (alpha 0.6) outshines the floor below.
+    EXPECT_GT(distance(glass, lit), 30);
+}
+
+TEST_F(VoxelRendererTest, EntityOutsideTheGridIsDrawn) {
+    const VoxelGrid grid({16, 8, 16});
+    VoxelRenderer r = make(grid);
+    r.entities.push_back({{-12, 4, 8}, {2, 2, 2}, {220, 30, 30}});
+    const gpu::Texture t = target(32, 32);
+    const gpu::TextureData pixels = frame(r, t, looking_at(grid, {-12, 4, 8}, 0.5f, 0.5f, 20.0f));
+    const Pixel centre = pixels.rgba8(16, 16);
+    EXPECT_NE(centre, kMagenta);
+    EXPECT_GT(centre[0], centre[1] + 60);
+}
+
+// 39 decal-only creatures far away, then one whose last primitive (the 640th)
+// is a sphere at `pos` when `sphere` is set.
+std::vector<SdfSer> forty_creatures(Vec3 pos, bool sphere) {
+    SerPrim decal;
+    decal.ra = 1;
+    decal.color = {0, 0, 1};
+    decal.kind = PrimKind::SphereDecal;
+    std::vector<SdfSer> sers(40);
+    for (std::size_t i = 0; i < 40; ++i) {
+        sers[i].prims.assign(16, decal);
+        sers[i].pos = {500, 500, 500};
+    }
+    sers[39].pos = pos;
+    if (sphere) {
+        SerPrim& ball = sers[39].prims.back();
+        ball.ra = 3;
+        ball.color = {1, 0.1f, 0.1f};
+        ball.kind = PrimKind::Sphere;
+    }
+    return sers;
+}
+
+TEST_F(VoxelRendererTest, TheLastCreatureAndPrimitiveReachTheShader) {
+    const VoxelGrid grid({16, 8, 16});
+    const Camera3d camera = looking_at(grid, {8, 4, 8}, 0.5f, 0.5f, 20.0f);
+    for (const bool sphere : {true, false}) {
+        SCOPED_TRACE(sphere ? "sphere" : "decals only");
+        VoxelRenderer r = make(grid);
+        r.sers = forty_creatures({8, 4, 8}, sphere);
+        ASSERT_EQ(pack_sers(r.sers).at(0), 40.0f);
+        const gpu::Texture t = target(32, 32);
+        const Pixel centre = frame(r, t, camera).rgba8(16, 16);
+        if (sphere)
+            EXPECT_GT(centre[0], centre[2] + 40);
+        else
+            EXPECT_EQ(centre, kMagenta);
+    }
+}
+
 }  // namespace
 }  // namespace vossmer::v3d
