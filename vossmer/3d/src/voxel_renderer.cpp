@@ -6,7 +6,9 @@
 #include <suite-base/saturate.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "vossmer-3d/shaders.hpp"
@@ -45,6 +47,37 @@ gpu::Texture make_pool_texture(const gpu::Device& device, const char* label, UVe
 gpu::Origin3d slot_origin(std::uint32_t slot, UVec3 atlas) {
     return {(slot % atlas.x) * kBrick, (slot / atlas.x % atlas.y) * kBrick,
             (slot / (atlas.x * atlas.y)) * kBrick};
+}
+
+// Copies one brick's voxels (4 bytes each) and detail pairs (2 bytes each) into
+// the rows of a run of bricks: row z·8 + y of the run starts at `colors` +
+// that row × `color_row` bytes, and likewise for `detail`. Zero where the brick
+// leaves the grid, as VoxelGrid::extract_brick gives.
+void gather_brick(const VoxelGrid& grid, UVec3 brick, std::uint8_t* colors, std::size_t color_row,
+                  std::uint8_t* detail, std::size_t detail_row) {
+    const UVec3 lo{brick.x * kBrick, brick.y * kBrick, brick.z * kBrick};
+    const auto extent = [](std::uint32_t start, std::uint32_t size) {
+        return start >= size ? 0u : std::min(kBrick, size - start);
+    };
+    const std::uint32_t nx = extent(lo.x, grid.dims.x);
+    const std::uint32_t ny = extent(lo.y, grid.dims.y);
+    const std::uint32_t nz = extent(lo.z, grid.dims.z);
+    for (std::uint32_t z = 0; z < kBrick; ++z)
+        for (std::uint32_t y = 0; y < kBrick; ++y) {
+            std::uint8_t* c = colors + (z * kBrick + y) * color_row;
+            std::uint8_t* d = detail + (z * kBrick + y) * detail_row;
+            const std::uint32_t n = z < nz && y < ny ? nx : 0;
+            if (n > 0) {
+                const std::size_t cell =
+                    lo.x + std::size_t{grid.dims.x} * ((lo.y + y) + std::size_t{grid.dims.y} * (lo.z + z));
+                std::memcpy(c, &grid.rgba[cell * 4], std::size_t{n} * 4);
+                std::memcpy(d, &grid.detail[cell * 2], std::size_t{n} * 2);
+            }
+            if (n < kBrick) {
+                std::memset(c + n * 4, 0, std::size_t{kBrick - n} * 4);
+                std::memset(d + n * 2, 0, std::size_t{kBrick - n} * 2);
+            }
+        }
 }
 
 gpu::BindGroupLayoutEntry texture_entry(std::uint32_t binding, gpu::TextureSampleType type) {
@@ -154,14 +187,16 @@ std::expected<VoxelRenderer, Error3d> VoxelRenderer::create(const gpu::Device& d
     r.indirection.assign(std::size_t{cdim.x} * cdim.y * cdim.z, 0);
     std::uint32_t used = 0;
     std::size_t i = 0;
+    r.writes_.clear();
     for (std::uint32_t z = 0; z < cdim.z; ++z)
         for (std::uint32_t y = 0; y < cdim.y; ++y)
             for (std::uint32_t x = 0; x < cdim.x; ++x, ++i) {
                 if (occupancy.mask[i] == 0) continue;
                 r.indirection[i] = used + 1;
-                (void)r.write_brick(queue, grid, {x, y, z}, used);
+                r.writes_.push_back({{x, y, z}, used});
                 ++used;
             }
+    (void)r.write_bricks(queue, grid, r.writes_);
     const auto slots = static_cast<std::uint32_t>(r.slot_count());
     r.free_slots.reserve(slots - used);
     for (std::uint32_t s = slots; s > used; --s)
@@ -188,15 +223,31 @@ std::size_t VoxelRenderer::physical_index(UVec3 c) const {
     return x + std::size_t{cdim.x} * (y + std::size_t{cdim.y} * z);
 }
 
-std::size_t VoxelRenderer::write_brick(const gpu::Queue& queue, const VoxelGrid& grid, UVec3 brick,
-                                       std::uint32_t slot) const {
-    const gpu::Origin3d origin = slot_origin(slot, atlas);
-    const std::vector<std::uint8_t> colors = grid.extract_brick(kBrick, brick.x, brick.y, brick.z);
-    const std::vector<std::uint8_t> detail = grid.extract_brick_detail(kBrick, brick.x, brick.y, brick.z);
-    const gpu::Extent3d extent{kBrick, kBrick, kBrick};
-    queue.write_texture({pool, 0, origin}, colors, {0, kBrick * 4, kBrick}, extent);
-    queue.write_texture({dpool, 0, origin}, detail, {0, kBrick * 2, kBrick}, extent);
-    return colors.size() + detail.size();
+std::size_t VoxelRenderer::write_bricks(const gpu::Queue& queue, const VoxelGrid& grid,
+                                        std::span<const BrickWrite> writes) {
+    // Runs of consecutive slots along one atlas row go up in one write each.
+    std::size_t i = 0;
+    while (i < writes.size()) {
+        std::size_t n = 1;
+        while (i + n < writes.size() && writes[i + n].slot == writes[i].slot + n &&
+               writes[i + n].slot % atlas.x != 0)
+            ++n;
+        const std::size_t color_row = n * kBrick * 4;
+        const std::size_t detail_row = n * kBrick * 2;
+        run_colors_.resize(n * kBrickColorBytes);
+        run_detail_.resize(n * kBrickDetailBytes);
+        for (std::size_t k = 0; k < n; ++k)
+            gather_brick(grid, writes[i + k].brick, run_colors_.data() + k * kBrick * 4, color_row,
+                         run_detail_.data() + k * kBrick * 2, detail_row);
+        const gpu::Origin3d origin = slot_origin(writes[i].slot, atlas);
+        const gpu::Extent3d extent{static_cast<std::uint32_t>(n) * kBrick, kBrick, kBrick};
+        queue.write_texture({pool, 0, origin}, run_colors_,
+                            {0, static_cast<std::uint32_t>(color_row), kBrick}, extent);
+        queue.write_texture({dpool, 0, origin}, run_detail_,
+                            {0, static_cast<std::uint32_t>(detail_row), kBrick}, extent);
+        i += n;
+    }
+    return writes.size() * (kBrickColorBytes + kBrickDetailBytes);
 }
 
 void VoxelRenderer::check_grid(const VoxelGrid& grid, const char* what) const {
@@ -253,7 +304,7 @@ std::size_t VoxelRenderer::sync(const gpu::Device& on, const gpu::Queue& queue, 
                 if (occupied[k] != 0 && indirection[physical_index({x, y, z})] == 0) ++arriving;
     if (arriving > free_slots.size()) grow_pool(queue, slot_count() + arriving - free_slots.size());
 
-    std::size_t bytes = 0;
+    writes_.clear();
     k = 0;
     for (std::uint32_t z = lo.z; z <= hi.z; ++z)
         for (std::uint32_t y = lo.y; y <= hi.y; ++y)
@@ -269,8 +320,9 @@ std::size_t VoxelRenderer::sync(const gpu::Device& on, const gpu::Queue& queue, 
                     entry = free_slots.back() + 1;
                     free_slots.pop_back();
                 }
-                bytes += write_brick(queue, grid, {x, y, z}, entry - 1);
+                writes_.push_back({{x, y, z}, entry - 1});
             }
+    const std::size_t bytes = write_bricks(queue, grid, writes_);
 
     if (scroll != IVec3{}) {
         upload_indirection_full(queue);
@@ -360,7 +412,7 @@ std::uint32_t VoxelRenderer::scroll_to(const gpu::Device& on, const gpu::Queue& 
     if (slot_count() < entering_occupied + usage.resident)
         grow_pool(queue, entering_occupied + usage.resident);
 
-    std::size_t bytes = 0;
+    writes_.clear();
     for (std::uint32_t z = 0; z < cdim.z; ++z)
         for (std::uint32_t y = 0; y < cdim.y; ++y)
             for (std::uint32_t x = 0; x < cdim.x; ++x) {
@@ -376,8 +428,9 @@ std::uint32_t VoxelRenderer::scroll_to(const gpu::Device& on, const gpu::Queue& 
                     entry = free_slots.back() + 1;
                     free_slots.pop_back();
                 }
-                bytes += write_brick(queue, grid, {x, y, z}, entry - 1);
+                writes_.push_back({{x, y, z}, entry - 1});
             }
+    const std::size_t bytes = write_bricks(queue, grid, writes_);
     upload_indirection_full(queue);
     return suite::saturate_cast<std::uint32_t>(static_cast<double>(bytes + indirection.size() * 4));
 }

@@ -312,6 +312,33 @@ TEST_F(VoxelRendererTest, SyncHandsOutTheLowestSlotAndTakesItBack) {
     EXPECT_EQ(r.indirection[2], 1u) << "the freed slot is reused";
 }
 
+TEST_F(VoxelRendererTest, BricksAtTheGridsEdgesAreUploadedWhole) {
+    VoxelGrid grid({12, 10, 9});  // every brick but the first is cut by the grid
+    for (std::uint32_t z = 0; z < 9; ++z)
+        for (std::uint32_t y = 0; y < 10; ++y)
+            for (std::uint32_t x = 0; x < 12; ++x) {
+                if ((x * 7 + y * 3 + z) % 4 == 0) continue;
+                grid.set_detail_brush(0.1f * float(x % 5), 0.1f * float(z % 7));
+                grid.set_rgba(x, y, z, {std::uint8_t(x * 20), std::uint8_t(y * 20), std::uint8_t(z * 20)},
+                              std::uint8_t(100 + x + y + z));
+            }
+    const VoxelRenderer r = make(grid);
+    const auto pool = gpu::read_texture(device, queue, r.pool);
+    const auto dpool = gpu::read_texture(device, queue, r.dpool);
+    ASSERT_TRUE(pool && dpool);
+    std::size_t i = 0;
+    for (std::uint32_t bz = 0; bz < r.cdim.z; ++bz)
+        for (std::uint32_t by = 0; by < r.cdim.y; ++by)
+            for (std::uint32_t bx = 0; bx < r.cdim.x; ++bx, ++i) {
+                SCOPED_TRACE(::testing::Message() << "brick " << bx << ", " << by << ", " << bz);
+                ASSERT_NE(r.indirection[i], 0u);
+                EXPECT_EQ(slot_texels(*pool, r.atlas, r.indirection[i] - 1),
+                          grid.extract_brick(8, bx, by, bz));
+                EXPECT_EQ(slot_texels(*dpool, r.atlas, r.indirection[i] - 1),
+                          grid.extract_brick_detail(8, bx, by, bz));
+            }
+}
+
 TEST_F(VoxelRendererTest, SyncMovesOnlyTheDirtyBricks) {
     VoxelGrid grid({16, 8, 8});
     grid.set(1, 1, 1, {50, 60, 70});    // brick 0

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace vossmer::v3d {
@@ -154,14 +155,23 @@ class VoxelRenderer {
 
     std::uint64_t slot_count() const { return std::uint64_t{atlas.x} * atlas.y * atlas.z; }
     std::size_t physical_index(UVec3 logical) const;
-    // Colour and detail of grid brick `brick` into `slot`; the bytes written.
-    std::size_t write_brick(const gpu::Queue& queue, const VoxelGrid& grid, UVec3 brick,
-                            std::uint32_t slot) const;
+    struct BrickWrite {
+        UVec3 brick;
+        std::uint32_t slot;
+    };
+    // Colour and detail of each grid brick into its slot; the bytes written.
+    std::size_t write_bricks(const gpu::Queue& queue, const VoxelGrid& grid,
+                             std::span<const BrickWrite> writes);
     void check_grid(const VoxelGrid& grid, const char* what) const;
     // Grows the pool (one copy to the final depth) until it holds `slots`
     // slots or reaches the device's limit.
     void grow_pool(const gpu::Queue& queue, std::uint64_t slots);
     void make_bind_group();
+
+    // Scratch kept between syncs so that a sync allocates nothing once warm.
+    std::vector<BrickWrite> writes_;
+    std::vector<std::uint8_t> run_colors_;
+    std::vector<std::uint8_t> run_detail_;
 };
 
 }  // namespace vossmer::v3d
