@@ -252,6 +252,35 @@ TEST_F(VoxelRendererTest, NothingIsRecordedForAnEmptyTargetOrViewport) {
     EXPECT_FALSE(r.depth) << "no pass was begun";
 }
 
+// Every gated part of the marcher runs and still draws the scene's centre.
+TEST_F(VoxelRendererTest, EveryShadingPathDraws) {
+    struct Row {
+        const char* name;
+        VoxelLook look;
+        std::vector<PointLight> lights;
+    };
+    const std::vector<Row> rows = {
+        {"bevel", {.bevel = 0.6f}, {}},
+        {"bevel with material silhouettes", {.bevel = 0.6f, .material_silhouette = true}, {}},
+        {"roughness", {.roughness = 1.0f}, {}},
+        {"god rays in fog", {.fog_density = 0.01f, .god_rays = 1.0f, .sun_dir = {0.0f, 0.3f, -1.0f}}, {}},
+        {"soft point light", {}, {PointLight{{16, 12, 16}, {1, 0.8f, 0.6f}, 30, 2}}},
+        {"hard point light without shadows",
+         {.shadows = false},
+         {PointLight{{16, 12, 16}, {1, 1, 1}, 30, 0}}},
+    };
+    VoxelGrid grid = VoxelGrid::demo_scene({32, 16, 32});
+    grid.set_detail(16, 15, 16, 1.0f, 1.0f);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        VoxelRenderer r = make(grid, row.look);
+        r.lights = row.lights;
+        const gpu::Texture t = target(32, 32);
+        const Pixel centre = frame(r, t, Camera3d::orbit({0, 0, 0}, 0.6f, 0.45f, 44.0f)).rgba8(16, 20);
+        EXPECT_NE(centre, kMagenta);
+    }
+}
+
 TEST_F(VoxelRendererTest, DebugNormalsPaintATopFace) {
     const VoxelGrid grid = floor_grid({16, 8, 16});
     VoxelRenderer r = make(grid, {.debug_normals = true});
