@@ -100,18 +100,18 @@ void EditorState::select_paragraph_at(std::size_t line, std::size_t) {
     cursor.select_paragraph(buffer, line);
 }
 
-void EditorState::pointer_drag(DragMetrics metrics, float press_x, float press_y, float dx, float dy) {
+void EditorState::pointer_drag(MetricasEditor metrics, float press_x, float press_y, float dx, float dy) {
     const std::pair<float, float> press{press_x, press_y};
     if (drag_active == DragState::Idle || press != drag_press) {
-        set_caret_at(line_at(press_y, metrics.line_height, top_row), col_at(press_x, metrics.advance));
+        set_caret_at(line_at(press_y, metrics.alto_linea, top_row), col_at(press_x, metrics.avance));
         drag_active = DragState::Dragging;
         drag_press = press;
         drag_offset = {0, 0};
     }
     drag_offset.first += dx;
     drag_offset.second += dy;
-    extend_selection_to(line_at(press_y + drag_offset.second, metrics.line_height, top_row),
-                        col_at(press_x + drag_offset.first, metrics.advance));
+    extend_selection_to(line_at(press_y + drag_offset.second, metrics.alto_linea, top_row),
+                        col_at(press_x + drag_offset.first, metrics.avance));
     reveal_caret = true;
 }
 

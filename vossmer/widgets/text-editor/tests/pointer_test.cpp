@@ -88,7 +88,7 @@ TEST(EditorPointer, CaretPlacementAndSelectionExtension) {
 
 TEST(EditorPointer, DragSelectsByLinesAndColumns) {
     EditorState state = editor("0123456789\n0123456789\n0123456789");
-    const DragMetrics metrics{.line_height = 20, .advance = 7.2f};
+    const MetricasEditor metrics{.tamano = 12, .alto_linea = 20, .avance = 7.2f};
     state.reveal_caret = false;
     state.pointer_drag(metrics, 13.6f, 10, 0, 0);
     EXPECT_EQ(state.cursor.anchor, (Position{0, 1}))
@@ -117,8 +117,8 @@ TEST(EditorPointer, DragSelectsByLinesAndColumns) {
 TEST(EditorPointer, DragWithUnusableMetrics) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    for (const DragMetrics metrics :
-         {DragMetrics{0, 0}, DragMetrics{-3, -1}, DragMetrics{nan, nan}, DragMetrics{inf, inf}}) {
+    for (const MetricasEditor metrics : {MetricasEditor{12, 0, 0}, MetricasEditor{12, -3, -1},
+                                         MetricasEditor{12, nan, nan}, MetricasEditor{12, inf, inf}}) {
         EditorState state = editor("abc\ndef\nghi");
         state.top_row = 1;
         state.pointer_drag(metrics, 100, 100, 50, 50);
@@ -126,7 +126,7 @@ TEST(EditorPointer, DragWithUnusableMetrics) {
         EXPECT_EQ(state.cursor.anchor, (Position{1, 0}));
     }
     EditorState state = editor("abc\ndef\nghi");
-    state.pointer_drag({20, 7}, nan, nan, 0, 0);
+    state.pointer_drag({12, 20, 7}, nan, nan, 0, 0);
     EXPECT_EQ(state.cursor.caret(), (Position{0, 0}));
 }
 

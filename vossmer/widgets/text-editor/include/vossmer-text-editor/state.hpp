@@ -96,10 +96,16 @@ struct ClaveAjuste {
 // Which pointer drag is in progress.
 enum class DragState : std::uint32_t { Idle = 0, Dragging = 1 };
 
-// What a pointer drag needs of the text's measures.
-struct DragMetrics {
-    float line_height = 0;
-    float advance = 0;
+// The text's measures in pixels as the geometry reads them; the defaults are
+// the fallback used where rows are needed without a real font.
+struct MetricasEditor {
+    // Font size.
+    float tamano = 12.0f;
+    // Row height.
+    float alto_linea = 16.8f;
+    // Advance of every character.
+    float avance = 7.2f;
+    bool operator==(const MetricasEditor&) const = default;
 };
 
 // The parser's edit record of `delta`, already applied to `buffer`: rows and
@@ -197,7 +203,7 @@ class EditorState {
     // A line-based drag from the press (x, y) by (dx, dy) pixels; the text
     // starts 10 px right and 7 px below the origin. A metric that is zero,
     // negative or not finite resolves its coordinate to column 0 or top_row.
-    void pointer_drag(DragMetrics metrics, float press_x, float press_y, float dx, float dy);
+    void pointer_drag(MetricasEditor metrics, float press_x, float press_y, float dx, float dy);
     KeyOutcome apply_ime_event(const input::ImeEvent& event);
 
     // ---- fields
