@@ -2,9 +2,9 @@
 // its start; after each one the other cursors at or after its end move by its
 // change in length. Positions are kept as character offsets and converted back
 // to lines and columns once at the end: cursors already edited take the shift
-// of later edits through one running sum, and only an edit that ends past one
-// of them (overlapping selections, a line edit spanning two cursors) shifts
-// them one by one.
+// of later edits through one running sum, cursors not yet edited through range
+// additions, and only an edit that ends past a cursor already edited or past
+// an anchor (overlapping selections) shifts cursors one by one.
 
 #include "vossmer-text-editor/state.hpp"
 
@@ -44,8 +44,48 @@ Signed shift_if_after(Signed offset, Signed old_end, Signed change) {
     return offset != kNone && offset >= old_end ? offset + change : offset;
 }
 
-Signed max_offset(const Entry& entry) {
-    return std::max(entry.caret, entry.anchor);
+// Shifts owed to the carets of cursors not yet edited: additions to runs of
+// entries, kept as a Fenwick tree of differences.
+class CaretShifts {
+  public:
+    explicit CaretShifts(std::size_t count) : tree_(count + 1, 0) {}
+
+    // Adds `change` to entries [from, to).
+    void add(std::size_t from, std::size_t to, Signed change) {
+        point(from, change);
+        point(to, -change);
+    }
+    // The shift owed to entry `i`.
+    Signed at(std::size_t i) const {
+        Signed sum = 0;
+        for (std::size_t k = i + 1; k > 0; k -= k & (~k + 1))
+            sum += tree_[k - 1];
+        return sum;
+    }
+
+  private:
+    void point(std::size_t i, Signed change) {
+        for (std::size_t k = i + 1; k <= tree_.size(); k += k & (~k + 1))
+            tree_[k - 1] += change;
+    }
+    std::vector<Signed> tree_;
+};
+
+// After an edit ending at `old_end`: the entries from `first` on whose carets
+// are at or after it, a run at the front since carets descend, move by
+// `change`.
+void shift_pending_carets(const std::vector<Entry>& entries, CaretShifts& pending, std::size_t first,
+                          Signed old_end, Signed change) {
+    std::size_t low = first;
+    std::size_t high = entries.size();
+    while (low < high) {
+        const std::size_t mid = low + (high - low) / 2;
+        if (entries[mid].caret + pending.at(mid) >= old_end)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    if (low > first) pending.add(first, low, change);
 }
 
 }  // namespace
@@ -72,14 +112,17 @@ bool EditorState::apply_edit_all(EditFn edit, std::string_view text, Coalesce co
         entries.push_back(entry_of(extra));
     std::ranges::stable_sort(entries, [](const Entry& a, const Entry& b) { return a.caret > b.caret; });
 
-    // The largest offset of the entries from i on, to see whether an edit
-    // reaches a cursor not yet edited.
-    std::vector<Signed> reach(entries.size() + 1, kNone);
-    const auto compute_reach = [&](std::size_t from) {
+    // Cursors not yet edited lie at or before the current one, so an edit
+    // reaches their carets only as a run at the front of the rest, which takes
+    // one range addition. Anchors lie anywhere: the largest one from i on
+    // tells whether an edit reaches any.
+    CaretShifts pending(entries.size());
+    std::vector<Signed> anchor_reach(entries.size() + 1, kNone);
+    const auto compute_anchor_reach = [&](std::size_t from) {
         for (std::size_t i = entries.size(); i-- > from;)
-            reach[i] = std::max(reach[i + 1], max_offset(entries[i]));
+            anchor_reach[i] = std::max(anchor_reach[i + 1], entries[i].anchor);
     };
-    compute_reach(0);
+    compute_anchor_reach(0);
 
     std::vector<Done> done;
     done.reserve(entries.size());
@@ -91,6 +134,10 @@ bool EditorState::apply_edit_all(EditFn edit, std::string_view text, Coalesce co
     for (std::size_t i = 0; i < entries.size(); ++i) {
         Entry& entry = entries[i];
         Cursor& target = *entry.cursor;
+        if (const Signed shift = pending.at(i); shift != 0) {
+            entry.caret += shift;
+            entry.shifted = true;
+        }
         if (entry.shifted) {
             const Position caret = buffer.offset_to_pos(static_cast<std::size_t>(entry.caret));
             target.line = caret.line;
@@ -119,16 +166,15 @@ bool EditorState::apply_edit_all(EditFn edit, std::string_view text, Coalesce co
                     }
                     running += change;
                 }
-                if (i + 1 < entries.size() && reach[i + 1] >= old_end) {
+                shift_pending_carets(entries, pending, i + 1, old_end, change);
+                if (i + 1 < entries.size() && anchor_reach[i + 1] >= old_end) {
                     for (std::size_t j = i + 1; j < entries.size(); ++j) {
                         Entry& later = entries[j];
-                        const Signed caret = shift_if_after(later.caret, old_end, change);
                         const Signed anchor = shift_if_after(later.anchor, old_end, change);
-                        later.shifted = later.shifted || caret != later.caret || anchor != later.anchor;
-                        later.caret = caret;
+                        later.shifted = later.shifted || anchor != later.anchor;
                         later.anchor = anchor;
                     }
-                    compute_reach(i + 1);
+                    compute_anchor_reach(i + 1);
                 }
             }
         }

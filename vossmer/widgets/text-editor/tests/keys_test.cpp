@@ -325,6 +325,32 @@ TEST(EditorKeys, TwoCursorsOnOneLineKeepTheirText) {
     EXPECT_EQ(state.text(), "xaxb");
 }
 
+TEST(EditorKeys, LineEditsAtSeveralCursorsOfOneLineKeepEachCaretOnItsText) {
+    EditorState state = editor("        abcdef\nx", {0, 8});
+    for (std::size_t col = 9; col <= 14; ++col)
+        state.add_cursor_at(0, col);
+    ASSERT_EQ(state.apply_key(named(NamedKey::Tab, kShift)), K::Edited);
+    EXPECT_EQ(state.text(), "abcdef\nx") << "four units removed, the other dedents found none";
+    EXPECT_EQ(state.undo.undo_len(), 4u);
+    EXPECT_EQ(state.cursor.caret(), (Position{0, 0}));
+    ASSERT_EQ(state.extra_cursors.size(), 6u);
+    for (std::size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(state.extra_cursors[i].caret(), (Position{0, i + 1}));
+}
+
+TEST(EditorKeys, StaleCursorsAfterSetTextActClamped) {
+    EditorState state = editor("abc\ndef\nghi", {0, 0});
+    state.add_cursor_at(2, 3);
+    state.set_text("xy\nz");
+    ASSERT_EQ(state.extra_cursors.size(), 1u);
+    state.set_caret_at(0, 0);
+    ASSERT_EQ(state.apply_key(typed("!")), K::Edited);
+    EXPECT_EQ(state.text(), "!xy\nz!");
+    EXPECT_EQ(state.cursor.caret(), (Position{0, 1}));
+    ASSERT_EQ(state.extra_cursors.size(), 1u);
+    EXPECT_EQ(state.extra_cursors[0].caret(), (Position{1, 2}));
+}
+
 TEST(EditorKeys, SingleLineMode) {
     const EditorOptions single{.single_line = true};
     for (const Mods mods : {Mods{}, kCtrl, kShift, kCtrlAlt}) {
