@@ -4,6 +4,7 @@
 #include <random>
 #include <set>
 
+#include "key_test_support.hpp"
 #include "suite-base/utf8.hpp"
 #include "vossmer-text-editor/state.hpp"
 
@@ -66,18 +67,17 @@ struct Model {
     }
 };
 
-using Edit = std::optional<EditDelta> (*)(EditorState&, Cursor&, std::string_view);
+using namespace testing;
+using input::NamedKey;
+
+struct KeyTest {
+    input::KeyEvent key;
+    void (*model)(Model&);
+};
 
 TEST(MultiCursor, EveryCaretEditsItsOwnTextAsAModelThatEditsEveryPositionAtOnce) {
     std::mt19937 rng(38);
     const std::u32string alphabet = U"ab\u00e9\u4e2d\n";
-    const Edit backspace = [](EditorState& s, Cursor& c, std::string_view) {
-        return delete_backward(s.buffer, c);
-    };
-    const Edit del = [](EditorState& s, Cursor& c, std::string_view) { return delete_forward(s.buffer, c); };
-    const Edit enter = [](EditorState& s, Cursor& c, std::string_view) -> std::optional<EditDelta> {
-        return insert_newline_auto_indent(s.buffer, c);
-    };
     for (int round = 0; round < 200; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         std::u32string text;
@@ -97,23 +97,15 @@ TEST(MultiCursor, EveryCaretEditsItsOwnTextAsAModelThatEditsEveryPositionAtOnce)
             Model model{text, caret_offsets(state)};
             const int which = std::uniform_int_distribution(0, 4)(rng);
             SCOPED_TRACE("key " + std::to_string(which));
-            switch (which) {
-                case 0:
-                    state.apply_edit_all_co("x", Coalesce::no), model.insert(U"x");
-                    break;
-                case 1:
-                    state.apply_edit_all_co("\u00f1\u4e2d", Coalesce::no), model.insert(U"\u00f1\u4e2d");
-                    break;
-                case 2:
-                    state.apply_edit_all(backspace), model.erase(-1);
-                    break;
-                case 3:
-                    state.apply_edit_all(del), model.erase(0);
-                    break;
-                default:
-                    state.apply_edit_all(enter), model.insert(U"\n");
-                    break;
-            }
+            const KeyTest keys[] = {
+                {typed("x"), [](Model& m) { m.insert(U"x"); }},
+                {typed("\u00f1\u4e2d"), [](Model& m) { m.insert(U"\u00f1\u4e2d"); }},
+                {named(NamedKey::Backspace), [](Model& m) { m.erase(-1); }},
+                {named(NamedKey::Delete), [](Model& m) { m.erase(0); }},
+                {named(NamedKey::Enter), [](Model& m) { m.insert(U"\n"); }},
+            };
+            state.apply_key(keys[which].key);
+            keys[which].model(model);
             ASSERT_EQ(state.text(), encode(model.text));
             const std::vector<std::size_t> carets = caret_offsets(state);
             EXPECT_EQ(carets[0], model.carets[0]) << "the primary caret";
