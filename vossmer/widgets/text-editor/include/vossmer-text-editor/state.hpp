@@ -1,0 +1,265 @@
+#pragma once
+// The whole state of one text editor as one value: the text, a primary cursor
+// and any number of extra cursors, the options, the undo history, the input
+// method's composition, guard lines, diagnostics, scroll and wrap state, click
+// and drag state, the edit records owed to the incremental parser and the
+// cache of highlighted spans. Views read it; handlers call its methods.
+//
+// Every caret is clamped into the text whenever it is used, so no operation
+// fails. Multi-cursor edits keep every caret on its own text: after one
+// cursor's edit, the carets and anchors of the other cursors at or after the
+// edit's end move by the edit's change in length.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <tree_sitter/api.h>
+
+#include "vossmer-clipboard/clipboard.hpp"
+#include "vossmer-input/key_event.hpp"
+#include "vossmer-text-editor-core/buffer.hpp"
+#include "vossmer-text-editor-core/cursor.hpp"
+#include "vossmer-text-editor-core/find.hpp"
+#include "vossmer-text-editor-core/highlight.hpp"
+#include "vossmer-text-editor-core/ops.hpp"
+#include "vossmer-text-editor-core/undo.hpp"
+#include "vossmer-text-editor/diagnostics.hpp"
+
+namespace vossmer::editor {
+
+// Fixed at construction.
+struct EditorOptions {
+    // Line-comment marker of the comment toggle; static storage.
+    std::string_view comment_prefix = "//";
+    std::size_t indent_width = 2;
+    // Lines moved by PageUp and PageDown.
+    std::size_t page_lines = 12;
+    // Tab inserts indent_width spaces instead of one TAB.
+    bool soft_tabs = true;
+    // One line only: Enter is not handled, line breaks entering the text
+    // become spaces and nothing pairs.
+    bool single_line = false;
+    // An opening bracket or quote inserts its partner.
+    bool auto_pair = true;
+
+    bool operator==(const EditorOptions&) const = default;
+};
+
+// What a key or input-method event did.
+enum class KeyOutcome : std::uint8_t {
+    // The text changed and the version was raised.
+    Edited = 0,
+    // Consumed; carets, selection, cursors or composition may have changed.
+    Handled = 1,
+    // Not for the editor; the caller may use the event.
+    Ignored = 2,
+};
+
+// The input method's composition, kept apart from the text until committed.
+struct Preedit {
+    // Never empty while stored.
+    std::string text;
+    // A byte range [start, end) inside `text` on character boundaries.
+    std::optional<std::pair<std::size_t, std::size_t>> cursor;
+
+    bool operator==(const Preedit&) const = default;
+};
+
+// One list of spans per highlighted line, shared read-only.
+using SharedSpans = std::shared_ptr<const std::vector<LineSpans>>;
+
+// The last highlight result and what it was computed for.
+struct HighlightCache {
+    SharedSpans spans;
+    std::uint64_t version = 0;
+    Language language;
+};
+
+// The row layout's wrap map; built by the soft-wrap module.
+struct MapaAjuste;
+
+// What the wrap map was built for.
+struct ClaveAjuste {
+    std::size_t columns = 0;
+    std::uint64_t version = 0;
+    std::size_t line_count = 0;
+    bool operator==(const ClaveAjuste&) const = default;
+};
+
+// Which pointer drag is in progress.
+enum class DragState : std::uint32_t { Idle = 0, Dragging = 1 };
+
+// The text's measures in pixels as the geometry reads them; the defaults are
+// the fallback used where rows are needed without a real font.
+struct MetricasEditor {
+    // Font size.
+    float tamano = 12.0f;
+    // Row height.
+    float alto_linea = 16.8f;
+    // Advance of every character.
+    float avance = 7.2f;
+    bool operator==(const MetricasEditor&) const = default;
+};
+
+// The parser's edit record of `delta`, already applied to `buffer`: rows and
+// byte columns count LF characters only, as the parser does.
+TSInputEdit compute_input_edit(const Buffer& buffer, const EditDelta& delta);
+
+class EditorState {
+  public:
+    using Clock = std::chrono::steady_clock;
+
+    // with_options with the defaults.
+    EditorState() : EditorState(EditorOptions{}) {}
+    explicit EditorState(EditorOptions options) : options(options) {}
+    static EditorState with_options(EditorOptions options) { return EditorState(options); }
+
+    // ---- text
+    std::string text() const { return buffer.text(); }
+    // Replaces the text: guard lines emptied, the caret at the end, undo and
+    // redo cleared, the version raised. Extra cursors, folds, composition,
+    // pending parser edits, click, drag, scroll and wrap state stay.
+    void set_text(std::string_view text);
+    bool is_empty() const { return buffer.is_empty(); }
+    std::size_t line_count() const { return buffer.len_lines(); }
+    // The line with its break; none past the last line.
+    std::optional<std::string> linea_o_nada(std::size_t line) const;
+    bool has_selection() const { return cursor.has_selection(); }
+    // None without a selection or for an empty one.
+    std::optional<std::string> selected_text() const;
+    // The primary cursor followed by the extra cursors.
+    std::vector<Cursor> all_cursors() const;
+
+    // ---- guard lines and diagnostics
+    // Sorted and deduplicated; cursors are not moved.
+    void set_guard_lines(std::vector<std::size_t> lines);
+    bool is_guard_line(std::size_t line) const;
+    // Moves every cursor, the primary first, off guard lines: towards
+    // `direction` first (0 counts as downwards), then the other way; a cursor
+    // with no free line either way stays.
+    void snap_off_guards(int direction);
+    void snap_cursor_off_guard(Cursor& cursor, int direction) const;
+    void set_diagnostics(std::vector<Diagnostic> list) { diagnostics = std::move(list); }
+
+    // ---- edit bookkeeping, highlighting, find and replace
+    // Records an edit someone else already applied: parser record, an undo
+    // entry of its own, version raised.
+    void registrar_edicion(const EditDelta& delta);
+    // False for an empty needle or when nothing matches.
+    bool reemplazar_siguiente(const FindQuery& query, std::string_view replacement);
+    // The number of replacements; 0 for an empty needle or no match.
+    std::size_t reemplazar_todo(const FindQuery& query, std::string_view replacement);
+    // One span list per line; computed once per version and language and then
+    // handed out shared. Empty for Text, which leaves the parser queue alone.
+    SharedSpans highlighted_spans(Language language) const;
+
+    // ---- keys and multi-cursor editing
+    KeyOutcome apply_key_with_clipboard(const input::KeyEvent& key, clipboard::Clipboard& clipboard);
+    // With a clipboard that holds nothing.
+    KeyOutcome apply_key(const input::KeyEvent& key);
+    // Anchor at (0, 0), caret at the end, extra cursors dropped.
+    void select_all();
+    // An extra cursor at the clamped position unless a caret is already there.
+    void add_cursor_at(std::size_t line, std::size_t col);
+    // Drops every extra cursor whose caret equals the primary's or an earlier
+    // kept one's.
+    void dedupe_cursors();
+
+    // An edit operation run at one cursor.
+    using EditFn = std::optional<EditDelta> (*)(EditorState& state, Cursor& cursor, std::string_view text);
+    // Runs `edit` at every cursor from the end of the text towards its start;
+    // each edit is an undo entry (merging allowed by `coalesce`) and a parser
+    // record. True when any cursor produced an edit. Cursors are deduplicated.
+    bool apply_edit_all(EditFn edit, std::string_view text = {}, Coalesce coalesce = Coalesce::no);
+    // Inserts `text` at every cursor (replacing selections).
+    bool apply_edit_all_co(std::string_view text, Coalesce coalesce);
+    using MoveFn = void (*)(const EditorState& state, Cursor& cursor, Extend extend);
+    // The move at the primary, then at each extra cursor; then deduplicated.
+    void apply_move_all(MoveFn move, Extend extend);
+    // `open` and `close` at the primary caret, the caret between them; one
+    // undo entry, never merged.
+    void insert_pair(char32_t open, char32_t close);
+
+    // ---- pointer and input method
+    // Click counting with the current time.
+    void register_click(std::size_t line, std::size_t col);
+    // A press at (line, col): within 450 ms (inclusive) of the previous one,
+    // on its line and at most one column away, the count goes 1, 2, 3, 1…;
+    // 1 places the caret, 2 selects the word, 3 the paragraph. Ends a drag.
+    void register_click_at(std::size_t line, std::size_t col, Clock::time_point at);
+    // The caret there (clamped, no selection), snapped off guard lines.
+    void set_caret_at(std::size_t line, std::size_t col);
+    // The anchor kept (set at the caret when there is none), the caret moved.
+    void extend_selection_to(std::size_t line, std::size_t col);
+    void select_word_at(std::size_t line, std::size_t col);
+    void select_paragraph_at(std::size_t line, std::size_t col);
+    // A line-based drag from the press (x, y) by (dx, dy) pixels; the text
+    // starts 10 px right and 7 px below the origin. A metric that is zero,
+    // negative or not finite resolves its coordinate to column 0 or top_row.
+    void pointer_drag(MetricasEditor metrics, float press_x, float press_y, float dx, float dy);
+    KeyOutcome apply_ime_event(const input::ImeEvent& event);
+
+    // ---- fields
+    Cursor cursor;
+    std::vector<Cursor> extra_cursors;
+    Buffer buffer;
+    EditorOptions options;
+    UndoStack undo;
+    std::vector<Diagnostic> diagnostics;
+    std::vector<std::size_t> guard_lines;
+    std::vector<std::size_t> plegados;
+    std::optional<Preedit> preedit;
+    std::uint64_t version = 0;
+    mutable std::vector<TSInputEdit> pending_edits;
+    mutable std::optional<HighlightCache> highlight_cache;
+    std::size_t top_row = 0;
+    float scroll_dy = 0;
+    float scroll_x = 0;
+    bool ajuste = false;
+    std::shared_ptr<const MapaAjuste> mapa_ajuste;
+    std::optional<ClaveAjuste> clave_ajuste;
+    std::optional<Clock::time_point> last_click_at;
+    std::size_t last_click_line = 0;
+    std::size_t last_click_col = 0;
+    std::uint32_t click_count = 0;
+    DragState drag_active = DragState::Idle;
+    std::pair<float, float> drag_press{0, 0};
+    std::pair<float, float> drag_offset{0, 0};
+    bool reveal_caret = true;
+
+  private:
+    // A caret's and an anchor's character offsets (kNoAnchor for none).
+    struct Offsets {
+        std::size_t caret = 0;
+        std::size_t anchor = 0;
+    };
+    static constexpr std::size_t kNoAnchor = static_cast<std::size_t>(-1);
+
+    void queue_input_edit(const EditDelta& delta) {
+        pending_edits.push_back(compute_input_edit(buffer, delta));
+    }
+    std::vector<Offsets> extra_offsets() const;
+    // After an edit through the primary cursor: the extra carets and anchors
+    // that were (at `before`) at or after the edit's end move by its change in
+    // length.
+    void shift_extras(const EditDelta& delta, const std::vector<Offsets>& before);
+    KeyOutcome apply_named_key(const input::KeyEvent& key, input::NamedKey named);
+    KeyOutcome apply_command_char(const input::KeyEvent& key, clipboard::Clipboard& clipboard);
+    KeyOutcome apply_typed_text(const input::KeyEvent& key);
+    KeyOutcome apply_pairing(char32_t typed, std::string_view text);
+    KeyOutcome paste(clipboard::Clipboard& clipboard);
+    KeyOutcome cut(clipboard::Clipboard& clipboard);
+    KeyOutcome undo_or_redo(bool redo);
+    // The visual-row moves of soft wrap; false while no wrap map applies.
+    bool mover_renglones(long rows, Extend extend);
+    bool borde_de_renglon(bool end, Extend extend);
+};
+
+}  // namespace vossmer::editor

@@ -1,0 +1,203 @@
+#include "vossmer-text-editor/state.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include "suite-base/utf8.hpp"
+#include "text_units.hpp"
+
+namespace vossmer::editor {
+
+namespace detail {
+
+std::string well_formed(std::string_view text) {
+    if (suite::is_valid_utf8(text)) return std::string(text);
+    std::string out;
+    for (const char32_t c : suite::decode_utf8(text))
+        suite::append_utf8(out, c);
+    return out;
+}
+
+std::string one_line(std::string_view text) {
+    std::string out;
+    for (const char32_t c : suite::decode_utf8(text))
+        suite::append_utf8(out, is_line_break(c) ? U' ' : c);
+    return out;
+}
+
+}  // namespace detail
+
+namespace {
+
+std::uint32_t to_u32(std::size_t value) {
+    return static_cast<std::uint32_t>(
+        std::min<std::size_t>(value, std::numeric_limits<std::uint32_t>::max()));
+}
+
+// The point reached after `text` written from `start`, rows counted by LF.
+TSPoint point_after(TSPoint start, std::string_view text) {
+    const std::size_t last_lf = text.rfind('\n');
+    if (last_lf == std::string_view::npos) return {start.row, to_u32(start.column + text.size())};
+    const auto lfs = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    return {to_u32(start.row + lfs), to_u32(text.size() - last_lf - 1)};
+}
+
+// The highlighter keeps no parse trees yet: the keyword tokenizer reads the
+// whole text on every call, so queued edits and tree invalidation have nothing
+// to update.
+void apply_pending_edits(Language, const std::vector<TSInputEdit>&) {}
+void invalidate_tree_cache() {}
+
+}  // namespace
+
+TSInputEdit compute_input_edit(const Buffer& buffer, const EditDelta& delta) {
+    const std::size_t pos = std::min(delta.pos, buffer.len_chars());
+    const std::size_t start_byte = buffer.char_to_byte(pos);
+    const LfRow row = buffer.nucleo().lf_row(pos);
+    const TSPoint start{to_u32(row.row), to_u32(start_byte - row.start_byte)};
+    TSInputEdit edit{};
+    edit.start_byte = to_u32(start_byte);
+    edit.old_end_byte = to_u32(start_byte + delta.removed.size());
+    edit.new_end_byte = to_u32(start_byte + delta.inserted.size());
+    edit.start_point = start;
+    edit.old_end_point = point_after(start, delta.removed);
+    edit.new_end_point = point_after(start, delta.inserted);
+    return edit;
+}
+
+void EditorState::set_text(std::string_view text) {
+    buffer.set_text(text);
+    guard_lines.clear();
+    const std::size_t last = buffer.len_lines() - 1;
+    const std::size_t col = buffer.line_len_chars(last);
+    cursor = Cursor{.anchor = std::nullopt, .line = last, .col = col, .preferred_col = col};
+    undo.clear();
+    ++version;
+    invalidate_tree_cache();
+}
+
+std::optional<std::string> EditorState::linea_o_nada(std::size_t line) const {
+    if (line >= line_count()) return std::nullopt;
+    return buffer.line(line);
+}
+
+std::optional<std::string> EditorState::selected_text() const {
+    if (!cursor.has_selection()) return std::nullopt;
+    const OffsetRange range = cursor.selection_range(buffer);
+    if (range.start == range.end) return std::nullopt;
+    return buffer.slice(range.start, range.end);
+}
+
+std::vector<Cursor> EditorState::all_cursors() const {
+    std::vector<Cursor> all;
+    all.reserve(extra_cursors.size() + 1);
+    all.push_back(cursor);
+    all.insert(all.end(), extra_cursors.begin(), extra_cursors.end());
+    return all;
+}
+
+void EditorState::set_guard_lines(std::vector<std::size_t> lines) {
+    std::ranges::sort(lines);
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    guard_lines = std::move(lines);
+}
+
+bool EditorState::is_guard_line(std::size_t line) const {
+    return std::ranges::binary_search(guard_lines, line);
+}
+
+void EditorState::snap_off_guards(int direction) {
+    if (guard_lines.empty()) return;
+    snap_cursor_off_guard(cursor, direction);
+    for (Cursor& extra : extra_cursors)
+        snap_cursor_off_guard(extra, direction);
+}
+
+void EditorState::snap_cursor_off_guard(Cursor& c, int direction) const {
+    if (guard_lines.empty()) return;
+    const std::size_t lines = line_count();
+    const std::size_t line = std::min(c.line, lines - 1);
+    if (!is_guard_line(line)) return;
+    const auto free_line = [&](long step) -> std::optional<std::size_t> {
+        for (long at = static_cast<long>(line) + step; at >= 0 && static_cast<std::size_t>(at) < lines;
+             at += step)
+            if (!is_guard_line(static_cast<std::size_t>(at))) return static_cast<std::size_t>(at);
+        return std::nullopt;
+    };
+    const long first = direction < 0 ? -1 : 1;
+    std::optional<std::size_t> target = free_line(first);
+    if (!target) target = free_line(-first);
+    if (!target) return;
+    c.line = *target;
+    c.col = std::min(c.preferred_col, buffer.line_len_chars(*target));
+    c.anchor.reset();
+}
+
+void EditorState::registrar_edicion(const EditDelta& delta) {
+    queue_input_edit(delta);
+    undo.push(delta);
+    ++version;
+}
+
+bool EditorState::reemplazar_siguiente(const FindQuery& query, std::string_view replacement) {
+    if (query.needle.empty()) return false;
+    const auto extras = extra_offsets();
+    const std::optional<EditDelta> delta = replace_next(buffer, query, cursor, replacement);
+    if (!delta) return false;
+    shift_extras(*delta, extras);
+    registrar_edicion(*delta);
+    return true;
+}
+
+std::size_t EditorState::reemplazar_todo(const FindQuery& query, std::string_view replacement) {
+    if (query.needle.empty()) return 0;
+    const auto extras = extra_offsets();
+    const std::optional<ReplaceAll> done = replace_all(buffer, query, cursor, replacement);
+    if (!done) return 0;
+    shift_extras(done->delta, extras);
+    registrar_edicion(done->delta);
+    dedupe_cursors();
+    return done->count;
+}
+
+SharedSpans EditorState::highlighted_spans(Language language) const {
+    if (language == Language::Text) return std::make_shared<const std::vector<LineSpans>>();
+    if (highlight_cache && highlight_cache->version == version && highlight_cache->language == language)
+        return highlight_cache->spans;
+    std::vector<TSInputEdit> edits = std::exchange(pending_edits, {});
+    apply_pending_edits(language, edits);
+    auto spans =
+        std::make_shared<const std::vector<LineSpans>>(Highlighter{language}.highlight(buffer.text()));
+    highlight_cache = HighlightCache{.spans = spans, .version = version, .language = language};
+    return spans;
+}
+
+std::vector<EditorState::Offsets> EditorState::extra_offsets() const {
+    std::vector<Offsets> offsets;
+    offsets.reserve(extra_cursors.size());
+    for (const Cursor& extra : extra_cursors)
+        offsets.push_back({buffer.pos_to_offset(extra.caret()),
+                           extra.anchor ? buffer.pos_to_offset(*extra.anchor) : kNoAnchor});
+    return offsets;
+}
+
+void EditorState::shift_extras(const EditDelta& delta, const std::vector<Offsets>& before) {
+    const std::size_t old_end = delta.pos + detail::char_count(delta.removed);
+    const std::size_t added = detail::char_count(delta.inserted);
+    const std::size_t removed = detail::char_count(delta.removed);
+    if (added == removed) return;
+    const auto moved = [&](std::size_t offset) { return offset - removed + added; };
+    for (std::size_t i = 0; i < before.size() && i < extra_cursors.size(); ++i) {
+        Cursor& extra = extra_cursors[i];
+        const auto [caret, anchor] = before[i];
+        if (caret >= old_end) {
+            const Position at = buffer.offset_to_pos(moved(caret));
+            extra.line = at.line;
+            extra.col = at.col;
+            extra.preferred_col = at.col;
+        }
+        if (anchor != kNoAnchor && anchor >= old_end) extra.anchor = buffer.offset_to_pos(moved(anchor));
+    }
+}
+
+}  // namespace vossmer::editor
