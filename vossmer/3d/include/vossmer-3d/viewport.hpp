@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "vossmer-gpu/types.hpp"
+
 namespace vossmer::v3d {
 
 // x, y from the target's top-left corner, in target pixels.
@@ -16,13 +18,7 @@ struct Viewport {
     bool operator==(const Viewport&) const = default;
 };
 
-struct ScissorRect {
-    std::uint32_t x = 0;
-    std::uint32_t y = 0;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    bool operator==(const ScissorRect&) const = default;
-};
+using ScissorRect = gpu::ScissorRect;
 
 // sx = max(x, 0), sw = max(min(viewport width, target width − sx), 0), and the
 // same for y and the heights; min and max take the other operand of a NaN, and

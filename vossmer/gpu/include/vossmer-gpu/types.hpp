@@ -198,6 +198,15 @@ struct Origin3d {
     bool operator==(const Origin3d&) const = default;
 };
 
+// A rectangle in whole target pixels, as a render pass's scissor takes it.
+struct ScissorRect {
+    std::uint32_t x = 0;
+    std::uint32_t y = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    bool operator==(const ScissorRect&) const = default;
+};
+
 // A clear colour; channels are not clamped (float targets keep them).
 struct Color {
     double r = 0, g = 0, b = 0, a = 0;

@@ -32,13 +32,7 @@ struct PixelPoint {
 };
 
 // A rectangle in whole target pixels.
-struct ScissorRect {
-    std::uint32_t x = 0;
-    std::uint32_t y = 0;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    bool operator==(const ScissorRect&) const = default;
-};
+using ScissorRect = gpu::ScissorRect;
 
 // Where a flush draws: the scratch texture's size and its top-left corner in
 // target pixels (on even coordinates).

@@ -29,6 +29,7 @@ void UndoStack::grow_ring() {
 
 void UndoStack::push(EditDelta delta) {
     redo_list_.clear();
+    top_chars_ = unknown_chars;
     if (limit_ == 0) return;
     if (undo_count_ == limit_) {
         // Full: the oldest entry's slot takes the new one.
@@ -47,9 +48,10 @@ void UndoStack::push_coalesce(EditDelta delta, Coalesce allow) {
     const bool last_types = last.removed.empty() && !last.inserted.empty() && !last.inserted.ends_with('\n');
     const bool delta_types =
         delta.removed.empty() && !delta.inserted.empty() && !delta.inserted.contains('\n');
-    if (!last_types || !delta_types ||
-        delta.pos != detail::add_sat(last.pos, detail::count_chars(last.inserted)))
-        return push(std::move(delta));
+    if (!last_types || !delta_types) return push(std::move(delta));
+    if (top_chars_ == unknown_chars) top_chars_ = detail::count_chars(last.inserted);
+    if (delta.pos != detail::add_sat(last.pos, top_chars_)) return push(std::move(delta));
+    top_chars_ = detail::add_sat(top_chars_, detail::count_chars(delta.inserted));
     last.inserted += delta.inserted;
     last.cursor_after = delta.cursor_after;
     redo_list_.clear();
@@ -57,6 +59,7 @@ void UndoStack::push_coalesce(EditDelta delta, Coalesce allow) {
 
 bool UndoStack::undo(Buffer& buffer, Cursor& cursor) {
     if (undo_count_ == 0) return false;
+    top_chars_ = unknown_chars;
     EditDelta& last = slot(undo_count_ - 1);
     cursor = last.undo(buffer);
     redo_list_.push_back(std::move(last));
@@ -66,6 +69,7 @@ bool UndoStack::undo(Buffer& buffer, Cursor& cursor) {
 
 bool UndoStack::redo(Buffer& buffer, Cursor& cursor) {
     if (redo_list_.empty()) return false;
+    top_chars_ = unknown_chars;
     cursor = redo_list_.back().apply(buffer);
     // Undone entries came from the undo list, so the ring has room for them.
     slot(undo_count_) = std::move(redo_list_.back());
@@ -75,6 +79,7 @@ bool UndoStack::redo(Buffer& buffer, Cursor& cursor) {
 }
 
 void UndoStack::clear() {
+    top_chars_ = unknown_chars;
     for (std::size_t i = 0; i < undo_count_; ++i)
         slot(i) = EditDelta{};
     undo_head_ = 0;

@@ -52,6 +52,11 @@ class UndoStack {
     std::vector<EditDelta> undo_ring_;
     std::size_t undo_head_ = 0;
     std::size_t undo_count_ = 0;
+    // Characters of the newest undo entry's insertion while a typing run
+    // coalesces into it, so each key need not count the whole run again;
+    // `unknown_chars` after any other change.
+    static constexpr std::size_t unknown_chars = static_cast<std::size_t>(-1);
+    std::size_t top_chars_ = unknown_chars;
     std::vector<EditDelta> redo_list_;
     std::size_t limit_ = 0;
 };
