@@ -12,6 +12,7 @@
 #include <vossmer-compositor/medicion.hpp>
 #include <vossmer-compositor/montaje.hpp>
 #include <vossmer-compositor/render/rango.hpp>
+#include <vossmer-compositor/retenido.hpp>
 #include <vossmer-text/typesetter.hpp>
 
 namespace vossmer::compositor {
@@ -133,6 +134,44 @@ void BM_MountLayout(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MountLayout)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// The same panel remounted into the tree of the frame before (retained
+// remount) and laid out: unchanged (second argument 0), or with one row's
+// label alternating between two texts (1).
+void BM_RetainedFrame(benchmark::State& state) {
+    const int nodes = static_cast<int>(state.range(0));
+    const bool change = state.range(1) != 0;
+    text::Typesetter ts;
+    layout::LayoutTree tree;
+    std::optional<ComputedLayout> previous;
+    std::optional<Mounted<Msg>> mounted;
+    std::optional<RetainedLayout> retained;
+    auto frame = [&](V view) {
+        RetainedMount<Msg> r =
+            mount_incremental_reciclando(tree, std::move(view), std::move(retained), std::move(mounted));
+        retained = std::move(r.retained);
+        mounted = std::move(r.mounted);
+        previous = compute_with_measure_reciclando(tree, mounted->root, 1280, 900, LeafMeasure(ts, *mounted),
+                                                   std::move(previous));
+    };
+    frame(panel(nodes));
+    frame(panel(nodes));  // the second frame fills the spare buffers
+    state.counters["nodes"] = static_cast<double>(mounted->nodes.size());
+    bool flip = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        V view = panel(nodes);
+        if (change) {
+            flip = !flip;
+            // The list's tenth row, its label cell.
+            view.child_views[1].child_views[10].child_views[1].attrs.text->text = flip ? "cambiada" : "otra";
+        }
+        state.ResumeTiming();
+        frame(std::move(view));
+        benchmark::DoNotOptimize(previous->rects.size());
+    }
+}
+BENCHMARK(BM_RetainedFrame)->Args({2000, 0})->Args({2000, 1})->Unit(benchmark::kMillisecond);
 
 // The same panel, mounted and laid out once, recorded into a scene per
 // iteration with the shape cache warm.
