@@ -46,3 +46,15 @@ function(fv_bench lib)
   target_link_libraries(${exe} PRIVATE ${lib} ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
   set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
+
+# fv_count_allocations(<target>)
+# With FV_ALLOC_COUNTER on, links the counting allocator (suite-base/alloc_counter.hpp)
+# into the program and defines FV_ALLOC_COUNTER for its sources, so a frame
+# profiler can read the counts; with it off, does nothing.
+function(fv_count_allocations target)
+  if(NOT FV_ALLOC_COUNTER)
+    return()
+  endif()
+  target_link_libraries(${target} PRIVATE suite-alloc-counter)
+  target_compile_definitions(${target} PRIVATE FV_ALLOC_COUNTER=1)
+endfunction()

@@ -2,6 +2,8 @@
 
 namespace florvane {
 
+namespace json = suite::json;
+
 namespace {
 
 // ---- Enumerations -----------------------------------------------------------
@@ -22,8 +24,8 @@ struct Tag {
 // Reads the variant name of an enumeration, as a bare string or as the only key
 // of an object (leaving the reader at that member's value). A name given as a
 // bare string must not carry a value.
-JsonResult<Tag> read_tag(JsonReader& reader, std::span<const VariantName> variants,
-                         std::string_view expected_names) {
+[[nodiscard]] JsonResult<Tag> read_tag(JsonReader& reader, std::span<const VariantName> variants,
+                                       std::string_view expected_names) {
     auto type = reader.peek();
     if (!type) return std::unexpected(type.error());
     const std::size_t at = reader.offset();
@@ -31,54 +33,54 @@ JsonResult<Tag> read_tag(JsonReader& reader, std::span<const VariantName> varian
         for (std::size_t i = 0; i < variants.size(); ++i)
             if (variants[i].name == name) return i;
         return std::unexpected(reader.error_at(
-            where, JsonErrorKind::unknown_variant,
+            where, json::ErrorKind::unknown_variant,
             "unknown variant `" + std::string(name) + "`, expected " + std::string(expected_names)));
     };
-    if (*type == JsonType::string) {
+    if (*type == json::Type::string) {
         auto name = reader.read_string();
         if (!name) return std::unexpected(name.error());
         auto index = find(*name, at);
         if (!index) return std::unexpected(index.error());
         if (variants[*index].carries_value)
-            return std::unexpected(reader.error_at(at, JsonErrorKind::invalid_type,
+            return std::unexpected(reader.error_at(at, json::ErrorKind::invalid_type,
                                                    "invalid type: unit variant, expected newtype variant"));
         return Tag{*index, TagForm::string};
     }
-    if (*type != JsonType::object)
-        return std::unexpected(reader.error_at(at, JsonErrorKind::expected_value, "expected value"));
+    if (*type != json::Type::object)
+        return std::unexpected(reader.error_at(at, json::ErrorKind::expected_value, "expected value"));
     if (auto open = reader.begin_object(); !open) return std::unexpected(open.error());
     auto key = reader.next_key();
     if (!key) return std::unexpected(key.error());
     if (!*key)
         return std::unexpected(
-            reader.error_at(reader.token_offset(), JsonErrorKind::expected_value, "expected value"));
+            reader.error_at(reader.token_offset(), json::ErrorKind::expected_value, "expected value"));
     auto index = find(**key, reader.token_offset());
     if (!index) return std::unexpected(index.error());
     return Tag{*index, TagForm::object};
 }
 
 // The null value of a variant without one, inside the object form.
-JsonResult<void> read_unit_value(JsonReader& reader) {
+[[nodiscard]] JsonResult<void> read_unit_value(JsonReader& reader) {
     auto type = reader.peek();
     if (!type) return std::unexpected(type.error());
-    if (*type != JsonType::null) return std::unexpected(invalid_type(reader, "unit"));
+    if (*type != json::Type::null) return std::unexpected(json::invalid_type(reader, "unit"));
     return reader.read_null();
 }
 
 // The "}" that must close the object form after its one member.
-JsonResult<void> close_tag_object(JsonReader& reader) {
+[[nodiscard]] JsonResult<void> close_tag_object(JsonReader& reader) {
     auto closed = reader.close_object();
     if (!closed) return std::unexpected(closed.error());
     if (!*closed)
         return std::unexpected(
-            reader.error_at(reader.offset(), JsonErrorKind::expected_value, "expected value"));
+            reader.error_at(reader.offset(), json::ErrorKind::expected_value, "expected value"));
     return {};
 }
 
 // An enumeration whose variants carry no value.
 template <class E, std::size_t N>
-JsonResult<void> read_unit_enum(JsonReader& reader, const std::array<VariantName, N>& variants,
-                                std::string_view expected_names, E& out) {
+[[nodiscard]] JsonResult<void> read_unit_enum(JsonReader& reader, const std::array<VariantName, N>& variants,
+                                              std::string_view expected_names, E& out) {
     auto tag = read_tag(reader, variants, expected_names);
     if (!tag) return std::unexpected(tag.error());
     if (tag->form == TagForm::object) {
@@ -96,86 +98,84 @@ constexpr std::array<VariantName, 3> kTriggers{{{"Always"}, {"EnergiaBajo", true
 // ---- Record tables ----------------------------------------------------------
 
 constexpr std::array kSimParamsMembers{
-    required_member<&SimParams::move_speed>("move_speed"),
-    required_member<&SimParams::move_cost>("move_cost"),
-    required_member<&SimParams::extract_rate>("extract_rate"),
-    required_member<&SimParams::degr_per_extract>("degr_per_extract"),
-    required_member<&SimParams::sync_rate>("sync_rate"),
-    required_member<&SimParams::trade_amount>("trade_amount"),
-    required_member<&SimParams::replicate_threshold>("replicate_threshold"),
-    required_member<&SimParams::child_energy_frac>("child_energy_frac"),
-    required_member<&SimParams::fight_damage>("fight_damage"),
-    required_member<&SimParams::absorb_frac>("absorb_frac"),
-    required_member<&SimParams::desperation_threshold>("desperation_threshold"),
-    optional_member<&SimParams::abundance_threshold>("abundance_threshold"),
-    optional_member<&SimParams::trade_target, TradeTarget::Poorest>("trade_target"),
-    required_member<&SimParams::max_edad>("max_edad"),
-    optional_member<&SimParams::metabolic_cost>("metabolic_cost"),
-    required_member<&SimParams::diffusion_rate>("diffusion_rate"),
-    required_member<&SimParams::entropy_rate>("entropy_rate"),
-    required_member<&SimParams::relieve>("relieve"),
-    required_member<&SimParams::climb_cost>("climb_cost"),
-    optional_member<&SimParams::season_period>("season_period"),
-    optional_member<&SimParams::season_amplitude>("season_amplitude"),
-    optional_member<&SimParams::regrowth_rate>("regrowth_rate"),
-    optional_member<&SimParams::carrying_capacity>("carrying_capacity"),
-    optional_member<&SimParams::psi_effect_modulation>("psi_effect_modulation"),
-    optional_member<&SimParams::action_policy, ActionPolicy::Fixed>("action_policy"),
-    optional_member<&SimParams::action_weights, kJsonDefaultActionWeights>("action_weights"),
-    optional_member<&SimParams::policy_reeval_period>("policy_reeval_period"),
-    optional_member<&SimParams::social_radius>("social_radius"),
-    optional_member<&SimParams::contagion_rate>("contagion_rate"),
-    optional_member<&SimParams::homophily_threshold>("homophily_threshold"),
-    optional_member<&SimParams::big_five>("big_five"),
-    optional_member<&SimParams::action_weights_ext, kJsonDefaultActionWeightsExt>("action_weights_ext"),
-    optional_member<&SimParams::max_population>("max_population"),
-    optional_member<&SimParams::density_block>("density_block"),
-    optional_member<&SimParams::density_cap>("density_cap"),
-    optional_member<&SimParams::field_saturation>("field_saturation"),
-    optional_member<&SimParams::max_energy>("max_energy"),
+    json::required_member<&SimParams::move_speed>("move_speed"),
+    json::required_member<&SimParams::move_cost>("move_cost"),
+    json::required_member<&SimParams::extract_rate>("extract_rate"),
+    json::required_member<&SimParams::degr_per_extract>("degr_per_extract"),
+    json::required_member<&SimParams::sync_rate>("sync_rate"),
+    json::required_member<&SimParams::trade_amount>("trade_amount"),
+    json::required_member<&SimParams::replicate_threshold>("replicate_threshold"),
+    json::required_member<&SimParams::child_energy_frac>("child_energy_frac"),
+    json::required_member<&SimParams::fight_damage>("fight_damage"),
+    json::required_member<&SimParams::absorb_frac>("absorb_frac"),
+    json::required_member<&SimParams::desperation_threshold>("desperation_threshold"),
+    json::optional_member<&SimParams::abundance_threshold>("abundance_threshold"),
+    json::optional_member<&SimParams::trade_target, TradeTarget::Poorest>("trade_target"),
+    json::required_member<&SimParams::max_edad>("max_edad"),
+    json::optional_member<&SimParams::metabolic_cost>("metabolic_cost"),
+    json::required_member<&SimParams::diffusion_rate>("diffusion_rate"),
+    json::required_member<&SimParams::entropy_rate>("entropy_rate"),
+    json::required_member<&SimParams::relieve>("relieve"),
+    json::required_member<&SimParams::climb_cost>("climb_cost"),
+    json::optional_member<&SimParams::season_period>("season_period"),
+    json::optional_member<&SimParams::season_amplitude>("season_amplitude"),
+    json::optional_member<&SimParams::regrowth_rate>("regrowth_rate"),
+    json::optional_member<&SimParams::carrying_capacity>("carrying_capacity"),
+    json::optional_member<&SimParams::psi_effect_modulation>("psi_effect_modulation"),
+    json::optional_member<&SimParams::action_policy, ActionPolicy::Fixed>("action_policy"),
+    json::optional_member<&SimParams::action_weights, kJsonDefaultActionWeights>("action_weights"),
+    json::optional_member<&SimParams::policy_reeval_period>("policy_reeval_period"),
+    json::optional_member<&SimParams::social_radius>("social_radius"),
+    json::optional_member<&SimParams::contagion_rate>("contagion_rate"),
+    json::optional_member<&SimParams::homophily_threshold>("homophily_threshold"),
+    json::optional_member<&SimParams::big_five>("big_five"),
+    json::optional_member<&SimParams::action_weights_ext, kJsonDefaultActionWeightsExt>("action_weights_ext"),
+    json::optional_member<&SimParams::max_population>("max_population"),
+    json::optional_member<&SimParams::density_block>("density_block"),
+    json::optional_member<&SimParams::density_cap>("density_cap"),
+    json::optional_member<&SimParams::field_saturation>("field_saturation"),
+    json::optional_member<&SimParams::max_energy>("max_energy"),
 };
 static_assert(kSimParamsMembers.size() == 37);
-constexpr JsonRecordForm<SimParams> kSimParamsForm{"struct SimParams", "struct SimParams with 37 elements",
-                                                   kSimParamsMembers};
+constexpr json::RecordForm<SimParams> kSimParamsForm{"struct SimParams", kSimParamsMembers};
 
 constexpr std::array kLayerModsMembers{
-    required_member<&LayerMods::materia>("materia"),
-    required_member<&LayerMods::psique>("psique"),
-    required_member<&LayerMods::poder>("poder"),
-    required_member<&LayerMods::oro>("oro"),
+    json::required_member<&LayerMods::materia>("materia"),
+    json::required_member<&LayerMods::psique>("psique"),
+    json::required_member<&LayerMods::poder>("poder"),
+    json::required_member<&LayerMods::oro>("oro"),
 };
-constexpr JsonRecordForm<LayerMods> kLayerModsForm{"struct LayerMods", "struct LayerMods with 4 elements",
-                                                   kLayerModsMembers};
+constexpr json::RecordForm<LayerMods> kLayerModsForm{"struct LayerMods", kLayerModsMembers};
 
 constexpr std::array kBehaviorHackMembers{
-    required_member<&BehaviorHack::trigger>("trigger"),
-    required_member<&BehaviorHack::forced_action>("forced_action"),
-    required_member<&BehaviorHack::duration>("duration"),
+    json::required_member<&BehaviorHack::trigger>("trigger"),
+    json::required_member<&BehaviorHack::forced_action>("forced_action"),
+    json::required_member<&BehaviorHack::duration>("duration"),
 };
-constexpr JsonRecordForm<BehaviorHack> kBehaviorHackForm{
-    "struct BehaviorHack", "struct BehaviorHack with 3 elements", kBehaviorHackMembers};
+constexpr json::RecordForm<BehaviorHack> kBehaviorHackForm{"struct BehaviorHack", kBehaviorHackMembers};
 
 constexpr std::array kPersuasionMembers{
-    required_member<&Persuasion::target_psi>("target_psi"),
-    required_member<&Persuasion::rate>("rate"),
+    json::required_member<&Persuasion::target_psi>("target_psi"),
+    json::required_member<&Persuasion::rate>("rate"),
 };
-constexpr JsonRecordForm<Persuasion> kPersuasionForm{"struct Persuasion", "struct Persuasion with 2 elements",
-                                                     kPersuasionMembers};
+constexpr json::RecordForm<Persuasion> kPersuasionForm{"struct Persuasion", kPersuasionMembers};
 
 constexpr std::array kConceptoMembers{
-    required_member<&Concepto::id>("id"),         optional_member<&Concepto::sprite_id>("sprite_id"),
-    required_member<&Concepto::pos_x>("pos_x"),   required_member<&Concepto::pos_y>("pos_y"),
-    required_member<&Concepto::radius>("radius"), required_member<&Concepto::mods>("mods"),
-    optional_member<&Concepto::hack>("hack"),     optional_member<&Concepto::persuasion>("persuasion"),
+    json::required_member<&Concepto::id>("id"),
+    json::optional_member<&Concepto::sprite_id>("sprite_id"),
+    json::required_member<&Concepto::pos_x>("pos_x"),
+    json::required_member<&Concepto::pos_y>("pos_y"),
+    json::required_member<&Concepto::radius>("radius"),
+    json::required_member<&Concepto::mods>("mods"),
+    json::optional_member<&Concepto::hack>("hack"),
+    json::optional_member<&Concepto::persuasion>("persuasion"),
 };
-constexpr JsonRecordForm<Concepto> kConceptoForm{"struct Concepto", "struct Concepto with 8 elements",
-                                                 kConceptoMembers};
+constexpr json::RecordForm<Concepto> kConceptoForm{"struct Concepto", kConceptoMembers};
 
 constexpr std::array kConceptosMembers{
-    required_member<&Conceptos::items>("items"),
+    json::required_member<&Conceptos::items>("items"),
 };
-constexpr JsonRecordForm<Conceptos> kConceptosForm{"struct Conceptos", "struct Conceptos with 1 element",
-                                                   kConceptosMembers};
+constexpr json::RecordForm<Conceptos> kConceptosForm{"struct Conceptos", kConceptosMembers};
 
 }  // namespace
 
@@ -240,41 +240,41 @@ JsonResult<void> read_json(JsonReader& reader, Trigger& out) {
 }
 
 void write_json(JsonWriter& writer, const SimParams& params) {
-    write_record(writer, kSimParamsForm, params);
+    json::write_record(writer, kSimParamsForm, params);
 }
 void write_json(JsonWriter& writer, const LayerMods& mods) {
-    write_record(writer, kLayerModsForm, mods);
+    json::write_record(writer, kLayerModsForm, mods);
 }
 void write_json(JsonWriter& writer, const BehaviorHack& hack) {
-    write_record(writer, kBehaviorHackForm, hack);
+    json::write_record(writer, kBehaviorHackForm, hack);
 }
 void write_json(JsonWriter& writer, const Persuasion& persuasion) {
-    write_record(writer, kPersuasionForm, persuasion);
+    json::write_record(writer, kPersuasionForm, persuasion);
 }
 void write_json(JsonWriter& writer, const Concepto& concepto) {
-    write_record(writer, kConceptoForm, concepto);
+    json::write_record(writer, kConceptoForm, concepto);
 }
 void write_json(JsonWriter& writer, const Conceptos& conceptos) {
-    write_record(writer, kConceptosForm, conceptos);
+    json::write_record(writer, kConceptosForm, conceptos);
 }
 
 JsonResult<void> read_json(JsonReader& reader, SimParams& out) {
-    return read_record(reader, kSimParamsForm, out);
+    return json::read_record(reader, kSimParamsForm, out);
 }
 JsonResult<void> read_json(JsonReader& reader, LayerMods& out) {
-    return read_record(reader, kLayerModsForm, out);
+    return json::read_record(reader, kLayerModsForm, out);
 }
 JsonResult<void> read_json(JsonReader& reader, BehaviorHack& out) {
-    return read_record(reader, kBehaviorHackForm, out);
+    return json::read_record(reader, kBehaviorHackForm, out);
 }
 JsonResult<void> read_json(JsonReader& reader, Persuasion& out) {
-    return read_record(reader, kPersuasionForm, out);
+    return json::read_record(reader, kPersuasionForm, out);
 }
 JsonResult<void> read_json(JsonReader& reader, Concepto& out) {
-    return read_record(reader, kConceptoForm, out);
+    return json::read_record(reader, kConceptoForm, out);
 }
 JsonResult<void> read_json(JsonReader& reader, Conceptos& out) {
-    return read_record(reader, kConceptosForm, out);
+    return json::read_record(reader, kConceptosForm, out);
 }
 
 }  // namespace florvane

@@ -547,5 +547,31 @@ TEST(ScenarioJson, NonFiniteNumbersAreWrittenAsNullAndRefused) {
     EXPECT_EQ(read_error<SimParams>(text), "invalid type: null, expected f32 at line 2 column 17");
 }
 
+// Whatever is saved loads: an id holding bytes that are not UTF-8 is written
+// with U+FFFD in their place and reads back as that.
+TEST(ScenarioJson, IdsThatAreNotUtf8RoundTripToTheReplacementCharacter) {
+    struct Case {
+        std::string id;
+        std::string loaded;
+    };
+    const Case cases[] = {
+        {"igl\xFFsia", "igl\uFFFDsia"},
+        {"\xE2\x82", "\uFFFD"},                    // a cut sequence is one replacement
+        {"\xC0\xAF", "\uFFFD\uFFFD"},              // an overlong form, one per byte
+        {"\xED\xA0\x80x", "\uFFFD\uFFFD\uFFFDx"},  // an encoded surrogate
+        {"a\x80\x80\xF0\x9F\x98\x80", "a\uFFFD\uFFFD\xF0\x9F\x98\x80"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.loaded);
+        Conceptos conceptos;
+        conceptos.items.push_back(iglesia());
+        conceptos.items[0].id = c.id;
+        auto back = from_json_text<Conceptos>(to_json_text(conceptos));
+        ASSERT_TRUE(back) << to_string(back.error());
+        ASSERT_EQ(back->items.size(), 1u);
+        EXPECT_EQ(back->items[0].id, c.loaded);
+    }
+}
+
 }  // namespace
 }  // namespace florvane

@@ -152,9 +152,16 @@ std::optional<std::uint64_t> poorest_by_scan(const std::vector<float>& e, std::u
     return first;  // not reached: m is one of the energies
 }
 
+// Whether the context holds a poorest pair whose indices are agents: the tick's
+// burials leave it naming indices past the population until the next rebuild.
+bool has_live_pair(const TickCtx& ctx, std::uint64_t population) {
+    return ctx.poorest && *ctx.poorest < population &&
+           (!ctx.second_poorest || *ctx.second_poorest < population);
+}
+
 std::optional<std::uint64_t> poorest_partner(const World& world, std::uint64_t i) {
     const TickCtx& ctx = world.ctx;
-    if (!ctx.poorest) return poorest_by_scan(world.lemmings.energia, i);
+    if (!has_live_pair(ctx, world.lemmings.size())) return poorest_by_scan(world.lemmings.energia, i);
     if (*ctx.poorest != i) return ctx.poorest;
     return ctx.second_poorest;
 }
@@ -211,6 +218,7 @@ void replicar(World& world, std::uint64_t i, const SimParams& params, TickIndex*
     const float psi5 = i < l.psi5.size() ? l.psi5[i] : 0.5f;
     const Psi psi = l.psi[i];
     const std::uint8_t action = l.action[i];
+    const bool live_pair = has_live_pair(ctx, l.size());
     const std::uint64_t j = l.spawn_big5(x, y, child_energy, psi, psi5);
     l.action[j] = action;
 
@@ -228,7 +236,7 @@ void replicar(World& world, std::uint64_t i, const SimParams& params, TickIndex*
             if (index != nullptr) index->born(world, j);
         }
     }
-    if (ctx.poorest) {
+    if (live_pair) {
         if (l.energia[*ctx.poorest] > l.energia[j]) {
             ctx.second_poorest = ctx.poorest;
             ctx.poorest = j;

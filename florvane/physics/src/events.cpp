@@ -3,6 +3,8 @@
 #include "cell_box.hpp"
 #include "float_ops.hpp"
 
+#include <florvane-physics/tick.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -84,9 +86,12 @@ void apply(World& world, const event::Kill& e) {
     if (!(e.radius > 0.0f)) return;
     Lemmings& l = world.lemmings;
     const float r2 = e.radius * e.radius;
+    const std::uint64_t before = l.size();
     // From the highest index down, so the indices still to remove stay valid.
     for (std::uint64_t a = l.size(); a-- > 0;)
         if (sq(l.x[a] - e.pos_x) + sq(l.y[a] - e.pos_y) <= r2) l.remove(a);
+    // The removals moved agents to other indices: the context must not name the dead.
+    if (l.size() != before) refresh_tick_ctx(world);
 }
 
 }  // namespace

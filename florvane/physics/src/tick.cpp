@@ -51,15 +51,16 @@ void rebuild_poorest(World& world) {
     ctx.second_poorest = second;
 }
 
-void rebuild_density(World& world, const SimParams& params) {
+// Counts per square of `block` cells; none when `block` is 0.
+void rebuild_density(World& world, std::uint32_t block) {
     TickCtx& ctx = world.ctx;
-    if (params.density_block == 0) {
+    if (block == 0) {
         ctx.density.clear();
         ctx.density_cols = 0;
         ctx.density_block_size = 0;
         return;
     }
-    const std::uint64_t b = params.density_block;
+    const std::uint64_t b = block;
     const Grid& g = world.grid;
     const std::uint64_t cols = ceil_div(g.width, b);
     const std::uint64_t rows = ceil_div(g.height, b);
@@ -70,17 +71,18 @@ void rebuild_density(World& world, const SimParams& params) {
         ++ctx.density[cx / b + (cy / b) * cols];
     }
     ctx.density_cols = cols;
-    ctx.density_block_size = params.density_block;
+    ctx.density_block_size = block;
 }
 
-void rebuild_buckets(World& world, const SimParams& params) {
+// Agent lists per square of `bs` cells; none when `bs` is 0 or the population
+// is small.
+void rebuild_buckets(World& world, std::uint32_t bs) {
     TickCtx& ctx = world.ctx;
     const Lemmings& l = world.lemmings;
-    if (l.size() < kIndexedPopulation) {
+    if (bs == 0 || l.size() < kIndexedPopulation) {
         ctx.bucket_size = 0;
         return;
     }
-    const std::uint32_t bs = params.density_block != 0 ? params.density_block : 8;
     const Grid& g = world.grid;
     const std::uint64_t cols = ceil_div(g.width, bs);
     const std::uint64_t rows = ceil_div(g.height, bs);
@@ -155,8 +157,15 @@ void bury_the_dead(World& world, const SimParams& params) {
 
 void rebuild_tick_ctx(World& world, const SimParams& params) {
     rebuild_poorest(world);
-    rebuild_density(world, params);
-    rebuild_buckets(world, params);
+    rebuild_density(world, params.density_block);
+    rebuild_buckets(world, params.density_block != 0 ? params.density_block : 8);
+}
+
+void refresh_tick_ctx(World& world) {
+    const TickCtx& ctx = world.ctx;
+    if (ctx.poorest) rebuild_poorest(world);
+    rebuild_density(world, ctx.density_block_size);
+    rebuild_buckets(world, ctx.bucket_size);
 }
 
 namespace tick {

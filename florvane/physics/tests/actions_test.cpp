@@ -1,5 +1,6 @@
 #include <florvane-core/start_params.hpp>
 #include <florvane-physics/actions.hpp>
+#include <florvane-physics/events.hpp>
 #include <florvane-physics/tick.hpp>
 
 #include <gtest/gtest.h>
@@ -105,6 +106,70 @@ TEST(Actions, PoorestPartnerAndItsPair) {
     EXPECT_FLOAT_EQ(w.lemmings.energia[40], 2.5f);
     act_intercambiar(w, 40, p);  // the poorest itself gives to the second
     EXPECT_FLOAT_EQ(w.lemmings.energia[41], 3.5f);
+}
+
+// Agents removed after the context was built: by a Kill, which keeps the context
+// in step, or one by one as the tick's burials do, which leaves the pair naming
+// indices past the population. Either way the actions, and a trade after them,
+// find the poorest survivor.
+TEST(Actions, PoorestPairAfterAgentsAreRemoved) {
+    enum class Removal { kill_event, burial };
+    enum class Act { intercambiar, replicar, step };
+    struct Case {
+        const char* name;
+        Removal removal;
+        Act act;
+        float poorest_after;  // agent 5's energy after the action and one more trade
+    };
+    const Case cases[] = {
+        {"kill, trade", Removal::kill_event, Act::intercambiar, 43},
+        {"kill, replicate", Removal::kill_event, Act::replicar, 41.5f},
+        {"kill, step", Removal::kill_event, Act::step, 43},
+        {"burial, trade", Removal::burial, Act::intercambiar, 43},
+        {"burial, replicate", Removal::burial, Act::replicar, 41.5f},
+        {"burial, step", Removal::burial, Act::step, 43},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // 270 agents at (2, 2), then 30 poorer ones at (15, 15), the last the poorest.
+        World w(20, 20);
+        for (int i = 0; i < 300; ++i) {
+            const float at = i < 270 ? 2.0f : 15.0f;
+            w.lemmings.spawn(at, at, i < 270 ? 100.0f + float(i) : float(300 - i), {});
+        }
+        w.lemmings.energia[5] = 40;  // the poorest of the survivors
+        w.lemmings.energia[7] = 45;
+        w.lemmings.action[0] = static_cast<std::uint8_t>(Action::Intercambiar);
+        SimParams p = neutral();
+        p.trade_target = TradeTarget::Poorest;
+        rebuild_tick_ctx(w, p);
+        ASSERT_EQ(w.ctx.poorest, 299u);
+        if (c.removal == Removal::kill_event) {
+            apply_event(w, event::Kill{15, 15, 1});
+            EXPECT_EQ(w.ctx.poorest, 5u);
+            EXPECT_EQ(w.ctx.second_poorest, 7u);
+        } else {
+            for (std::uint64_t i = 300; i-- > 270;)
+                w.lemmings.remove(i);
+        }
+        ASSERT_EQ(w.lemmings.size(), 270u);
+
+        switch (c.act) {
+            case Act::intercambiar:
+                act_intercambiar(w, 0, p);
+                break;
+            case Act::replicar:
+                act_replicar(w, 0, p);
+                ASSERT_EQ(w.lemmings.size(), 271u);
+                EXPECT_FLOAT_EQ(w.lemmings.energia[270], 50.0f);
+                break;
+            case Act::step:
+                step_lemming(w, 0, p);
+                break;
+        }
+        act_intercambiar(w, 1, p);
+        EXPECT_FLOAT_EQ(w.lemmings.energia[5], c.poorest_after);
+    }
 }
 
 TEST(Actions, MoveChoosesBestNeighbourWithTies) {

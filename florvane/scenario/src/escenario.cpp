@@ -2,34 +2,34 @@
 
 namespace florvane {
 
+namespace json = suite::json;
+
 namespace {
 
 constexpr std::array kZWeightsMembers{
-    required_member<&ZWeights::materia>("materia"),
-    required_member<&ZWeights::psique>("psique"),
-    required_member<&ZWeights::poder>("poder"),
-    required_member<&ZWeights::oro>("oro"),
-    required_member<&ZWeights::degradacion>("degradacion"),
+    json::required_member<&ZWeights::materia>("materia"),
+    json::required_member<&ZWeights::psique>("psique"),
+    json::required_member<&ZWeights::poder>("poder"),
+    json::required_member<&ZWeights::oro>("oro"),
+    json::required_member<&ZWeights::degradacion>("degradacion"),
 };
-constexpr JsonRecordForm<ZWeights> kZWeightsForm{"struct ZWeights", "struct ZWeights with 5 elements",
-                                                 kZWeightsMembers};
+constexpr json::RecordForm<ZWeights> kZWeightsForm{"struct ZWeights", kZWeightsMembers};
 
 constexpr std::array kEscenarioMembers{
-    optional_member<&Escenario::params>("params"),
-    optional_member<&Escenario::weights>("weights"),
-    optional_member<&Escenario::conceptos>("conceptos"),
+    json::optional_member<&Escenario::params>("params"),
+    json::optional_member<&Escenario::weights>("weights"),
+    json::optional_member<&Escenario::conceptos>("conceptos"),
 };
-constexpr JsonRecordForm<Escenario> kEscenarioForm{"struct Escenario", "struct Escenario with 3 elements",
-                                                   kEscenarioMembers};
+constexpr json::RecordForm<Escenario> kEscenarioForm{"struct Escenario", kEscenarioMembers};
 
 }  // namespace
 
 void write_json(JsonWriter& writer, const ZWeights& weights) {
-    write_record(writer, kZWeightsForm, weights);
+    json::write_record(writer, kZWeightsForm, weights);
 }
 
 JsonResult<void> read_json(JsonReader& reader, ZWeights& out) {
-    return read_record(reader, kZWeightsForm, out);
+    return json::read_record(reader, kZWeightsForm, out);
 }
 
 void write_params_member(JsonWriter& writer, const SimParams* params) {
@@ -62,7 +62,7 @@ void write_json(JsonWriter& writer, const Escenario& escenario) {
 }
 
 JsonResult<void> read_json(JsonReader& reader, Escenario& out) {
-    return read_record(reader, kEscenarioForm, out);
+    return json::read_record(reader, kEscenarioForm, out);
 }
 
 }  // namespace florvane

@@ -64,7 +64,7 @@ std::string describe(const toml::node& node) {
     return "datetime";
 }
 
-AppFileError invalid_type(const toml::node& found, std::string_view expected) {
+[[nodiscard]] AppFileError invalid_type(const toml::node& found, std::string_view expected) {
     return {AppFileErrorKind::invalid_type,
             "invalid type: " + describe(found) + ", expected " + std::string(expected)};
 }
@@ -171,7 +171,7 @@ Result read_launch(const toml::node& node, LaunchFile& launch) {
     return std::unexpected(invalid_type(node, "struct LaunchFile"));
 }
 
-AppFileError missing(std::string_view field) {
+[[nodiscard]] AppFileError missing(std::string_view field) {
     return {AppFileErrorKind::missing_field, "missing field `" + std::string(field) + "`"};
 }
 

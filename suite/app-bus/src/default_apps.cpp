@@ -1,6 +1,3 @@
-#include <pwd.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -11,6 +8,7 @@
 #include <app-bus/registry.hpp>
 
 #include "file_io.hpp"
+#include "suite-base/user_dirs.hpp"
 #include "text.hpp"
 
 namespace appbus {
@@ -115,26 +113,6 @@ bool holds_description_file(const fs::path& dir) {
     return false;
 }
 
-std::optional<fs::path> absolute_env(const char* name) {
-    const char* value = std::getenv(name);
-    if (value == nullptr || *value == '\0') return std::nullopt;
-    fs::path path(value);
-    if (!path.is_absolute()) return std::nullopt;
-    return path;
-}
-
-std::optional<fs::path> home_dir() {
-    if (auto home = absolute_env("HOME")) return home;
-    const long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr)
-        return std::nullopt;
-    if (found->pw_dir == nullptr || found->pw_dir[0] != '/') return std::nullopt;
-    return fs::path(found->pw_dir);
-}
-
 }  // namespace
 
 std::vector<AppEntry> default_entries() {
@@ -169,12 +147,8 @@ std::expected<std::size_t, IoError> seed_default_apps() {
 }
 
 std::optional<fs::path> apps_dir() {
-    std::optional<fs::path> config = absolute_env("XDG_CONFIG_HOME");
-    if (!config) {
-        const auto home = home_dir();
-        if (!home) return std::nullopt;
-        config = *home / ".config";
-    }
+    const std::optional<fs::path> config = suite::config_home();
+    if (!config) return std::nullopt;
     return *config / "vandrimo" / "apps";
 }
 

@@ -21,7 +21,7 @@ std::optional<std::string_view> env_text(const char* name) {
     return std::string_view(value);
 }
 
-IoError refused_option(std::string_view what) {
+[[nodiscard]] IoError refused_option(std::string_view what) {
     return {IoErrorKind::invalid_input,
             std::string(what) + " rechazado: empieza por \"-\" y el programa lo tomaría por una opción"};
 }
@@ -55,7 +55,7 @@ Command command_of(const std::vector<std::string>& line) {
     return Command{line.front(), std::vector<std::string>(line.begin() + 1, line.end())};
 }
 
-std::expected<std::optional<Process>, IoError> started(const Command& command) {
+[[nodiscard]] std::expected<std::optional<Process>, IoError> started(const Command& command) {
     auto process = command.start();
     if (!process) return std::unexpected(std::move(process.error()));
     return std::optional<Process>(std::move(*process));

@@ -68,3 +68,16 @@ TEST(Utf8, EncodeRoundTripsThroughTheValidator) {
 }
 
 }  // namespace
+
+#include <suite-base/quote.hpp>
+
+namespace {
+
+TEST(QuotedField, EscapesWhatWouldEndOrBreakAField) {
+    EXPECT_EQ(suite::quoted_field("plain"), "\"plain\"");
+    EXPECT_EQ(suite::quoted_field("a\"b\\c"), "\"a\\\"b\\\\c\"");
+    EXPECT_EQ(suite::quoted_field(std::string("\n\x1f\x01", 3)), "\"\\u{a}\\u{1f}\\u{1}\"");
+    EXPECT_EQ(suite::quoted_field("ñ\x7f"), "\"ñ\x7f\"");
+}
+
+}  // namespace

@@ -9,256 +9,196 @@
 #include <type_traits>
 
 #include "flatten.hpp"
+#include "json_text.hpp"
 #include "record_traits.hpp"
-#include "scanner.hpp"
 
 namespace qelt {
 namespace detail {
 namespace {
 
-template <class T>
-struct IsMap : std::false_type {};
-template <class V>
-struct IsMap<std::map<std::string, V>> : std::true_type {};
-template <class T>
-struct IsVector : std::false_type {};
-template <class V>
-struct IsVector<std::vector<V>> : std::true_type {};
+using suite::json::Reader;
+using suite::json::Type;
 
-struct Text {
-    Scanner& s;
-    Budget& budget;
-};
-
-// A value of the wrong kind; a byte that starts no value at all is a syntax error.
-Result<void> invalid_type(Scanner& s, std::string_view expected) {
-    const char c = s.peek();
-    const bool value_start = c == '"' || c == '{' || c == '[' || c == 't' || c == 'f' || c == 'n' ||
-                             c == '-' || (c >= '0' && c <= '9');
-    if (!value_start) return std::unexpected(s.error(DecodeErrorKind::syntax, "expected value"));
-    auto found = s.found_name();
+// A value of the wrong kind (the reader stands on it after `peek`).
+[[nodiscard]] Result<void> invalid_type(Reader& r, std::string_view expected) {
+    const std::size_t at = r.offset();
+    auto found = found_name(r);
     if (!found) return std::unexpected(found.error());
-    return std::unexpected(s.error(DecodeErrorKind::invalid_type, invalid_type_message(*found, expected)));
+    return std::unexpected(
+        error_at(r, at, DecodeErrorKind::invalid_type, invalid_type_message(*found, expected)));
 }
 
 template <class T>
-Result<void> read_text(Text& t, T& out);
+[[nodiscard]] Result<void> read_text(Reader& r, T& out);
 
 template <class T>
-Result<void> read_count(Text& t, T& out) {
-    Scanner& s = t.s;
-    char c = s.peek();
-    if (c != '-' && (c < '0' || c > '9')) return invalid_type(s, expectation<T>());
-    std::size_t start = s.offset();
-    auto n = s.read_number(false);
+[[nodiscard]] Result<void> read_count(Reader& r, Type type, T& out) {
+    if (type != Type::number) return invalid_type(r, expectation<T>());
+    const std::size_t start = r.offset();
+    auto n = read_number(r, Conversion::kind_only);
     if (!n) return std::unexpected(n.error());
     std::string expected(expectation<T>());
     if (n->kind == JsonValue::Kind::floating)
-        return std::unexpected(s.error_at(start, DecodeErrorKind::invalid_type,
-                                          invalid_type_message("floating point", expected)));
+        return std::unexpected(error_at(r, start, DecodeErrorKind::invalid_type,
+                                        invalid_type_message("floating point", expected)));
     if (n->kind == JsonValue::Kind::negative_integer || n->u > std::numeric_limits<T>::max())
-        return std::unexpected(s.error_at(start, DecodeErrorKind::invalid_value,
-                                          "invalid value: integer, expected " + expected));
+        return std::unexpected(error_at(r, start, DecodeErrorKind::invalid_value,
+                                        "invalid value: integer, expected " + expected));
     out = static_cast<T>(n->u);
     return {};
 }
 
 template <class V>
-Result<void> read_map(Text& t, std::map<std::string, V>& out) {
-    Scanner& s = t.s;
-    if (s.peek() != '{') return invalid_type(s, "a map");
-    if (auto r = enter(s, t.budget); !r) return r;
-    s.bump();
+[[nodiscard]] Result<void> read_map(Reader& r, Type type, std::map<std::string, V>& out) {
+    if (type != Type::object) return invalid_type(r, "a map");
+    if (auto level = r.enter(); !level) return fail(level.error());
+    if (auto open = r.begin_object(); !open) return fail(open.error());
     std::map<std::string, V> map;
-    if (auto r = s.expect_more("an object"); !r) return r;
-    if (s.peek() == '}') {
-        s.bump();
-    } else {
-        std::string key;
-        for (bool closed = false; !closed;) {
-            if (auto r = s.expect_more("an object"); !r) return r;
-            if (s.peek() != '"')
-                return std::unexpected(s.error(DecodeErrorKind::syntax, "key must be a string"));
-            if (auto r = s.read_string(&key); !r) return r;
-            if (auto r = s.expect_char(':', "an object"); !r) return r;
-            V value{};
-            if (auto r = read_text(t, value); !r) return r;
-            map.insert_or_assign(std::move(key), std::move(value));
-            if (auto r = s.comma_or_close('}', closed, "an object"); !r) return r;
-        }
+    while (true) {
+        auto key = r.next_key();
+        if (!key) return fail(key.error());
+        if (!*key) break;
+        std::string name(**key);
+        V value{};
+        if (auto read = read_text(r, value); !read) return read;
+        map.insert_or_assign(std::move(name), std::move(value));
     }
-    leave(t.budget);
+    r.leave();
     out = std::move(map);
     return {};
 }
 
 template <class V>
-Result<void> read_list(Text& t, std::vector<V>& out) {
-    Scanner& s = t.s;
-    if (s.peek() != '[') return invalid_type(s, "a sequence");
-    if (auto r = enter(s, t.budget); !r) return r;
-    s.bump();
+[[nodiscard]] Result<void> read_list(Reader& r, Type type, std::vector<V>& out) {
+    if (type != Type::array) return invalid_type(r, "a sequence");
+    if (auto level = r.enter(); !level) return fail(level.error());
+    if (auto open = r.begin_array(); !open) return fail(open.error());
     std::vector<V> list;
-    if (auto r = s.expect_more("a list"); !r) return r;
-    if (s.peek() == ']') {
-        s.bump();
-    } else {
-        for (bool closed = false; !closed;) {
-            V value{};
-            if (auto r = read_text(t, value); !r) return r;
-            list.push_back(std::move(value));
-            if (auto r = s.comma_or_close(']', closed, "a list"); !r) return r;
-        }
+    while (true) {
+        auto more = r.next_element();
+        if (!more) return fail(more.error());
+        if (!*more) break;
+        V value{};
+        if (auto read = read_text(r, value); !read) return read;
+        list.push_back(std::move(value));
     }
-    leave(t.budget);
+    r.leave();
     out = std::move(list);
     return {};
 }
 
 template <Record R>
-Result<void> read_record(Text& t, R& out) {
+[[nodiscard]] Result<void> read_record(Reader& r, Type type, R& out) {
     using Traits = RecordTraits<R>;
     constexpr std::size_t n = field_count<R>;
-    Scanner& s = t.s;
-    const char open = s.peek();
-    if (open != '{' && open != '[') return invalid_type(s, Traits::name);
-    if (auto r = enter(s, t.budget); !r) return r;
-    s.bump();
+    if (type != Type::object && type != Type::array) return invalid_type(r, Traits::name);
+    if (auto level = r.enter(); !level) return fail(level.error());
     R record{};
     auto read_field = [&](std::size_t i) {
-        return with_field(record, i, [&](auto& f) { return read_text(t, f); });
+        return with_field(record, i, [&](auto& f) { return read_text(r, f); });
     };
-    if (open == '{') {
+    if (type == Type::object) {
+        if (auto open = r.begin_object(); !open) return fail(open.error());
         std::bitset<32> seen;
-        if (auto r = s.expect_more("an object"); !r) return r;
-        if (s.peek() == '}') {
-            s.bump();
-        } else {
-            std::string key;
-            for (bool closed = false; !closed;) {
-                if (auto r = s.expect_more("an object"); !r) return r;
-                if (s.peek() != '"')
-                    return std::unexpected(s.error(DecodeErrorKind::syntax, "key must be a string"));
-                if (auto r = s.read_string(&key); !r) return r;
-                std::size_t i = recognise(Traits::keys, key);
-                if (i != skip && seen[i])
-                    return std::unexpected(s.error(DecodeErrorKind::duplicate_field,
-                                                   "duplicate field `" + std::string(Traits::keys[i]) + "`"));
-                if (auto r = s.expect_char(':', "an object"); !r) return r;
-                if (i == skip) {
-                    if (auto r = s.skip_value(); !r) return r;
-                } else {
-                    if (auto r = read_field(i); !r) return r;
-                    seen.set(i);
-                }
-                if (auto r = s.comma_or_close('}', closed, "an object"); !r) return r;
+        while (true) {
+            auto key = r.next_name();
+            if (!key) return fail(key.error());
+            if (!*key) break;
+            const std::size_t i = recognise(Traits::keys, **key);
+            if (i != skip && seen[i])
+                return std::unexpected(error_at(r, r.offset(), DecodeErrorKind::duplicate_field,
+                                                "duplicate field `" + std::string(Traits::keys[i]) + "`"));
+            if (auto colon = r.read_colon(); !colon) return fail(colon.error());
+            if (i == skip) {
+                if (auto skipped = r.skip_value(); !skipped) return fail(skipped.error());
+                continue;
             }
+            if (auto read = read_field(i); !read) return read;
+            seen.set(i);
         }
     } else {
-        if (auto r = s.expect_more("a list"); !r) return r;
-        if (s.peek() == ']') {
-            s.bump();
-        } else {
-            for (std::size_t i = 0;; ++i) {
-                if (auto r = read_field(i); !r) return r;
-                if (auto r = s.expect_more("a list"); !r) return r;
-                if (s.peek() == ']') {
-                    s.bump();
-                    break;
-                }
-                if (s.peek() != ',')
-                    return std::unexpected(s.error(DecodeErrorKind::syntax, "expected `,` or `]`"));
-                const std::size_t comma = s.offset();
-                s.bump();
-                s.skip_ws();
-                if (i + 1 == n) {
-                    // A surplus element: fail at the comma that introduces it.
-                    if (!s.at_end() && s.peek() == ']')
-                        return std::unexpected(
-                            s.error_at(comma, DecodeErrorKind::trailing_comma, "trailing comma"));
-                    return std::unexpected(
-                        s.error_at(comma, DecodeErrorKind::trailing_characters, "trailing characters"));
-                }
-                if (auto r = s.expect_more("a list"); !r) return r;
-                if (s.peek() == ']')
-                    return std::unexpected(s.error(DecodeErrorKind::trailing_comma, "trailing comma"));
-            }
+        if (auto open = r.begin_array(); !open) return fail(open.error());
+        for (std::size_t i = 0;; ++i) {
+            auto more = r.next_element();
+            if (!more) return fail(more.error());
+            if (!*more) break;
+            if (i == n)
+                return std::unexpected(error_at(r, r.token_offset(), DecodeErrorKind::trailing_characters,
+                                                "trailing characters"));
+            if (auto read = read_field(i); !read) return read;
         }
     }
-    leave(t.budget);
+    r.leave();
     out = std::move(record);
     return {};
 }
 
-Result<void> read_named_llm(Text& t, NamedLlm& out) {
-    Scanner& s = t.s;
-    if (s.peek() != '{') return invalid_type(s, "struct NamedLlm");
-    if (auto r = enter(s, t.budget); !r) return r;
-    s.bump();
+[[nodiscard]] Result<void> read_named_llm(Reader& r, Type type, NamedLlm& out) {
+    if (type != Type::object) return invalid_type(r, "struct NamedLlm");
+    if (auto level = r.enter(); !level) return fail(level.error());
+    if (auto open = r.begin_object(); !open) return fail(open.error());
     NamedLlm named;
     bool has_nombre = false;
     CaptureList captured;
-    if (auto r = s.expect_more("an object"); !r) return r;
-    if (s.peek() == '}') {
-        s.bump();
-    } else {
-        std::string key;
-        for (bool closed = false; !closed;) {
-            if (auto r = s.expect_more("an object"); !r) return r;
-            if (s.peek() != '"')
-                return std::unexpected(s.error(DecodeErrorKind::syntax, "key must be a string"));
-            if (auto r = s.read_string(&key); !r) return r;
-            const bool is_nombre = key == named_llm_keys[0];
-            if (is_nombre && has_nombre)
-                return std::unexpected(s.error(DecodeErrorKind::duplicate_field, "duplicate field `nombre`"));
-            if (auto r = s.expect_char(':', "an object"); !r) return r;
-            if (is_nombre) {
-                if (auto r = read_text(t, named.nombre); !r) return r;
-                has_nombre = true;
-            } else {
-                auto value = s.parse_value(t.budget);
-                if (!value) return std::unexpected(value.error());
-                captured.emplace_back(std::move(key), std::move(*value));
-            }
-            if (auto r = s.comma_or_close('}', closed, "an object"); !r) return r;
+    while (true) {
+        auto key = r.next_name();
+        if (!key) return fail(key.error());
+        if (!*key) break;
+        const bool is_nombre = **key == named_llm_keys[0];
+        if (is_nombre && has_nombre)
+            return std::unexpected(
+                error_at(r, r.offset(), DecodeErrorKind::duplicate_field, "duplicate field `nombre`"));
+        std::string name(**key);
+        if (auto colon = r.read_colon(); !colon) return fail(colon.error());
+        if (is_nombre) {
+            if (auto read = read_text(r, named.nombre); !read) return read;
+            has_nombre = true;
+        } else {
+            auto value = parse_value(r);
+            if (!value) return std::unexpected(value.error());
+            captured.emplace_back(std::move(name), std::move(*value));
         }
     }
-    leave(t.budget);
+    r.leave();
     auto llm = read_flattened_llm_settings(captured);
-    if (!llm) return std::unexpected(s.error(llm.error().kind, llm.error().message));
+    if (!llm) return std::unexpected(error_at(r, r.offset(), llm.error().kind, llm.error().message));
     named.llm = std::move(*llm);
     out = std::move(named);
     return {};
 }
 
 template <class T>
-Result<void> read_text(Text& t, T& out) {
-    Scanner& s = t.s;
-    if (auto r = s.expect_more("a value"); !r) return r;
+[[nodiscard]] Result<void> read_text(Reader& r, T& out) {
+    auto peeked = r.peek();
+    if (!peeked) return fail(peeked.error());
+    const Type type = *peeked;
     if constexpr (std::is_same_v<T, std::string>) {
-        if (s.peek() != '"') return invalid_type(s, expectation<T>());
-        return s.read_string(&out);
+        if (type != Type::string) return invalid_type(r, expectation<T>());
+        auto s = r.read_string();
+        if (!s) return fail(s.error());
+        out.assign(*s);
+        return {};
     } else if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, std::optional<bool>>) {
-        const char c = s.peek();
-        if (std::is_same_v<T, std::optional<bool>> && c == 'n') {
-            if (auto r = s.read_literal("null"); !r) return r;
+        if (std::is_same_v<T, std::optional<bool>> && type == Type::null) {
+            if (auto null = r.read_null(); !null) return fail(null.error());
             out = T{};
             return {};
         }
-        if (c != 't' && c != 'f') return invalid_type(s, expectation<T>());
-        if (auto r = s.read_literal(c == 't' ? "true" : "false"); !r) return r;
-        out = c == 't';
+        if (type != Type::boolean) return invalid_type(r, expectation<T>());
+        auto b = r.read_bool();
+        if (!b) return fail(b.error());
+        out = *b;
         return {};
     } else if constexpr (std::is_unsigned_v<T>) {
-        return read_count(t, out);
+        return read_count(r, type, out);
     } else if constexpr (IsMap<T>::value) {
-        return read_map(t, out);
+        return read_map(r, type, out);
     } else if constexpr (IsVector<T>::value) {
-        return read_list(t, out);
+        return read_list(r, type, out);
     } else if constexpr (std::is_same_v<T, NamedLlm>) {
-        return read_named_llm(t, out);
+        return read_named_llm(r, type, out);
     } else {
-        return read_record(t, out);
+        return read_record(r, type, out);
     }
 }
 
@@ -267,14 +207,10 @@ Result<void> read_text(Text& t, T& out) {
 
 template <class R>
 std::expected<R, DecodeError> decode_text(std::string_view text) {
-    detail::Scanner s(text);
-    detail::Budget budget;
-    detail::Text t{s, budget};
+    suite::json::Reader reader(text, detail::kReadOptions);
     R record{};
-    if (auto r = detail::read_text(t, record); !r) return std::unexpected(r.error());
-    s.skip_ws();
-    if (!s.at_end())
-        return std::unexpected(s.error(DecodeErrorKind::trailing_characters, "trailing characters"));
+    if (auto read = detail::read_text(reader, record); !read) return std::unexpected(read.error());
+    if (auto end = reader.finish(); !end) return detail::fail(end.error());
     return record;
 }
 

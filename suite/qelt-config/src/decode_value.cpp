@@ -13,25 +13,16 @@ namespace qelt {
 namespace detail {
 namespace {
 
-template <class T>
-struct IsMap : std::false_type {};
-template <class V>
-struct IsMap<std::map<std::string, V>> : std::true_type {};
-template <class T>
-struct IsVector : std::false_type {};
-template <class V>
-struct IsVector<std::vector<V>> : std::true_type {};
-
-std::unexpected<DecodeError> invalid_type(const JsonValue& v, std::string_view expected) {
+[[nodiscard]] std::unexpected<DecodeError> invalid_type(const JsonValue& v, std::string_view expected) {
     return std::unexpected(
         DecodeError{DecodeErrorKind::invalid_type, invalid_type_message(to_string(v.kind()), expected), {}});
 }
 
 template <class T>
-Result<void> read_value(JsonValue&& v, T& out);
+[[nodiscard]] Result<void> read_value(JsonValue&& v, T& out);
 
 template <Record R>
-Result<void> read_record(JsonValue&& v, R& out) {
+[[nodiscard]] Result<void> read_record(JsonValue&& v, R& out) {
     using Traits = RecordTraits<R>;
     constexpr std::size_t n = field_count<R>;
     R record{};
@@ -61,7 +52,7 @@ Result<void> read_record(JsonValue&& v, R& out) {
     return {};
 }
 
-Result<void> read_named_llm(JsonValue&& v, NamedLlm& out) {
+[[nodiscard]] Result<void> read_named_llm(JsonValue&& v, NamedLlm& out) {
     if (!v.is_object()) return invalid_type(v, "struct NamedLlm");
     NamedLlm named;
     CaptureList captured;
@@ -82,7 +73,7 @@ Result<void> read_named_llm(JsonValue&& v, NamedLlm& out) {
 }
 
 template <class T>
-Result<void> read_value(JsonValue&& v, T& out) {
+[[nodiscard]] Result<void> read_value(JsonValue&& v, T& out) {
     if constexpr (std::is_same_v<T, std::string>) {
         if (!v.is_string()) return invalid_type(v, expectation<T>());
         out = std::move(v.as_string());

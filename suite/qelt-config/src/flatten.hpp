@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "json_text.hpp"
 #include "qelt-config/config.hpp"
-#include "scanner.hpp"
 
 namespace qelt::detail {
 
@@ -17,6 +17,6 @@ using CaptureList = std::vector<std::pair<std::string, JsonValue>>;
 // Takes the settings keys out of `captured` (moving their strings); a settings
 // key met twice or holding anything but a string is an error without position.
 // Other entries are left alone.
-Result<LlmSettings> read_flattened_llm_settings(CaptureList& captured);
+[[nodiscard]] Result<LlmSettings> read_flattened_llm_settings(CaptureList& captured);
 
 }  // namespace qelt::detail

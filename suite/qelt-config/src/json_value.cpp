@@ -1,11 +1,9 @@
 #include "qelt-config/json_value.hpp"
 
-#include <charconv>
-#include <cmath>
-
 #include <suite-base/check.hpp>
+#include <suite-json/writer.hpp>
 
-#include "scanner.hpp"
+#include "json_text.hpp"
 
 namespace qelt {
 
@@ -70,149 +68,59 @@ JsonValue* JsonValue::find(std::string_view key) {
 }
 
 std::expected<JsonValue, DecodeError> JsonValue::parse(std::string_view text) {
-    detail::Scanner s(text);
-    detail::Budget budget;
-    auto value = s.parse_value(budget);
+    suite::json::Reader reader(text, detail::kReadOptions);
+    auto value = detail::parse_value(reader);
     if (!value) return value;
-    s.skip_ws();
-    if (!s.at_end())
-        return std::unexpected(s.error(DecodeErrorKind::trailing_characters, "trailing characters"));
+    if (auto end = reader.finish(); !end) return detail::fail(end.error());
     return value;
 }
 
 namespace {
 
-void write_escaped(std::string& out, std::string_view s) {
-    static constexpr char hex[] = "0123456789abcdef";
-    out.push_back('"');
-    for (char ch : s) {
-        auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\b':
-                out += "\\b";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\f':
-                out += "\\f";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            default:
-                if (c < 0x20) {
-                    out += "\\u00";
-                    out.push_back(hex[c >> 4]);
-                    out.push_back(hex[c & 0xF]);
-                } else {
-                    out.push_back(ch);
-                }
-        }
-    }
-    out.push_back('"');
-}
-
-template <class T>
-void write_number(std::string& out, T value) {
-    char buffer[32];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, end);
-}
-
-void write_floating(std::string& out, double d) {
-    // No configuration value is a float; keep whatever reads back as the same float.
-    if (!std::isfinite(d)) {
-        out += "null";
-        return;
-    }
-    std::size_t start = out.size();
-    write_number(out, d);
-    if (out.find_first_of(".eE", start) == std::string::npos) out += ".0";
-}
-
-void indent(std::string& out, int depth) {
-    out.append(static_cast<std::size_t>(depth) * 2, ' ');
-}
-
-void write_pretty(std::string& out, const JsonValue& v, int depth) {
+void write_pretty(suite::json::Writer& out, const JsonValue& v) {
     switch (v.kind()) {
         case JsonValue::Kind::null:
-            out += "null";
+            out.null();
             return;
         case JsonValue::Kind::boolean:
-            out += v.as_bool() ? "true" : "false";
+            out.boolean(v.as_bool());
             return;
         case JsonValue::Kind::unsigned_integer:
-            write_number(out, v.as_unsigned());
+            out.unsigned_integer(v.as_unsigned());
             return;
         case JsonValue::Kind::negative_integer:
-            write_number(out, v.as_negative());
+            out.signed_integer(v.as_negative());
             return;
         case JsonValue::Kind::floating:
-            write_floating(out, v.as_floating());
+            out.number(v.as_floating());
             return;
         case JsonValue::Kind::string:
-            write_escaped(out, v.as_string());
+            out.string(v.as_string());
             return;
-        case JsonValue::Kind::array: {
-            const auto& a = v.as_array();
-            if (a.empty()) {
-                out += "[]";
-                return;
-            }
-            out.push_back('[');
-            bool first = true;
-            for (const auto& element : a) {
-                out += first ? "\n" : ",\n";
-                first = false;
-                indent(out, depth + 1);
-                write_pretty(out, element, depth + 1);
-            }
-            out.push_back('\n');
-            indent(out, depth);
-            out.push_back(']');
+        case JsonValue::Kind::array:
+            out.begin_array();
+            for (const auto& element : v.as_array())
+                write_pretty(out, element);
+            out.end_array();
             return;
-        }
-        case JsonValue::Kind::object: {
-            const auto& o = v.as_object();
-            if (o.empty()) {
-                out += "{}";
-                return;
+        case JsonValue::Kind::object:
+            out.begin_object();
+            for (const auto& [key, member] : v.as_object()) {
+                out.key(key);
+                write_pretty(out, member);
             }
-            out.push_back('{');
-            bool first = true;
-            for (const auto& [key, member] : o) {
-                out += first ? "\n" : ",\n";
-                first = false;
-                indent(out, depth + 1);
-                write_escaped(out, key);
-                out += ": ";
-                write_pretty(out, member, depth + 1);
-            }
-            out.push_back('\n');
-            indent(out, depth);
-            out.push_back('}');
+            out.end_object();
             return;
-        }
     }
 }
 
 }  // namespace
 
 std::string JsonValue::to_pretty_text() const {
-    std::string out;
-    write_pretty(out, *this, 0);
-    return out;
+    std::string text;
+    suite::json::Writer writer(text);
+    write_pretty(writer, *this);
+    return text;
 }
 
 const char* to_string(JsonValue::Kind kind) {

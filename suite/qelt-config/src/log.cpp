@@ -4,6 +4,7 @@
 #include <spdlog/spdlog.h>
 
 #include "log.hpp"
+#include "suite-base/quote.hpp"
 
 namespace qelt {
 
@@ -24,33 +25,15 @@ std::shared_ptr<spdlog::logger> config_logger() {
 }
 
 namespace detail {
-namespace {
-
-std::string debug_quote(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') {
-            out.push_back('\\');
-            out.push_back(c);
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            out += fmt::format("\\u{{{:x}}}", static_cast<unsigned>(c));
-        } else {
-            out.push_back(c);
-        }
-    }
-    out.push_back('"');
-    return out;
-}
-
-}  // namespace
 
 void warn(std::string_view message, const std::optional<std::filesystem::path>& path,
           std::string_view error) {
     auto logger = config_logger();
     if (path)
-        logger->warn("{} path={} error={}", message, debug_quote(path->native()), debug_quote(error));
+        logger->warn("{} path={} error={}", message, suite::quoted_field(path->native()),
+                     suite::quoted_field(error));
     else
-        logger->warn("{} error={}", message, debug_quote(error));
+        logger->warn("{} error={}", message, suite::quoted_field(error));
 }
 
 }  // namespace detail

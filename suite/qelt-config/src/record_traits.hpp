@@ -7,9 +7,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "qelt-config/config.hpp"
 
@@ -177,6 +181,16 @@ struct RecordTraits<AgenteSettings> {
 };
 
 inline constexpr std::array<std::string_view, 1> named_llm_keys{"nombre"};
+
+// The two container kinds of the records: string-keyed maps and lists.
+template <class T>
+struct IsMap : std::false_type {};
+template <class V>
+struct IsMap<std::map<std::string, V>> : std::true_type {};
+template <class T>
+struct IsVector : std::false_type {};
+template <class V>
+struct IsVector<std::vector<V>> : std::true_type {};
 
 // Expectation texts of the value kinds, in the JSON library's usual wording.
 template <class T>

@@ -1,26 +1,10 @@
 #include "log.hpp"
 
-#include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
 #include <string>
 
 namespace tresk::detail {
-
-std::string quoted(std::string_view text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            out += fmt::format("\\u{{{:x}}}", static_cast<unsigned>(c));
-        } else {
-            out += c;
-        }
-    }
-    return out + '"';
-}
 
 void warn(std::string_view message, std::initializer_list<LogField> fields) {
     std::string line(message);

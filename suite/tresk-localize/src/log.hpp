@@ -7,15 +7,16 @@
 #include <string_view>
 #include <utility>
 
+#include "suite-base/quote.hpp"
+
 namespace tresk::detail {
 
 inline constexpr std::string_view log_target = "tresk-localize";
 
 using LogField = std::pair<std::string_view, std::string_view>;
 
-// A display text as a field value: in double quotes, with quotes, backslashes
-// and control characters escaped, so a field always ends where it seems to.
-std::string quoted(std::string_view text);
+// A display text as a field value (see suite::quoted_field).
+using suite::quoted_field;
 
 // Logs at warning level through the spdlog logger named "tresk-localize" when
 // the host registered one, else through a logger of that name over the

@@ -47,13 +47,13 @@ std::size_t Localizer::load_overrides_from_dir(const std::filesystem::path& dir)
         auto text = read_utf8_file(path);
         if (!text) {
             detail::warn(fmt::format("no se pudo leer override '{}'", path.native()),
-                         {{"e", detail::quoted(text.error())}});
+                         {{"e", detail::quoted_field(text.error())}});
             continue;
         }
         auto registered = register_override(stem, std::move(*text));
         if (!registered) {
             detail::warn(fmt::format("override '{}' inválido", path.native()),
-                         {{"e", detail::quoted(to_string(registered.error()))}});
+                         {{"e", detail::quoted_field(to_string(registered.error()))}});
             continue;
         }
         ++count;

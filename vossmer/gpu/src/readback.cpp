@@ -29,7 +29,8 @@ namespace {
 // Records `record` into a fresh command buffer that ends with the writes made
 // visible to the host, submits it after the pending queue writes and waits.
 template <class Record>
-std::expected<void, std::string> run_and_wait(const Device& device, KeepAlive keep, Record record) {
+[[nodiscard]] std::expected<void, std::string> run_and_wait(const Device& device, KeepAlive keep,
+                                                            Record record) {
     DeviceImpl& dev = *device.impl_;
     if (dev.core->lost) return std::unexpected(std::string("device perdido"));
     std::uint64_t value;

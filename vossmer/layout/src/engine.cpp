@@ -136,13 +136,11 @@ LayoutOutput Engine::leaf(NodeId id, const LayoutInput& in) {
     LayoutOutput out;
     bool auto_height = !size.height;
     if (!size.width || !size.height) {
-        OptionalSize known{sub(size.width, b.padding_border.width),
-                           sub(size.height, b.padding_border.height)};
+        OptionalSize known = without_padding_border(size, b.padding_border);
         Size<AvailableSpace> avail;
         for (Axis a : {Axis::horizontal, Axis::vertical}) {
             float outside = sum(b.margin, a) + b.padding_border.get(a);
-            avail.get(a) = known.get(a) ? AvailableSpace::definite(*known.get(a))
-                                        : sub_space(in.available_space.get(a), outside);
+            avail.get(a) = content_space(known.get(a), in.available_space.get(a), outside);
             if (avail.get(a).is_definite()) avail.get(a).value = std::max(0.0f, avail.get(a).value);
         }
         Size<float> content;

@@ -169,6 +169,26 @@ inline AvailableSpace space_from(std::optional<float> v, AvailableSpace otherwis
     return otherwise;
 }
 
+// A border-box size (or minimum, or maximum) as a content-box one, on the
+// axes where it is given; it may come out negative.
+inline OptionalSize without_padding_border(const OptionalSize& border_box, Size<float> padding_border) {
+    return {sub(border_box.width, padding_border.width), sub(border_box.height, padding_border.height)};
+}
+// A node's content box on the axes where its border box is known, never
+// negative.
+inline OptionalSize content_box(const OptionalSize& border_box, Size<float> padding_border) {
+    OptionalSize inner = without_padding_border(border_box, padding_border);
+    for (Axis a : {Axis::horizontal, Axis::vertical})
+        if (inner.get(a)) inner.get(a) = std::max(0.0f, *inner.get(a));
+    return inner;
+}
+// The space for a node's content on one axis: its content size where known,
+// else the space offered to its margin box less the margins, padding and
+// border `outside` it (a definite remainder may be negative).
+inline AvailableSpace content_space(std::optional<float> inner, AvailableSpace offered, float outside) {
+    return inner ? AvailableSpace::definite(*inner) : sub_space(offered, outside);
+}
+
 inline OptionalSize resolve_size(const Size<Dimension>& d, const OptionalSize& parent) {
     return {d.width.resolve(parent.width), d.height.resolve(parent.height)};
 }
@@ -388,6 +408,22 @@ class Engine {
     // live keys (removing a node detaches it), so they are not checked again.
     Node& node(NodeId id) { return tree_.nodes[id.slot()]; }
     const Style& style(NodeId id) { return tree_.nodes[id.slot()].style; }
+
+    // Calls `visit(child, child_style)` for each in-flow child of `container`
+    // in order, hiding the children that are not displayed (absolutely
+    // positioned ones are laid out apart).
+    template <class Visit>
+    void for_each_in_flow_child(NodeId container, Visit&& visit) {
+        for (NodeId c : node(container).children) {
+            const Style& cs = style(c);
+            if (cs.display == Display::none) {
+                hide(c);
+                continue;
+            }
+            if (cs.position == Position::absolute) continue;
+            visit(c, cs);
+        }
+    }
 
     // Where an absolutely positioned child without insets on an axis would
     // be: the offset of its margin box from the container's border box, given

@@ -40,84 +40,96 @@ void distribute(std::optional<AlignContent> value, float free, std::size_t count
     between = d.between;
 }
 
-}  // namespace
-
-LayoutOutput Engine::flex(NodeId id, const LayoutInput& in) {
-    const Style& s = style(id);
-    const bool row = is_row(s.flex_direction);
-    const bool reversed = is_reverse(s.flex_direction);
-    const bool wrap = s.flex_wrap != FlexWrap::no_wrap;
-    const bool wrap_reverse = s.flex_wrap == FlexWrap::wrap_reverse;
-    const Axis main = row ? Axis::horizontal : Axis::vertical;
-    const Axis cross = other(main);
-
-    BoxSizes b = resolve_own_box(s, in);
-    OptionalSize known = own_size(s, in, b);
-    if (in.run_mode == RunMode::compute_size && known.width && known.height) {
-        LayoutOutput sized;
-        sized.size = {*known.width, *known.height};
-        return sized;
-    }
-
-    const Size<float> pb = b.padding_border;
-    OptionalSize inner{sub(known.width, pb.width), sub(known.height, pb.height)};
-    for (Axis a : {Axis::horizontal, Axis::vertical})
-        if (inner.get(a)) inner.get(a) = std::max(0.0f, *inner.get(a));
-    OptionalSize inner_min{sub(b.min.width, pb.width), sub(b.min.height, pb.height)};
-    OptionalSize inner_max{sub(b.max.width, pb.width), sub(b.max.height, pb.height)};
+// One run of the flex algorithm over a container: what is known of the
+// container, and its items and lines as the passes fill them in, in the order
+// of the CSS flex layout algorithm (the step numbers in the comments are its).
+struct FlexRun {
+    Engine& engine;
+    NodeId id;
+    const LayoutInput& in;
+    const Style& s;
+    const bool row;
+    const bool reversed;
+    const bool wrap;
+    const bool wrap_reverse;
+    const Axis main;
+    const Axis cross;
+    const BoxSizes& b;
+    const OptionalSize& known;
+    const Size<float> pb;
+    OptionalSize inner;  // the content box as far as it is known
+    OptionalSize inner_min;
+    OptionalSize inner_max;
     Size<AvailableSpace> avail;
-    for (Axis a : {Axis::horizontal, Axis::vertical}) {
-        avail.get(a) = inner.get(a) ? AvailableSpace::definite(*inner.get(a))
-                                    : sub_space(in.available_space.get(a), sum(b.margin, a) + pb.get(a));
-        if (!inner.get(a) && avail.get(a).is_definite())
-            avail.get(a).value =
-                clamp_opt(std::max(0.0f, avail.get(a).value), inner_min.get(a), inner_max.get(a));
-    }
-    const OptionalSize pct = percentage_base(inner, in, b);
-    const float main_gap = s.gap.get(main).resolve(pct.get(main)).value_or(0.0f);
-    const float cross_gap = s.gap.get(cross).resolve(pct.get(cross)).value_or(0.0f);
-    const AlignItems container_align = s.align_items.value_or(AlignItems::stretch);
+    OptionalSize pct;  // what the items' percentages resolve against
+    float main_gap = 0;
+    float cross_gap = 0;
+    AlignItems container_align = AlignItems::stretch;
+    std::vector<FlexItem>& items;
+    std::vector<FlexLine>& lines;
 
-    // Items in order.
-    auto items_lease = tree_.flex_items.acquire();
-    std::vector<FlexItem>& items = items_lease.get();
-    const std::vector<NodeId>& children = node(id).children;
-    items.reserve(children.size());
-    for (NodeId c : children) {
-        const Style& cs = style(c);
-        if (cs.display == Display::none) {
-            hide(c);
-            continue;
+    // Filled in by the passes.
+    float sum_hypothetical = 0;
+    float gaps_total = 0;
+    float inner_main = 0;
+    bool any_baseline = false;
+    float lines_cross = 0;
+    float cross_gaps = 0;
+    float inner_cross = 0;
+    Size<float> size;  // the container's border box, once sized
+
+    FlexRun(Engine& engine, NodeId id, const LayoutInput& in, const BoxSizes& b, const OptionalSize& known,
+            std::vector<FlexItem>& items, std::vector<FlexLine>& lines)
+        : engine(engine),
+          id(id),
+          in(in),
+          s(engine.style(id)),
+          row(is_row(s.flex_direction)),
+          reversed(is_reverse(s.flex_direction)),
+          wrap(s.flex_wrap != FlexWrap::no_wrap),
+          wrap_reverse(s.flex_wrap == FlexWrap::wrap_reverse),
+          main(row ? Axis::horizontal : Axis::vertical),
+          cross(other(main)),
+          b(b),
+          known(known),
+          pb(b.padding_border),
+          items(items),
+          lines(lines) {
+        resolve_available_space();
+    }
+
+    // Step 2: the available main and cross space for the items.
+    void resolve_available_space() {
+        inner = content_box(known, pb);
+        inner_min = without_padding_border(b.min, pb);
+        inner_max = without_padding_border(b.max, pb);
+        for (Axis a : {Axis::horizontal, Axis::vertical}) {
+            avail.get(a) =
+                content_space(inner.get(a), in.available_space.get(a), sum(b.margin, a) + pb.get(a));
+            if (!inner.get(a) && avail.get(a).is_definite())
+                avail.get(a).value =
+                    clamp_opt(std::max(0.0f, avail.get(a).value), inner_min.get(a), inner_max.get(a));
         }
-        if (cs.position == Position::absolute) continue;
-        FlexItem& it = items.emplace_back();
-        it.id = c;
-        it.style = &cs;
-        BoxSizes cb = resolve_box(cs, pct);
-        it.ratio = aspect_of(cs, cb.padding_border);
-        // The sizes the style gives; a size that only follows from the aspect
-        // ratio does not stop the item from being stretched.
-        it.size = cb.size;
-        it.min = cb.min;
-        it.max = cb.max;
-        it.margin_auto = resolve_edges_auto(cs.margin, inner.width);
-        it.margin = cb.margin;
-        it.padding_border = cb.padding_border;
-        it.align = cs.align_self.value_or(container_align);
+        pct = percentage_base(inner, in, b);
+        main_gap = s.gap.get(main).resolve(pct.get(main)).value_or(0.0f);
+        cross_gap = s.gap.get(cross).resolve(pct.get(cross)).value_or(0.0f);
+        container_align = s.align_items.value_or(AlignItems::stretch);
     }
 
-    auto outer_main = [&](const FlexItem& it, float v) { return v + sum(it.margin, main); };
+    float outer_main(const FlexItem& it, float v) const { return v + sum(it.margin, main); }
+
     // Whether an item's height is not definite for its children: it is unless
     // the style gives it, or it is stretched, or it is the flexed height in a
     // column of definite height.
-    auto height_indefinite = [&](const FlexItem& it, bool stretched) {
+    bool height_indefinite(const FlexItem& it, bool stretched) const {
         if (it.size.height) return false;
         // A stretched item is laid out again with its stretched height taken
         // as definite, so that percentages inside it resolve.
         if (row) return !stretched;
         return !pct.height;
-    };
-    auto stretched_cross = [&](const FlexItem& it) -> std::optional<float> {
+    }
+
+    std::optional<float> stretched_cross(const FlexItem& it) const {
         // An item that will be stretched across a definite single line knows its
         // cross size before its line is built.
         if (it.align != AlignItems::stretch || !it.style->size.get(cross).is_auto() || !inner.get(cross) ||
@@ -125,29 +137,41 @@ LayoutOutput Engine::flex(NodeId id, const LayoutInput& in) {
             return std::nullopt;
         if (!it.margin_auto.start(cross) || !it.margin_auto.end(cross)) return std::nullopt;
         return clamp_opt(*inner.get(cross) - sum(it.margin, cross), it.min.get(cross), it.max.get(cross));
-    };
+    }
+
+    // An item's cross size before its line is built, where its style or a
+    // stretch across a definite single line fixes it.
+    std::optional<float> known_cross(const FlexItem& it) const {
+        return it.size.get(cross) ? it.size.get(cross) : stretched_cross(it);
+    }
+
+    // An item's content size along the main axis in `main_space` (min- or
+    // max-content), its cross size as far as `item_known` gives it.
+    float measure_main(const FlexItem& it, const OptionalSize& item_known, AvailableSpace main_space) {
+        Size<AvailableSpace> item_avail;
+        item_avail.get(cross) = avail.get(cross);
+        item_avail.get(main) = main_space;
+        return engine
+            .measure_size(it.id, item_known, pct, item_avail, true, row && height_indefinite(it, true))
+            .get(main);
+    }
 
     // An item's min-content main size (content only) and its automatic
     // minimum: the smaller of the specified size and the min-content size,
     // never above the maximum. Measured only where it can matter.
-    auto min_content_of = [&](FlexItem& it) {
+    float min_content_of(FlexItem& it) {
         if (it.min_content) return *it.min_content;
         OptionalSize item_known;
-        item_known.get(cross) = it.size.get(cross) ? it.size.get(cross) : stretched_cross(it);
+        item_known.get(cross) = known_cross(it);
         float v;
-        if (it.ratio && item_known.get(cross) && !it.size.get(main)) {
+        if (it.ratio && item_known.get(cross) && !it.size.get(main))
             v = it.ratio->along(main, *item_known.get(cross));
-        } else {
-            Size<AvailableSpace> item_avail;
-            item_avail.get(cross) = avail.get(cross);
-            item_avail.get(main) = AvailableSpace::min_content();
-            v = measure_size(it.id, item_known, pct, item_avail, true, row && height_indefinite(it, true))
-                    .get(main);
-        }
+        else
+            v = measure_main(it, item_known, AvailableSpace::min_content());
         it.min_content = v;
         return v;
-    };
-    auto resolve_min = [&](FlexItem& it) {
+    }
+    void resolve_min(FlexItem& it) {
         if (it.min_resolved) return;
         it.min_resolved = true;
         float automatic = min_content_of(it);
@@ -156,55 +180,72 @@ LayoutOutput Engine::flex(NodeId id, const LayoutInput& in) {
         it.min_main = std::max(automatic, it.padding_border.get(main));
         it.hypothetical_main =
             std::max(clamp_opt(it.flex_basis, it.min_main, it.max_main), it.padding_border.get(main));
-    };
-
-    // Flex base sizes and hypothetical main sizes.
-    float sum_hypothetical = 0;
-    for (FlexItem& it : items) {
-        const Style& cs = *it.style;
-        std::optional<float> basis = cs.flex_basis.resolve(pct.get(main));
-        if (basis && cs.box_sizing == BoxSizing::content_box) *basis += it.padding_border.get(main);
-        // Whether the automatic minimum may exceed the base size (then it is
-        // needed now, else only when the line shrinks).
-        bool min_may_exceed_basis = basis.has_value();
-        if (!basis && cs.flex_basis.is_auto()) basis = it.size.get(main);
-        OptionalSize item_known;
-        item_known.get(cross) = it.size.get(cross) ? it.size.get(cross) : stretched_cross(it);
-        if (!basis && it.ratio && item_known.get(cross)) {
-            basis = it.ratio->along(main, *item_known.get(cross));
-            min_may_exceed_basis = true;
-        }
-        if (!basis) {
-            Size<AvailableSpace> item_avail;
-            item_avail.get(cross) = avail.get(cross);
-            item_avail.get(main) = AvailableSpace::max_content();
-            basis = measure_size(it.id, item_known, pct, item_avail, true, row && height_indefinite(it, true))
-                        .get(main);
-        }
-        it.flex_basis = std::max(*basis, it.padding_border.get(main));
-        it.max_main = it.max.get(main);
-        if (!cs.min_size.get(main).is_auto()) {
-            // A percentage of an unknown size is zero.
-            it.min_main = std::max(it.min.get(main).value_or(0.0f), it.padding_border.get(main));
-            it.min_resolved = true;
-        } else if (is_scroll_container(cs, main)) {
-            it.min_main = it.padding_border.get(main);
-            it.min_resolved = true;
-        } else {
-            it.min_main = it.padding_border.get(main);
-        }
-        it.hypothetical_main =
-            std::max(clamp_opt(it.flex_basis, it.min_main, it.max_main), it.padding_border.get(main));
-        if (min_may_exceed_basis) resolve_min(it);
-        sum_hypothetical += outer_main(it, it.hypothetical_main);
     }
-    const float gaps_total = items.empty() ? 0 : main_gap * static_cast<float>(items.size() - 1);
 
-    // The container's inner main size.
-    float inner_main;
-    if (inner.get(main)) {
-        inner_main = *inner.get(main);
-    } else {
+    // Step 1: the in-flow children in order, their boxes resolved.
+    void collect_items() {
+        items.reserve(engine.node(id).children.size());
+        engine.for_each_in_flow_child(id, [&](NodeId c, const Style& cs) {
+            FlexItem& it = items.emplace_back();
+            it.id = c;
+            it.style = &cs;
+            BoxSizes cb = resolve_box(cs, pct);
+            it.ratio = aspect_of(cs, cb.padding_border);
+            // The sizes the style gives; a size that only follows from the aspect
+            // ratio does not stop the item from being stretched.
+            it.size = cb.size;
+            it.min = cb.min;
+            it.max = cb.max;
+            it.margin_auto = resolve_edges_auto(cs.margin, inner.width);
+            it.margin = cb.margin;
+            it.padding_border = cb.padding_border;
+            it.align = cs.align_self.value_or(container_align);
+        });
+    }
+
+    // Step 3: flex base sizes and hypothetical main sizes.
+    void determine_base_sizes() {
+        for (FlexItem& it : items) {
+            const Style& cs = *it.style;
+            std::optional<float> basis = cs.flex_basis.resolve(pct.get(main));
+            if (basis && cs.box_sizing == BoxSizing::content_box) *basis += it.padding_border.get(main);
+            // Whether the automatic minimum may exceed the base size (then it is
+            // needed now, else only when the line shrinks).
+            bool min_may_exceed_basis = basis.has_value();
+            if (!basis && cs.flex_basis.is_auto()) basis = it.size.get(main);
+            OptionalSize item_known;
+            item_known.get(cross) = known_cross(it);
+            if (!basis && it.ratio && item_known.get(cross)) {
+                basis = it.ratio->along(main, *item_known.get(cross));
+                min_may_exceed_basis = true;
+            }
+            if (!basis) basis = measure_main(it, item_known, AvailableSpace::max_content());
+            it.flex_basis = std::max(*basis, it.padding_border.get(main));
+            it.max_main = it.max.get(main);
+            if (!cs.min_size.get(main).is_auto()) {
+                // A percentage of an unknown size is zero.
+                it.min_main = std::max(it.min.get(main).value_or(0.0f), it.padding_border.get(main));
+                it.min_resolved = true;
+            } else if (is_scroll_container(cs, main)) {
+                it.min_main = it.padding_border.get(main);
+                it.min_resolved = true;
+            } else {
+                it.min_main = it.padding_border.get(main);
+            }
+            it.hypothetical_main =
+                std::max(clamp_opt(it.flex_basis, it.min_main, it.max_main), it.padding_border.get(main));
+            if (min_may_exceed_basis) resolve_min(it);
+            sum_hypothetical += outer_main(it, it.hypothetical_main);
+        }
+        gaps_total = items.empty() ? 0 : main_gap * static_cast<float>(items.size() - 1);
+    }
+
+    // Step 4: the container's inner main size.
+    void determine_main_size() {
+        if (inner.get(main)) {
+            inner_main = *inner.get(main);
+            return;
+        }
         float max_content = sum_hypothetical + gaps_total;
         AvailableSpace am = avail.get(main);
         auto min_content = [&] {
@@ -228,12 +269,12 @@ LayoutOutput Engine::flex(NodeId id, const LayoutInput& in) {
         inner_main = std::max(0.0f, clamp_opt(inner_main, inner_min.get(main), inner_max.get(main)));
     }
 
-    // Lines.
-    auto lines_lease = tree_.flex_lines.acquire();
-    std::vector<FlexLine>& lines = lines_lease.get();
-    if (!wrap) {
-        lines.push_back({0, items.size()});
-    } else {
+    // Step 5: items into lines.
+    void collect_lines() {
+        if (!wrap) {
+            lines.push_back({0, items.size()});
+            return;
+        }
         float limit = inner_main;
         // A column with an auto height breaks its lines only at its maximum height.
         if (!inner.get(main) && !row) limit = inner_max.get(main).value_or(inner_main);
@@ -262,9 +303,15 @@ LayoutOutput Engine::flex(NodeId id, const LayoutInput& in) {
         }
     }
 
-    // Resolving flexible lengths, line by line.
-    for (const FlexLine& line : lines) {
-        std::span<FlexItem> li(items.data() + line.begin, line.end - line.begin);
+    // Step 6: resolving flexible lengths, line by line.
+    void resolve_flexible_lengths() {
+        for (const FlexLine& line : lines)
+            resolve_flexible_lengths(std::span<FlexItem>(items.data() + line.begin, line.end - line.begin));
+    }
+
+    // The main sizes of one line's items: grow or shrink, then the min/max
+    // freeze loop.
+    void resolve_flexible_lengths(std::span<FlexItem> li) {
         float line_gaps = li.empty() ? 0 : main_gap * static_cast<float>(li.size() - 1);
         float used = line_gaps;
         for (const FlexItem& it : li)
@@ -343,87 +390,91 @@ LayoutOutput Engine::flex(NodeId id, const LayoutInput& in) {
         }
     }
 
-    // Hypothetical cross sizes and baselines.
-    const bool any_baseline = row && std::any_of(items.begin(), items.end(), [](const FlexItem& it) {
-                                  return it.align == AlignItems::baseline;
-                              });
-    for (FlexItem& it : items) {
-        OptionalSize k;
-        k.get(main) = it.target_main;
-        k.get(cross) = it.size.get(cross) ? it.size.get(cross) : stretched_cross(it);
-        Size<AvailableSpace> a;
-        a.get(main) = AvailableSpace::definite(it.target_main + sum(it.margin, main));
-        a.get(cross) = avail.get(cross);
-        if (k.get(cross)) {
-            it.hypothetical_cross = *k.get(cross);
-        } else {
-            it.hypothetical_cross =
-                measure_size(it.id, k, pct, a, false, !row && height_indefinite(it, false)).get(cross);
-        }
-        it.hypothetical_cross =
-            std::max(clamp_opt(it.hypothetical_cross, it.min.get(cross), it.max.get(cross)),
-                     it.padding_border.get(cross));
-        if (any_baseline && it.align == AlignItems::baseline) {
-            k.get(cross) = it.hypothetical_cross;
-            LayoutOutput o = compute(
-                it.id, {RunMode::compute_baseline, k, pct, a, false, false, height_indefinite(it, false)});
-            it.baseline = o.first_baseline.value_or(it.hypothetical_cross) + it.margin.top;
-        }
-    }
-
-    // Line cross sizes.
-    float lines_cross = 0;
-    for (FlexLine& line : lines) {
-        if (!wrap && inner.get(cross)) {
-            line.cross_size = *inner.get(cross);
-        } else {
-            float max_ascent = 0, max_descent = 0, largest = 0;
-            for (std::size_t i = line.begin; i < line.end; ++i) {
-                const FlexItem& it = items[i];
-                float outer = it.hypothetical_cross + sum(it.margin, cross);
-                if (any_baseline && it.align == AlignItems::baseline && it.margin_auto.top &&
-                    it.margin_auto.bottom) {
-                    max_ascent = std::max(max_ascent, it.baseline);
-                    max_descent = std::max(max_descent, outer - it.baseline);
-                } else {
-                    largest = std::max(largest, outer);
-                }
+    // Step 7: hypothetical cross sizes and baselines.
+    void determine_hypothetical_cross_sizes() {
+        any_baseline = row && std::any_of(items.begin(), items.end(), [](const FlexItem& it) {
+                           return it.align == AlignItems::baseline;
+                       });
+        for (FlexItem& it : items) {
+            OptionalSize k;
+            k.get(main) = it.target_main;
+            k.get(cross) = known_cross(it);
+            Size<AvailableSpace> a;
+            a.get(main) = AvailableSpace::definite(it.target_main + sum(it.margin, main));
+            a.get(cross) = avail.get(cross);
+            if (k.get(cross)) {
+                it.hypothetical_cross = *k.get(cross);
+            } else {
+                it.hypothetical_cross =
+                    engine.measure_size(it.id, k, pct, a, false, !row && height_indefinite(it, false))
+                        .get(cross);
             }
-            line.cross_size = std::max(largest, max_ascent + max_descent);
-            if (!wrap)
-                line.cross_size = clamp_opt(line.cross_size, inner_min.get(cross), inner_max.get(cross));
+            it.hypothetical_cross =
+                std::max(clamp_opt(it.hypothetical_cross, it.min.get(cross), it.max.get(cross)),
+                         it.padding_border.get(cross));
+            if (any_baseline && it.align == AlignItems::baseline) {
+                k.get(cross) = it.hypothetical_cross;
+                LayoutOutput o = engine.compute(it.id, {RunMode::compute_baseline, k, pct, a, false, false,
+                                                        height_indefinite(it, false)});
+                it.baseline = o.first_baseline.value_or(it.hypothetical_cross) + it.margin.top;
+            }
         }
-        lines_cross += line.cross_size;
-    }
-    const float cross_gaps = lines.empty() ? 0 : cross_gap * static_cast<float>(lines.size() - 1);
-    float inner_cross =
-        inner.get(cross)
-            ? *inner.get(cross)
-            : std::max(0.0f, clamp_opt(lines_cross + cross_gaps, inner_min.get(cross), inner_max.get(cross)));
-
-    if (in.run_mode == RunMode::compute_size) {
-        // Sizing is done; placement is only needed for a layout.
-        LayoutOutput sized;
-        sized.size.get(main) = std::max(known.get(main).value_or(inner_main + pb.get(main)), pb.get(main));
-        sized.size.get(cross) =
-            std::max(known.get(cross).value_or(inner_cross + pb.get(cross)), pb.get(cross));
-        return sized;
     }
 
-    // align-content: stretch lines, then place them.
-    const AlignContent align_content = s.align_content.value_or(AlignContent::stretch);
-    float line_free = inner_cross - lines_cross - cross_gaps;
-    if (wrap && align_content == AlignContent::stretch && line_free > 0) {
-        float extra = line_free / static_cast<float>(lines.size());
-        for (FlexLine& l : lines)
-            l.cross_size += extra;
-        line_free = 0;
+    // Step 8: line cross sizes; step 15: the container's inner cross size.
+    void determine_line_cross_sizes() {
+        for (FlexLine& line : lines) {
+            if (!wrap && inner.get(cross)) {
+                line.cross_size = *inner.get(cross);
+            } else {
+                float max_ascent = 0, max_descent = 0, largest = 0;
+                for (std::size_t i = line.begin; i < line.end; ++i) {
+                    const FlexItem& it = items[i];
+                    float outer = it.hypothetical_cross + sum(it.margin, cross);
+                    if (any_baseline && it.align == AlignItems::baseline && it.margin_auto.top &&
+                        it.margin_auto.bottom) {
+                        max_ascent = std::max(max_ascent, it.baseline);
+                        max_descent = std::max(max_descent, outer - it.baseline);
+                    } else {
+                        largest = std::max(largest, outer);
+                    }
+                }
+                line.cross_size = std::max(largest, max_ascent + max_descent);
+                if (!wrap)
+                    line.cross_size = clamp_opt(line.cross_size, inner_min.get(cross), inner_max.get(cross));
+            }
+            lines_cross += line.cross_size;
+        }
+        cross_gaps = lines.empty() ? 0 : cross_gap * static_cast<float>(lines.size() - 1);
+        inner_cross = inner.get(cross)
+                          ? *inner.get(cross)
+                          : std::max(0.0f, clamp_opt(lines_cross + cross_gaps, inner_min.get(cross),
+                                                     inner_max.get(cross)));
     }
-    if (!wrap) {
-        lines[0].cross_size = inner_cross;
-        line_free = 0;
+
+    // The container's size when it is only being sized: placement is only
+    // needed for a layout.
+    LayoutOutput sized() const {
+        LayoutOutput out;
+        out.size.get(main) = std::max(known.get(main).value_or(inner_main + pb.get(main)), pb.get(main));
+        out.size.get(cross) = std::max(known.get(cross).value_or(inner_cross + pb.get(cross)), pb.get(cross));
+        return out;
     }
-    {
+
+    // Step 9: align-content: stretch lines; step 16: then place them.
+    void align_lines() {
+        const AlignContent align_content = s.align_content.value_or(AlignContent::stretch);
+        float line_free = inner_cross - lines_cross - cross_gaps;
+        if (wrap && align_content == AlignContent::stretch && line_free > 0) {
+            float extra = line_free / static_cast<float>(lines.size());
+            for (FlexLine& l : lines)
+                l.cross_size += extra;
+            line_free = 0;
+        }
+        if (!wrap) {
+            lines[0].cross_size = inner_cross;
+            line_free = 0;
+        }
         float first, between;
         // Lines are stacked from the cross-start edge, which wrap-reverse puts
         // at the bottom, while `start` and `end` mean the physical top and bottom.
@@ -440,158 +491,172 @@ LayoutOutput Engine::flex(NodeId id, const LayoutInput& in) {
         }
     }
 
-    // Stretched cross sizes and cross-axis placement within lines.
-    for (FlexLine& line : lines) {
-        float max_baseline = 0;
-        if (any_baseline)
+    // Step 11: stretched cross sizes; steps 13 and 14: cross-axis auto margins
+    // and align-self within each line.
+    void align_cross() {
+        for (FlexLine& line : lines) {
+            float max_baseline = 0;
+            if (any_baseline)
+                for (std::size_t i = line.begin; i < line.end; ++i)
+                    if (items[i].align == AlignItems::baseline)
+                        max_baseline = std::max(max_baseline, items[i].baseline);
             for (std::size_t i = line.begin; i < line.end; ++i)
-                if (items[i].align == AlignItems::baseline)
-                    max_baseline = std::max(max_baseline, items[i].baseline);
-        for (std::size_t i = line.begin; i < line.end; ++i) {
-            FlexItem& it = items[i];
-            const bool auto_start = !it.margin_auto.start(cross), auto_end = !it.margin_auto.end(cross);
-            it.target_cross = it.hypothetical_cross;
-            // Only an auto cross size stretches (an unresolvable percentage
-            // does not).
-            if (it.align == AlignItems::stretch && it.style->size.get(cross).is_auto() && !auto_start &&
-                !auto_end) {
-                it.target_cross = std::max(
-                    clamp_opt(line.cross_size - sum(it.margin, cross), it.min.get(cross), it.max.get(cross)),
-                    it.padding_border.get(cross));
-            }
-            float free = line.cross_size - it.target_cross - sum(it.margin, cross);
-            if (auto_start || auto_end) {
-                if (free > 0) {
-                    if (auto_start && auto_end)
-                        it.margin.start(cross) = it.margin.end(cross) = free / 2;
-                    else if (auto_start)
-                        it.margin.start(cross) = free;
-                    else
-                        it.margin.end(cross) = free;
-                }
-                it.cross_offset = 0;
-                if (wrap_reverse) it.cross_offset = line.cross_size - it.target_cross - sum(it.margin, cross);
-                continue;
-            }
-            float offset = 0;
-            switch (it.align) {
-                case AlignItems::start:
-                    offset = 0;
-                    break;
-                case AlignItems::end:
-                    offset = free;
-                    break;
-                case AlignItems::flex_start:
-                case AlignItems::stretch:
-                    offset = wrap_reverse ? free : 0;
-                    break;
-                case AlignItems::flex_end:
-                    offset = wrap_reverse ? 0 : free;
-                    break;
-                case AlignItems::center:
-                    offset = free / 2;
-                    break;
-                case AlignItems::baseline:
-                    offset = row ? max_baseline - it.baseline : (wrap_reverse ? free : 0);
-                    break;
-            }
-            it.cross_offset = offset;
+                align_cross(items[i], line, max_baseline);
         }
     }
 
-    // Main-axis placement: auto margins, then justify-content.
-    for (const FlexLine& line : lines) {
-        std::span<FlexItem> li(items.data() + line.begin, line.end - line.begin);
-        float free = inner_main - (li.empty() ? 0 : main_gap * static_cast<float>(li.size() - 1));
-        int auto_margins = 0;
-        for (const FlexItem& it : li) {
-            free -= outer_main(it, it.target_main);
-            auto_margins += !it.margin_auto.start(main) + !it.margin_auto.end(main);
+    void align_cross(FlexItem& it, const FlexLine& line, float max_baseline) {
+        const bool auto_start = !it.margin_auto.start(cross), auto_end = !it.margin_auto.end(cross);
+        it.target_cross = it.hypothetical_cross;
+        // Only an auto cross size stretches (an unresolvable percentage
+        // does not).
+        if (it.align == AlignItems::stretch && it.style->size.get(cross).is_auto() && !auto_start &&
+            !auto_end) {
+            it.target_cross = std::max(
+                clamp_opt(line.cross_size - sum(it.margin, cross), it.min.get(cross), it.max.get(cross)),
+                it.padding_border.get(cross));
         }
-        float first = 0, between = 0;
-        // Auto margins take positive free space; otherwise they are zero and
-        // justify-content places the line.
-        if (auto_margins > 0 && free > 0) {
-            float each = std::max(free, 0.0f) / static_cast<float>(auto_margins);
-            for (FlexItem& it : li) {
-                if (!it.margin_auto.start(main)) it.margin.start(main) = each;
-                if (!it.margin_auto.end(main)) it.margin.end(main) = each;
+        float free = line.cross_size - it.target_cross - sum(it.margin, cross);
+        if (auto_start || auto_end) {
+            if (free > 0) {
+                if (auto_start && auto_end)
+                    it.margin.start(cross) = it.margin.end(cross) = free / 2;
+                else if (auto_start)
+                    it.margin.start(cross) = free;
+                else
+                    it.margin.end(cross) = free;
             }
-        } else {
-            distribute(s.justify_content, free, li.size(), reversed, first, between);
+            it.cross_offset = 0;
+            if (wrap_reverse) it.cross_offset = line.cross_size - it.target_cross - sum(it.margin, cross);
+            return;
         }
-        float pos = first;
-        for (FlexItem& it : li) {
-            it.main_offset = pos + (reversed ? it.margin.end(main) : it.margin.start(main));
-            pos += outer_main(it, it.target_main) + main_gap + between;
-        }
-    }
-
-    Size<float> size;
-    size.get(main) = known.get(main).value_or(inner_main + pb.get(main));
-    size.get(cross) = known.get(cross).value_or(inner_cross + pb.get(cross));
-    size.width = std::max(size.width, pb.width);
-    size.height = std::max(size.height, pb.height);
-
-    LayoutOutput out;
-    out.size = size;
-    const Edges<float> border = b.border, padding = b.padding;
-    const float content_main_start = border.start(main) + padding.start(main);
-    const float content_cross_start = border.start(cross) + padding.start(cross);
-    // The box's true inner size (its known size may differ from what lines used).
-    const float real_inner_main = size.get(main) - pb.get(main);
-    const float real_inner_cross = size.get(cross) - pb.get(cross);
-
-    for (const FlexLine& line : lines) {
-        for (std::size_t i = line.begin; i < line.end; ++i) {
-            FlexItem& it = items[i];
-            Point<float> loc;
-            loc.get(main) = reversed ? content_main_start + real_inner_main - it.main_offset - it.target_main
-                                     : content_main_start + it.main_offset;
-            float cross_in_line = line.cross_offset + it.cross_offset + it.margin.start(cross);
-            if (wrap_reverse)
-                cross_in_line = real_inner_cross - line.cross_offset - line.cross_size + it.cross_offset +
-                                it.margin.start(cross);
-            loc.get(cross) = content_cross_start + cross_in_line;
-            const Size<float> box{row ? it.target_main : it.target_cross,
-                                  row ? it.target_cross : it.target_main};
-            // The container's baseline is its first item's (synthesised from
-            // the item's bottom edge when it has none).
-            const bool first_item = &line == &lines.front() && i == line.begin;
-            OptionalSize k;
-            k.get(main) = it.target_main;
-            k.get(cross) = it.target_cross;
-            Size<AvailableSpace> a;
-            a.get(main) = AvailableSpace::definite(it.target_main + sum(it.margin, main));
-            a.get(cross) = AvailableSpace::definite(line.cross_size);
-            const bool stretched = it.align == AlignItems::stretch && it.style->size.get(cross).is_auto() &&
-                                   it.margin_auto.start(cross) && it.margin_auto.end(cross);
-            LayoutOutput o =
-                compute(it.id, {in.run_mode, k, pct, a, false, false, height_indefinite(it, stretched)});
-            if (in.run_mode == RunMode::perform_layout) {
-                Node& n = node(it.id);
-                n.unrounded.size = box;
-                n.unrounded.location = loc;
-            }
-            if (first_item) out.first_baseline = loc.y + o.first_baseline.value_or(box.height);
-        }
-    }
-    if (any_baseline && !lines.empty()) {
-        // A line with baseline-aligned items gives the container its baseline.
-        const FlexLine& l = lines.front();
-        for (std::size_t i = l.begin; i < l.end; ++i)
-            if (items[i].align == AlignItems::baseline) {
-                out.first_baseline =
-                    content_cross_start + l.cross_offset + items[i].cross_offset + items[i].baseline;
+        float offset = 0;
+        switch (it.align) {
+            case AlignItems::start:
+                offset = 0;
                 break;
-            }
+            case AlignItems::end:
+                offset = free;
+                break;
+            case AlignItems::flex_start:
+            case AlignItems::stretch:
+                offset = wrap_reverse ? free : 0;
+                break;
+            case AlignItems::flex_end:
+                offset = wrap_reverse ? 0 : free;
+                break;
+            case AlignItems::center:
+                offset = free / 2;
+                break;
+            case AlignItems::baseline:
+                offset = row ? max_baseline - it.baseline : (wrap_reverse ? free : 0);
+                break;
+        }
+        it.cross_offset = offset;
     }
 
-    if (in.run_mode == RunMode::perform_layout) {
-        // Without insets, a child is placed as the sole item of a line would be.
+    // Step 12: main-axis placement: auto margins, then justify-content.
+    void justify_main() {
+        for (const FlexLine& line : lines) {
+            std::span<FlexItem> li(items.data() + line.begin, line.end - line.begin);
+            float free = inner_main - (li.empty() ? 0 : main_gap * static_cast<float>(li.size() - 1));
+            int auto_margins = 0;
+            for (const FlexItem& it : li) {
+                free -= outer_main(it, it.target_main);
+                auto_margins += !it.margin_auto.start(main) + !it.margin_auto.end(main);
+            }
+            float first = 0, between = 0;
+            // Auto margins take positive free space; otherwise they are zero and
+            // justify-content places the line.
+            if (auto_margins > 0 && free > 0) {
+                float each = std::max(free, 0.0f) / static_cast<float>(auto_margins);
+                for (FlexItem& it : li) {
+                    if (!it.margin_auto.start(main)) it.margin.start(main) = each;
+                    if (!it.margin_auto.end(main)) it.margin.end(main) = each;
+                }
+            } else {
+                distribute(s.justify_content, free, li.size(), reversed, first, between);
+            }
+            float pos = first;
+            for (FlexItem& it : li) {
+                it.main_offset = pos + (reversed ? it.margin.end(main) : it.margin.start(main));
+                pos += outer_main(it, it.target_main) + main_gap + between;
+            }
+        }
+    }
+
+    float content_main_start() const { return b.border.start(main) + b.padding.start(main); }
+    float content_cross_start() const { return b.border.start(cross) + b.padding.start(cross); }
+    // The box's true inner size (its known size may differ from what lines used).
+    float real_inner_main() const { return size.get(main) - pb.get(main); }
+    float real_inner_cross() const { return size.get(cross) - pb.get(cross); }
+
+    // The container's border box, and each item laid out at its place; the
+    // container's first baseline.
+    LayoutOutput place_items() {
+        size.get(main) = known.get(main).value_or(inner_main + pb.get(main));
+        size.get(cross) = known.get(cross).value_or(inner_cross + pb.get(cross));
+        size.width = std::max(size.width, pb.width);
+        size.height = std::max(size.height, pb.height);
+
+        LayoutOutput out;
+        out.size = size;
+        const float main_start = content_main_start(), cross_start = content_cross_start();
+        const float inner_main_size = real_inner_main(), inner_cross_size = real_inner_cross();
+        for (const FlexLine& line : lines) {
+            for (std::size_t i = line.begin; i < line.end; ++i) {
+                FlexItem& it = items[i];
+                Point<float> loc;
+                loc.get(main) = reversed ? main_start + inner_main_size - it.main_offset - it.target_main
+                                         : main_start + it.main_offset;
+                float cross_in_line = line.cross_offset + it.cross_offset + it.margin.start(cross);
+                if (wrap_reverse)
+                    cross_in_line = inner_cross_size - line.cross_offset - line.cross_size + it.cross_offset +
+                                    it.margin.start(cross);
+                loc.get(cross) = cross_start + cross_in_line;
+                const Size<float> box{row ? it.target_main : it.target_cross,
+                                      row ? it.target_cross : it.target_main};
+                // The container's baseline is its first item's (synthesised from
+                // the item's bottom edge when it has none).
+                const bool first_item = &line == &lines.front() && i == line.begin;
+                OptionalSize k;
+                k.get(main) = it.target_main;
+                k.get(cross) = it.target_cross;
+                Size<AvailableSpace> a;
+                a.get(main) = AvailableSpace::definite(it.target_main + sum(it.margin, main));
+                a.get(cross) = AvailableSpace::definite(line.cross_size);
+                const bool stretched = it.align == AlignItems::stretch &&
+                                       it.style->size.get(cross).is_auto() && it.margin_auto.start(cross) &&
+                                       it.margin_auto.end(cross);
+                LayoutOutput o = engine.compute(
+                    it.id, {in.run_mode, k, pct, a, false, false, height_indefinite(it, stretched)});
+                if (in.run_mode == RunMode::perform_layout) {
+                    Node& n = engine.node(it.id);
+                    n.unrounded.size = box;
+                    n.unrounded.location = loc;
+                }
+                if (first_item) out.first_baseline = loc.y + o.first_baseline.value_or(box.height);
+            }
+        }
+        if (any_baseline && !lines.empty()) {
+            // A line with baseline-aligned items gives the container its baseline.
+            const FlexLine& l = lines.front();
+            for (std::size_t i = l.begin; i < l.end; ++i)
+                if (items[i].align == AlignItems::baseline) {
+                    out.first_baseline =
+                        cross_start + l.cross_offset + items[i].cross_offset + items[i].baseline;
+                    break;
+                }
+        }
+        return out;
+    }
+
+    // The absolutely positioned children: without insets, a child is placed
+    // as the sole item of a line would be.
+    void layout_absolute_children() {
         auto static_position = [&](NodeId child, Axis axis, float outer) {
             if (axis == main) {
-                float space = real_inner_main - outer;
+                float space = real_inner_main() - outer;
                 float offset = 0;  // from the main-start edge
                 bool physical = false;
                 switch (s.justify_content.value_or(AlignContent::flex_start)) {
@@ -614,12 +679,12 @@ LayoutOutput Engine::flex(NodeId id, const LayoutInput& in) {
                         break;
                 }
                 if (reversed && !physical) offset = space - offset;
-                return content_main_start + offset;
+                return content_main_start() + offset;
             }
-            float space = real_inner_cross - outer;
+            float space = real_inner_cross() - outer;
             float offset = 0;  // from the cross-start edge
             bool physical = false;
-            switch (style(child).align_self.value_or(container_align)) {
+            switch (engine.style(child).align_self.value_or(container_align)) {
                 case AlignItems::flex_end:
                     offset = space;
                     break;
@@ -637,10 +702,39 @@ LayoutOutput Engine::flex(NodeId id, const LayoutInput& in) {
                     break;
             }
             if (wrap_reverse && !physical) offset = space - offset;
-            return content_cross_start + offset;
+            return content_cross_start() + offset;
         };
-        layout_absolute_children(id, size, border, static_position);
+        engine.layout_absolute_children(id, size, b.border, static_position);
     }
+};
+
+}  // namespace
+
+LayoutOutput Engine::flex(NodeId id, const LayoutInput& in) {
+    const BoxSizes b = resolve_own_box(style(id), in);
+    const OptionalSize known = own_size(style(id), in, b);
+    if (in.run_mode == RunMode::compute_size && known.width && known.height) {
+        LayoutOutput sized;
+        sized.size = {*known.width, *known.height};
+        return sized;
+    }
+
+    auto items_lease = tree_.flex_items.acquire();
+    auto lines_lease = tree_.flex_lines.acquire();
+    FlexRun run(*this, id, in, b, known, items_lease.get(), lines_lease.get());
+    run.collect_items();
+    run.determine_base_sizes();
+    run.determine_main_size();
+    run.collect_lines();
+    run.resolve_flexible_lengths();
+    run.determine_hypothetical_cross_sizes();
+    run.determine_line_cross_sizes();
+    if (in.run_mode == RunMode::compute_size) return run.sized();
+    run.align_lines();
+    run.align_cross();
+    run.justify_main();
+    LayoutOutput out = run.place_items();
+    if (in.run_mode == RunMode::perform_layout) run.layout_absolute_children();
     return out;
 }
 

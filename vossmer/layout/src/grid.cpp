@@ -261,94 +261,120 @@ bool is_intrinsic(TrackBound b) {
            b.kind == TrackBound::Kind::max_content;
 }
 
-}  // namespace
+// One axis while its tracks are sized: the tracks, the space they may take
+// and the container's size on the axis when it is definite.
+struct TrackAxis {
+    int a;  // 0 for columns, 1 for rows
+    Axis ax;
+    std::vector<Track>& ts;
+    AvailableSpace space;
+    std::optional<float> definite;
+    float gaps_total = 0;
 
-LayoutOutput Engine::grid(NodeId id, const LayoutInput& in) {
-    const Style& s = style(id);
-    BoxSizes b = resolve_own_box(s, in);
-    OptionalSize known = own_size(s, in, b);
-    if (in.run_mode == RunMode::compute_size && known.width && known.height) {
-        LayoutOutput sized;
-        sized.size = {*known.width, *known.height};
-        return sized;
+    bool spans_flexible(const GridItem& it) const {
+        for (int t = it.span[a].start; t < it.span[a].end; ++t)
+            if (ts[t].flexible()) return true;
+        return false;
     }
-    const Size<float> pb = b.padding_border;
-    OptionalSize inner{sub(known.width, pb.width), sub(known.height, pb.height)};
-    for (Axis a : {Axis::horizontal, Axis::vertical})
-        if (inner.get(a)) inner.get(a) = std::max(0.0f, *inner.get(a));
-    OptionalSize inner_min{sub(b.min.width, pb.width), sub(b.min.height, pb.height)};
+};
+
+// One run of the grid algorithm over a container: what is known of the
+// container, its items and its tracks, as the passes below fill them in.
+struct GridRun {
+    Engine& engine;
+    NodeId id;
+    const LayoutInput& in;
+    const Style& s;
+    const BoxSizes& b;
+    OptionalSize& known;  // an auto width fitted to the content is fixed here
+    const Size<float> pb;
+    OptionalSize inner;  // the content box as far as it is known
+    OptionalSize inner_min;
     Size<AvailableSpace> avail;
-    for (Axis a : {Axis::horizontal, Axis::vertical}) {
-        avail.get(a) = inner.get(a) ? AvailableSpace::definite(*inner.get(a))
-                                    : sub_space(in.available_space.get(a), sum(b.margin, a) + pb.get(a));
-        if (avail.get(a).is_definite()) avail.get(a).value = std::max(0.0f, avail.get(a).value);
-    }
-    // An auto height is the content's height: rows are sized without a limit.
-    if (!inner.height) avail.height = AvailableSpace::max_content();
-    const float gap[2] = {s.gap.width.resolve(inner.width).value_or(0.0f),
-                          s.gap.height.resolve(inner.height).value_or(0.0f)};
-
-    // Items.
+    float gap[2] = {0, 0};
     std::vector<GridItem> items;
-    const std::vector<NodeId>& children = node(id).children;
-    for (NodeId c : children) {
-        const Style& cs = style(c);
-        if (cs.display == Display::none) {
-            hide(c);
-            continue;
-        }
-        if (cs.position == Position::absolute) continue;
-        GridItem it;
-        it.id = c;
-        it.style = &cs;
-        // A grid item's percentages refer to its grid area, unknown while
-        // the columns are sized.
-        it.box = resolve_box(cs, {});
-        it.margin = resolve_edges_auto(cs.margin, std::nullopt);
-        // `normal` stretches items without a preferred size or aspect ratio.
-        AlignItems normal = cs.aspect_ratio ? AlignItems::start : AlignItems::stretch;
-        it.align[0] = cs.justify_self.value_or(s.justify_items.value_or(normal));
-        it.align[1] = cs.align_self.value_or(s.align_items.value_or(normal));
-        items.push_back(it);
-    }
-
-    int explicit_count[2] = {static_cast<int>(s.grid_template_columns.size()),
-                             static_cast<int>(s.grid_template_rows.size())};
-    int track_count[2], offset[2];
-    place_items(items, s, explicit_count, track_count, offset);
-
+    int explicit_count[2] = {0, 0};
+    int track_count[2] = {0, 0};
+    int offset[2] = {0, 0};  // per axis, the index of the first explicit track
     std::vector<Track> tracks[2];
-    for (int a = 0; a < 2; ++a) {
-        const auto& templ = a == 0 ? s.grid_template_columns : s.grid_template_rows;
-        const auto& pattern = a == 0 ? s.grid_auto_columns : s.grid_auto_rows;
-        tracks[a].resize(track_count[a]);
-        for (int t = 0; t < track_count[a]; ++t) {
-            int e = t - offset[a];
-            TrackSize ts;
-            if (e < 0)
-                ts = implicit_track(pattern, -e, true);
-            else if (e < explicit_count[a])
-                ts = templ[e];
-            else
-                ts = implicit_track(pattern, e - explicit_count[a], false);
-            if (ts.min.kind == TrackBound::Kind::fr) ts.min = {};
-            tracks[a][t].declared = ts;
+    float content[2] = {0, 0};  // the tracks' extent with their gaps
+    Size<float> size;           // the container's border box
+    std::vector<float> track_start[2];
+
+    GridRun(Engine& engine, NodeId id, const LayoutInput& in, const BoxSizes& b, OptionalSize& known)
+        : engine(engine), id(id), in(in), s(engine.style(id)), b(b), known(known), pb(b.padding_border) {
+        resolve_available_space();
+    }
+
+    void resolve_available_space() {
+        inner = content_box(known, pb);
+        inner_min = without_padding_border(b.min, pb);
+        for (Axis a : {Axis::horizontal, Axis::vertical}) {
+            avail.get(a) =
+                content_space(inner.get(a), in.available_space.get(a), sum(b.margin, a) + pb.get(a));
+            if (avail.get(a).is_definite()) avail.get(a).value = std::max(0.0f, avail.get(a).value);
+        }
+        // An auto height is the content's height: rows are sized without a limit.
+        if (!inner.height) avail.height = AvailableSpace::max_content();
+        gap[0] = s.gap.width.resolve(inner.width).value_or(0.0f);
+        gap[1] = s.gap.height.resolve(inner.height).value_or(0.0f);
+    }
+
+    // The in-flow children in order, their alignment resolved.
+    void collect_items() {
+        engine.for_each_in_flow_child(id, [&](NodeId c, const Style& cs) {
+            GridItem it;
+            it.id = c;
+            it.style = &cs;
+            // A grid item's percentages refer to its grid area, unknown while
+            // the columns are sized.
+            it.box = resolve_box(cs, {});
+            it.margin = resolve_edges_auto(cs.margin, std::nullopt);
+            // `normal` stretches items without a preferred size or aspect ratio.
+            AlignItems normal = cs.aspect_ratio ? AlignItems::start : AlignItems::stretch;
+            it.align[0] = cs.justify_self.value_or(s.justify_items.value_or(normal));
+            it.align[1] = cs.align_self.value_or(s.align_items.value_or(normal));
+            items.push_back(it);
+        });
+    }
+
+    // Placement, then the explicit tracks with the implicit ones around them.
+    void place_items_and_tracks() {
+        explicit_count[0] = static_cast<int>(s.grid_template_columns.size());
+        explicit_count[1] = static_cast<int>(s.grid_template_rows.size());
+        place_items(items, s, explicit_count, track_count, offset);
+        for (int a = 0; a < 2; ++a) {
+            const auto& templ = a == 0 ? s.grid_template_columns : s.grid_template_rows;
+            const auto& pattern = a == 0 ? s.grid_auto_columns : s.grid_auto_rows;
+            tracks[a].resize(track_count[a]);
+            for (int t = 0; t < track_count[a]; ++t) {
+                int e = t - offset[a];
+                TrackSize ts;
+                if (e < 0)
+                    ts = implicit_track(pattern, -e, true);
+                else if (e < explicit_count[a])
+                    ts = templ[e];
+                else
+                    ts = implicit_track(pattern, e - explicit_count[a], false);
+                if (ts.min.kind == TrackBound::Kind::fr) ts.min = {};
+                tracks[a][t].declared = ts;
+            }
         }
     }
 
-    auto outer_margin = [](const GridItem& it, Axis a) {
+    static float outer_margin(const GridItem& it, Axis a) {
         return it.margin.start(a).value_or(0) + it.margin.end(a).value_or(0);
-    };
+    }
     // The space an item's area spans on an axis, from the current base sizes.
-    auto area = [&](const GridItem& it, int a) {
+    float area(const GridItem& it, int a) const {
         float w = 0;
         for (int t = it.span[a].start; t < it.span[a].end; ++t)
             w += tracks[a][t].base;
         return w + gap[a] * static_cast<float>(it.span[a].count() - 1);
-    };
+    }
     // An item's known size on the other axis while sizing axis `a`: for rows,
     // the width it will get in its columns.
-    auto cross_known = [&](const GridItem& it, int a) -> std::optional<float> {
+    std::optional<float> cross_known(const GridItem& it, int a) const {
         if (a == 0) return std::nullopt;
         Axis ca = Axis::horizontal;
         if (it.box.size.width) return clamp_opt(it.box.size.width, it.box.min.width, it.box.max.width);
@@ -356,8 +382,8 @@ LayoutOutput Engine::grid(NodeId id, const LayoutInput& in) {
             return std::max(clamp_opt(area(it, 0) - outer_margin(it, ca), it.box.min.width, it.box.max.width),
                             it.box.padding_border.width);
         return std::nullopt;
-    };
-    auto contribution = [&](GridItem& it, int a, bool max) {
+    }
+    float contribution(GridItem& it, int a, bool max) {
         std::optional<float>& slot = max ? it.max_content[a] : it.min_content[a];
         if (slot) return *slot;
         Axis ax = a == 0 ? Axis::horizontal : Axis::vertical;
@@ -368,13 +394,13 @@ LayoutOutput Engine::grid(NodeId id, const LayoutInput& in) {
         av.get(other(ax)) = a == 1 ? AvailableSpace::definite(area(it, 0)) : AvailableSpace::max_content();
         OptionalSize area_size;
         if (a == 1) area_size.width = area(it, 0);
-        float v = measure_size(it.id, k, area_size, av).get(ax) + outer_margin(it, ax);
+        float v = engine.measure_size(it.id, k, area_size, av).get(ax) + outer_margin(it, ax);
         slot = v;
         return v;
-    };
+    }
     // The smallest outer size an item may take on an axis (its automatic
     // minimum is its min-content size, or zero when it spans a flexible track).
-    auto minimum_contribution = [&](GridItem& it, int a, bool spans_flexible) {
+    float minimum_contribution(GridItem& it, int a, bool spans_flexible) {
         Axis ax = a == 0 ? Axis::horizontal : Axis::vertical;
         if (it.box.size.get(ax)) return contribution(it, a, false);
         if (!it.style->min_size.get(ax).is_auto())
@@ -397,98 +423,60 @@ LayoutOutput Engine::grid(NodeId id, const LayoutInput& in) {
         }
         if (all_fixed) c = std::min(c, fixed_max + gap[a] * static_cast<float>(it.span[a].count() - 1));
         return c;
-    };
+    }
 
-    auto size_tracks = [&](int a) {
-        Axis ax = a == 0 ? Axis::horizontal : Axis::vertical;
-        std::vector<Track>& ts = tracks[a];
-        const AvailableSpace space = avail.get(ax);
-        const std::optional<float> definite = inner.get(ax);
+    // The track sizing algorithm over one axis, step by step.
+    void size_tracks(int a) {
+        const Axis ax = a == 0 ? Axis::horizontal : Axis::vertical;
+        TrackAxis axis{a, ax, tracks[a], avail.get(ax), inner.get(ax)};
+        initialize_tracks(axis);
+        resolve_intrinsic_sizes(axis);
+        maximize_tracks(axis);
+        expand_flexible_tracks(axis);
+        stretch_auto_tracks(axis);
+    }
+
+    // Step 1: base sizes and growth limits from the fixed bounds.
+    void initialize_tracks(TrackAxis& axis) {
         auto resolve_bound = [&](TrackBound bnd) -> std::optional<float> {
             if (bnd.kind == TrackBound::Kind::length) return bnd.value;
-            if (bnd.kind == TrackBound::Kind::percent && definite) return bnd.value * *definite;
+            if (bnd.kind == TrackBound::Kind::percent && axis.definite) return bnd.value * *axis.definite;
             return std::nullopt;
         };
         // Percentages against an indefinite size behave as auto.
-        for (Track& t : ts) {
+        for (Track& t : axis.ts) {
             t.sizing = t.declared;
-            if (t.sizing.min.kind == TrackBound::Kind::percent && !definite) t.sizing.min = {};
-            if (t.sizing.max.kind == TrackBound::Kind::percent && !definite) t.sizing.max = {};
+            if (t.sizing.min.kind == TrackBound::Kind::percent && !axis.definite) t.sizing.min = {};
+            if (t.sizing.max.kind == TrackBound::Kind::percent && !axis.definite) t.sizing.max = {};
             t.base = resolve_bound(t.sizing.min).value_or(0.0f);
             std::optional<float> lim = resolve_bound(t.sizing.max);
             t.limit = lim ? std::max(*lim, t.base) : infinity;
         }
-        const float gaps_total = ts.empty() ? 0 : gap[a] * static_cast<float>(ts.size() - 1);
+        axis.gaps_total = axis.ts.empty() ? 0 : gap[axis.a] * static_cast<float>(axis.ts.size() - 1);
+    }
 
-        // Intrinsic sizes: single-span items first, then by growing span.
-        auto spans_flexible = [&](const GridItem& it) {
-            for (int t = it.span[a].start; t < it.span[a].end; ++t)
-                if (ts[t].flexible()) return true;
-            return false;
-        };
+    // Step 2: intrinsic sizes: single-span items first, then by growing span,
+    // then the items crossing flexible tracks.
+    void resolve_intrinsic_sizes(TrackAxis& axis) {
+        const int a = axis.a;
+        std::vector<Track>& ts = axis.ts;
         // Items spanning no flexible track, by growing span count.
         std::vector<GridItem*> by_span;
         for (GridItem& it : items)
-            if (!spans_flexible(it)) by_span.push_back(&it);
+            if (!axis.spans_flexible(it)) by_span.push_back(&it);
         std::stable_sort(by_span.begin(), by_span.end(), [&](const GridItem* x, const GridItem* y) {
             return x->span[a].count() < y->span[a].count();
         });
         std::vector<Track*> targets;
         for (GridItem* item : by_span) {
-            GridItem& it = *item;
-            const int n = it.span[a].count();
-            if (n == 1) {
-                Track& t = ts[it.span[a].start];
-                switch (t.sizing.min.kind) {
-                    case TrackBound::Kind::min_content:
-                        t.base = std::max(t.base, contribution(it, a, false));
-                        break;
-                    case TrackBound::Kind::max_content:
-                        t.base = std::max(t.base, contribution(it, a, true));
-                        break;
-                    case TrackBound::Kind::auto_:
-                        t.base = std::max(t.base, space.kind == AvailableSpace::Kind::max_content
-                                                      ? contribution(it, a, true)
-                                                      : minimum_contribution(it, a, false));
-                        break;
-                    default:
-                        break;
-                }
-                if (t.sizing.max.kind == TrackBound::Kind::min_content) {
-                    float c = contribution(it, a, false);
-                    t.limit = std::isinf(t.limit) ? c : std::max(t.limit, c);
-                } else if (t.sizing.max.kind == TrackBound::Kind::max_content ||
-                           t.sizing.max.kind == TrackBound::Kind::auto_) {
-                    float c = contribution(it, a, true);
-                    t.limit = std::isinf(t.limit) ? c : std::max(t.limit, c);
-                }
-                if (t.limit < t.base) t.limit = t.base;
-                continue;
-            }
-            // A spanning item grows the intrinsic minimums of its tracks, then
-            // their intrinsic maximums, by what its tracks lack.
-            const float spanned_gaps = gap[a] * static_cast<float>(n - 1);
-            float bases = spanned_gaps;
-            targets.clear();
-            for (int t = it.span[a].start; t < it.span[a].end; ++t) {
-                bases += ts[t].base;
-                if (is_intrinsic(ts[t].sizing.min)) targets.push_back(&ts[t]);
-            }
-            float needed = space.kind == AvailableSpace::Kind::max_content
-                               ? contribution(it, a, true)
-                               : minimum_contribution(it, a, false);
-            grow_bases(targets, needed - bases);
-            float limits = spanned_gaps;
-            targets.clear();
-            for (int t = it.span[a].start; t < it.span[a].end; ++t) {
-                limits += std::isinf(ts[t].limit) ? ts[t].base : ts[t].limit;
-                if (is_intrinsic(ts[t].sizing.max)) targets.push_back(&ts[t]);
-            }
-            grow_limits(targets, contribution(it, a, true) - limits);
+            if (item->span[a].count() == 1)
+                fit_single_span_item(*item, axis);
+            else
+                fit_spanning_item(*item, axis, targets);
         }
         // Items crossing flexible tracks grow the flexible tracks' bases.
         for (GridItem& it : items) {
-            if (!spans_flexible(it)) continue;
+            if (!axis.spans_flexible(it)) continue;
             float bases = gap[a] * static_cast<float>(it.span[a].count() - 1);
             targets.clear();
             for (int t = it.span[a].start; t < it.span[a].end; ++t) {
@@ -506,14 +494,72 @@ LayoutOutput Engine::grid(NodeId id, const LayoutInput& in) {
             if (std::isinf(t.limit)) t.limit = t.base;
             if (t.limit < t.base) t.limit = t.base;
         }
+    }
 
-        // Maximise tracks: share free space up to the growth limits.
-        float used = gaps_total;
+    // An item in one track sizes that track's intrinsic bounds.
+    void fit_single_span_item(GridItem& it, TrackAxis& axis) {
+        const int a = axis.a;
+        Track& t = axis.ts[it.span[a].start];
+        switch (t.sizing.min.kind) {
+            case TrackBound::Kind::min_content:
+                t.base = std::max(t.base, contribution(it, a, false));
+                break;
+            case TrackBound::Kind::max_content:
+                t.base = std::max(t.base, contribution(it, a, true));
+                break;
+            case TrackBound::Kind::auto_:
+                t.base = std::max(t.base, axis.space.kind == AvailableSpace::Kind::max_content
+                                              ? contribution(it, a, true)
+                                              : minimum_contribution(it, a, false));
+                break;
+            default:
+                break;
+        }
+        if (t.sizing.max.kind == TrackBound::Kind::min_content) {
+            float c = contribution(it, a, false);
+            t.limit = std::isinf(t.limit) ? c : std::max(t.limit, c);
+        } else if (t.sizing.max.kind == TrackBound::Kind::max_content ||
+                   t.sizing.max.kind == TrackBound::Kind::auto_) {
+            float c = contribution(it, a, true);
+            t.limit = std::isinf(t.limit) ? c : std::max(t.limit, c);
+        }
+        if (t.limit < t.base) t.limit = t.base;
+    }
+
+    // A spanning item grows the intrinsic minimums of its tracks, then their
+    // intrinsic maximums, by what its tracks lack.
+    void fit_spanning_item(GridItem& it, TrackAxis& axis, std::vector<Track*>& targets) {
+        const int a = axis.a;
+        std::vector<Track>& ts = axis.ts;
+        const float spanned_gaps = gap[a] * static_cast<float>(it.span[a].count() - 1);
+        float bases = spanned_gaps;
+        targets.clear();
+        for (int t = it.span[a].start; t < it.span[a].end; ++t) {
+            bases += ts[t].base;
+            if (is_intrinsic(ts[t].sizing.min)) targets.push_back(&ts[t]);
+        }
+        float needed = axis.space.kind == AvailableSpace::Kind::max_content
+                           ? contribution(it, a, true)
+                           : minimum_contribution(it, a, false);
+        grow_bases(targets, needed - bases);
+        float limits = spanned_gaps;
+        targets.clear();
+        for (int t = it.span[a].start; t < it.span[a].end; ++t) {
+            limits += std::isinf(ts[t].limit) ? ts[t].base : ts[t].limit;
+            if (is_intrinsic(ts[t].sizing.max)) targets.push_back(&ts[t]);
+        }
+        grow_limits(targets, contribution(it, a, true) - limits);
+    }
+
+    // Step 3: maximise tracks: share free space up to the growth limits.
+    static void maximize_tracks(TrackAxis& axis) {
+        std::vector<Track>& ts = axis.ts;
+        float used = axis.gaps_total;
         for (const Track& t : ts)
             used += t.base;
         std::optional<float> free_space;
-        if (space.is_definite()) free_space = space.value - used;
-        if (space.kind == AvailableSpace::Kind::max_content) {
+        if (axis.space.is_definite()) free_space = axis.space.value - used;
+        if (axis.space.kind == AvailableSpace::Kind::max_content) {
             for (Track& t : ts)
                 if (!t.flexible()) t.base = t.limit;
         } else if (free_space && *free_space > 0) {
@@ -534,74 +580,96 @@ LayoutOutput Engine::grid(NodeId id, const LayoutInput& in) {
                 open = next;
             }
         }
+    }
 
-        // Flexible tracks.
+    // Step 4: expand flexible tracks to the size of one `fr`.
+    void expand_flexible_tracks(TrackAxis& axis) {
+        std::vector<Track>& ts = axis.ts;
         bool any_flexible = std::any_of(ts.begin(), ts.end(), [](const Track& t) { return t.flexible(); });
-        if (any_flexible) {
-            float fr = 0;
-            if (definite || space.is_definite()) {
-                float leftover_space = definite ? *definite : space.value;
-                std::vector<bool> inflexible(ts.size(), false);
-                for (;;) {
-                    float leftover = leftover_space - gaps_total, flex_sum = 0;
-                    for (std::size_t t = 0; t < ts.size(); ++t) {
-                        if (ts[t].flexible() && !inflexible[t])
-                            flex_sum += ts[t].sizing.max.value;
-                        else
-                            leftover -= ts[t].base;
-                    }
-                    fr = leftover / std::max(flex_sum, 1.0f);
-                    bool changed = false;
-                    for (std::size_t t = 0; t < ts.size(); ++t) {
-                        if (ts[t].flexible() && !inflexible[t] && fr * ts[t].sizing.max.value < ts[t].base) {
-                            inflexible[t] = true;
-                            changed = true;
-                        }
-                    }
-                    if (!changed) break;
-                }
-                if (space.kind != AvailableSpace::Kind::definite && !definite) fr = 0;
-            } else if (space.kind == AvailableSpace::Kind::max_content) {
-                for (const Track& t : ts)
-                    if (t.flexible())
-                        fr = std::max(fr, t.sizing.max.value > 1 ? t.base / t.sizing.max.value : t.base);
-                for (GridItem& it : items) {
-                    if (!spans_flexible(it)) continue;
-                    float rest =
-                        contribution(it, a, true) - gap[a] * static_cast<float>(it.span[a].count() - 1);
-                    float flex_sum = 0;
-                    for (int t = it.span[a].start; t < it.span[a].end; ++t) {
-                        if (ts[t].flexible())
-                            flex_sum += ts[t].sizing.max.value;
-                        else
-                            rest -= ts[t].base;
-                    }
-                    fr = std::max(fr, rest / std::max(flex_sum, 1.0f));
+        if (!any_flexible) return;
+        float fr = 0;
+        if (axis.definite || axis.space.is_definite())
+            fr = fr_in_space(axis);
+        else if (axis.space.kind == AvailableSpace::Kind::max_content)
+            fr = fr_of_content(axis);
+        for (Track& t : ts)
+            if (t.flexible()) t.base = std::max(t.base, fr * t.sizing.max.value);
+    }
+
+    // The size of one `fr` in definite space: flexible tracks whose share
+    // would fall below their base size count as inflexible, until none does.
+    static float fr_in_space(const TrackAxis& axis) {
+        const std::vector<Track>& ts = axis.ts;
+        float fr = 0;
+        float leftover_space = axis.definite ? *axis.definite : axis.space.value;
+        std::vector<bool> inflexible(ts.size(), false);
+        for (;;) {
+            float leftover = leftover_space - axis.gaps_total, flex_sum = 0;
+            for (std::size_t t = 0; t < ts.size(); ++t) {
+                if (ts[t].flexible() && !inflexible[t])
+                    flex_sum += ts[t].sizing.max.value;
+                else
+                    leftover -= ts[t].base;
+            }
+            fr = leftover / std::max(flex_sum, 1.0f);
+            bool changed = false;
+            for (std::size_t t = 0; t < ts.size(); ++t) {
+                if (ts[t].flexible() && !inflexible[t] && fr * ts[t].sizing.max.value < ts[t].base) {
+                    inflexible[t] = true;
+                    changed = true;
                 }
             }
-            for (Track& t : ts)
-                if (t.flexible()) t.base = std::max(t.base, fr * t.sizing.max.value);
+            if (!changed) break;
         }
+        if (axis.space.kind != AvailableSpace::Kind::definite && !axis.definite) fr = 0;
+        return fr;
+    }
 
-        // Stretch auto tracks into what is left.
-        std::optional<AlignContent> distribution = a == 0 ? s.justify_content : s.align_content;
-        if ((!distribution || distribution == AlignContent::stretch) && space.is_definite()) {
-            float left = space.value - gaps_total;
+    // The size of one `fr` sized to content: the largest the flexible tracks'
+    // bases and the items crossing them ask for.
+    float fr_of_content(const TrackAxis& axis) {
+        const int a = axis.a;
+        const std::vector<Track>& ts = axis.ts;
+        float fr = 0;
+        for (const Track& t : ts)
+            if (t.flexible())
+                fr = std::max(fr, t.sizing.max.value > 1 ? t.base / t.sizing.max.value : t.base);
+        for (GridItem& it : items) {
+            if (!axis.spans_flexible(it)) continue;
+            float rest = contribution(it, a, true) - gap[a] * static_cast<float>(it.span[a].count() - 1);
+            float flex_sum = 0;
+            for (int t = it.span[a].start; t < it.span[a].end; ++t) {
+                if (ts[t].flexible())
+                    flex_sum += ts[t].sizing.max.value;
+                else
+                    rest -= ts[t].base;
+            }
+            fr = std::max(fr, rest / std::max(flex_sum, 1.0f));
+        }
+        return fr;
+    }
+
+    // Step 5: stretch auto tracks into what is left.
+    void stretch_auto_tracks(TrackAxis& axis) {
+        std::vector<Track>& ts = axis.ts;
+        std::optional<AlignContent> distribution = axis.a == 0 ? s.justify_content : s.align_content;
+        if ((!distribution || distribution == AlignContent::stretch) && axis.space.is_definite()) {
+            float left = axis.space.value - axis.gaps_total;
             for (const Track& t : ts)
                 left -= t.base;
             int autos = 0;
             for (const Track& t : ts)
                 autos += t.sizing.max.kind == TrackBound::Kind::auto_;
-            if (left > 0 && autos > 0 && (definite || inner_min.get(ax)))
+            if (left > 0 && autos > 0 && (axis.definite || inner_min.get(axis.ax)))
                 for (Track& t : ts)
                     if (t.sizing.max.kind == TrackBound::Kind::auto_)
                         t.base += left / static_cast<float>(autos);
         }
-    };
+    }
 
     // Rows see the columns' final sizes, and items resolve percentages against
     // the width of their columns.
-    auto size_rows = [&] {
+    void size_rows() {
         for (GridItem& it : items) {
             it.min_content[1] = it.max_content[1] = std::nullopt;
             const float width = area(it, 0);
@@ -609,50 +677,58 @@ LayoutOutput Engine::grid(NodeId id, const LayoutInput& in) {
             it.margin = resolve_edges_auto(it.style->margin, width);
         }
         size_tracks(1);
-    };
-    auto track_sum = [&](int a) {
+    }
+    float track_sum(int a) const {
         float total = tracks[a].empty() ? 0 : gap[a] * static_cast<float>(tracks[a].size() - 1);
         for (const Track& t : tracks[a])
             total += t.base;
         return total;
-    };
-    if (!inner.width && avail.width.is_definite()) {
-        // An auto width in definite space is fit-content: the max-content
-        // width of the columns when it fits, else the space, but not below
-        // their min-content width. The columns are then sized in that width.
-        const float space = avail.width.value;
-        avail.width = AvailableSpace::max_content();
-        size_tracks(0);
-        float width = track_sum(0);
-        if (width > space) {
-            avail.width = AvailableSpace::min_content();
-            size_tracks(0);
-            width = std::max(track_sum(0), space);
-        }
-        width = std::max(clamp_opt(width + pb.width, b.min.width, b.max.width), pb.width) - pb.width;
-        inner.width = width;
-        known.width = width + pb.width;
-        avail.width = AvailableSpace::definite(width);
     }
-    size_tracks(0);
-    size_rows();
 
-    // Container size.
-    float content[2];
-    for (int a = 0; a < 2; ++a) {
-        content[a] = tracks[a].empty() ? 0 : gap[a] * static_cast<float>(tracks[a].size() - 1);
-        for (const Track& t : tracks[a])
-            content[a] += t.base;
+    // The columns, an auto width fitted to them first, then the rows.
+    void size_columns_and_rows() {
+        if (!inner.width && avail.width.is_definite()) {
+            // An auto width in definite space is fit-content: the max-content
+            // width of the columns when it fits, else the space, but not below
+            // their min-content width. The columns are then sized in that width.
+            const float space = avail.width.value;
+            avail.width = AvailableSpace::max_content();
+            size_tracks(0);
+            float width = track_sum(0);
+            if (width > space) {
+                avail.width = AvailableSpace::min_content();
+                size_tracks(0);
+                width = std::max(track_sum(0), space);
+            }
+            width = std::max(clamp_opt(width + pb.width, b.min.width, b.max.width), pb.width) - pb.width;
+            inner.width = width;
+            known.width = width + pb.width;
+            avail.width = AvailableSpace::definite(width);
+        }
+        size_tracks(0);
+        size_rows();
     }
-    Size<float> size;
-    size.width =
-        known.width.value_or(std::max(clamp_opt(content[0] + pb.width, b.min.width, b.max.width), pb.width));
-    size.height = known.height.value_or(
-        std::max(clamp_opt(content[1] + pb.height, b.min.height, b.max.height), pb.height));
+
+    void sum_content() {
+        for (int a = 0; a < 2; ++a) {
+            content[a] = tracks[a].empty() ? 0 : gap[a] * static_cast<float>(tracks[a].size() - 1);
+            for (const Track& t : tracks[a])
+                content[a] += t.base;
+        }
+    }
+
+    // The container's border box from its tracks.
+    void size_container() {
+        sum_content();
+        size.width = known.width.value_or(
+            std::max(clamp_opt(content[0] + pb.width, b.min.width, b.max.width), pb.width));
+        size.height = known.height.value_or(
+            std::max(clamp_opt(content[1] + pb.height, b.min.height, b.max.height), pb.height));
+    }
 
     // Percentage tracks of an auto-sized grid counted as auto while the grid
     // was sized; they are resolved against that size for the layout itself.
-    if (in.run_mode != RunMode::compute_size) {
+    void resolve_percentage_tracks() {
         auto has_percent = [](const std::vector<Track>& ts) {
             return std::any_of(ts.begin(), ts.end(), [](const Track& t) {
                 return t.declared.min.kind == TrackBound::Kind::percent ||
@@ -672,176 +748,206 @@ LayoutOutput Engine::grid(NodeId id, const LayoutInput& in) {
                 avail.height = AvailableSpace::definite(*inner.height);
             }
             size_rows();
-            for (int a = 0; a < 2; ++a) {
-                content[a] = tracks[a].empty() ? 0 : gap[a] * static_cast<float>(tracks[a].size() - 1);
-                for (const Track& t : tracks[a])
-                    content[a] += t.base;
+            sum_content();
+        }
+    }
+
+    // Track positions with content distribution (justify-content and
+    // align-content), and each item's area.
+    void position_tracks() {
+        for (int a = 0; a < 2; ++a) {
+            Axis ax = a == 0 ? Axis::horizontal : Axis::vertical;
+            float inner_size = size.get(ax) - pb.get(ax);
+            float free = inner_size - content[a];
+            std::optional<AlignContent> d = a == 0 ? s.justify_content : s.align_content;
+            AlignContent v = d.value_or(AlignContent::start);
+            std::size_t n = tracks[a].size();
+            if ((v == AlignContent::space_between || v == AlignContent::space_around ||
+                 v == AlignContent::space_evenly) &&
+                (free < 0 || n == 0)) {
+                v = v == AlignContent::space_between ? AlignContent::start : AlignContent::center;
+                if (free < 0) v = AlignContent::start;
+            }
+            const Distribution dist = distribution_offsets(v, free, n);
+            const float first = dist.first;
+            const float between = dist.between;
+            float pos = b.border.start(ax) + b.padding.start(ax) + first;
+            track_start[a].resize(n + 1);
+            for (std::size_t t = 0; t < n; ++t) {
+                track_start[a][t] = pos;
+                pos += tracks[a][t].base + gap[a] + between;
+            }
+            track_start[a][n] = pos;
+            // Distributed space between two tracks counts into an item's area.
+            for (GridItem& it : items) {
+                int s0 = it.span[a].start, e0 = it.span[a].end;
+                it.position[a] = track_start[a][s0];
+                it.extent[a] = track_start[a][e0 - 1] + tracks[a][e0 - 1].base - track_start[a][s0];
             }
         }
     }
 
-    LayoutOutput out;
-    out.size = size;
-    if (in.run_mode == RunMode::compute_size) return out;
-
-    // Track positions with content distribution.
-    std::vector<float> track_start[2];
-    for (int a = 0; a < 2; ++a) {
-        Axis ax = a == 0 ? Axis::horizontal : Axis::vertical;
-        float inner_size = size.get(ax) - pb.get(ax);
-        float free = inner_size - content[a];
-        std::optional<AlignContent> d = a == 0 ? s.justify_content : s.align_content;
-        AlignContent v = d.value_or(AlignContent::start);
-        std::size_t n = tracks[a].size();
-        if ((v == AlignContent::space_between || v == AlignContent::space_around ||
-             v == AlignContent::space_evenly) &&
-            (free < 0 || n == 0)) {
-            v = v == AlignContent::space_between ? AlignContent::start : AlignContent::center;
-            if (free < 0) v = AlignContent::start;
-        }
-        const Distribution dist = distribution_offsets(v, free, n);
-        const float first = dist.first;
-        const float between = dist.between;
-        float pos = b.border.start(ax) + b.padding.start(ax) + first;
-        track_start[a].resize(n + 1);
-        for (std::size_t t = 0; t < n; ++t) {
-            track_start[a][t] = pos;
-            pos += tracks[a][t].base + gap[a] + between;
-        }
-        track_start[a][n] = pos;
-        // Distributed space between two tracks counts into an item's area.
+    // Items within their areas: sized, aligned (auto margins, then
+    // justify-self and align-self) and laid out; the container's first baseline.
+    void align_items(LayoutOutput& out) {
         for (GridItem& it : items) {
-            int s0 = it.span[a].start, e0 = it.span[a].end;
-            it.position[a] = track_start[a][s0];
-            it.extent[a] = track_start[a][e0 - 1] + tracks[a][e0 - 1].base - track_start[a][s0];
+            const Style& cs = *it.style;
+            const OptionalSize area_size{it.extent[0], it.extent[1]};
+            it.box = resolve_box(cs, area_size);
+            it.margin = resolve_edges_auto(cs.margin, it.extent[0]);
+            OptionalSize k{clamp_opt(it.box.size.width, it.box.min.width, it.box.max.width),
+                           clamp_opt(it.box.size.height, it.box.min.height, it.box.max.height)};
+            const std::optional<AspectRatio> ratio = aspect_of(cs, it.box.padding_border);
+            k = apply_aspect_ratio(k, ratio);
+            for (int a = 0; a < 2; ++a) {
+                Axis ax = a == 0 ? Axis::horizontal : Axis::vertical;
+                if (k.get(ax)) continue;
+                if (it.align[a] == AlignItems::stretch && it.margin.start(ax) && it.margin.end(ax))
+                    k.get(ax) = std::max(clamp_opt(it.extent[a] - outer_margin(it, ax), it.box.min.get(ax),
+                                                   it.box.max.get(ax)),
+                                         it.box.padding_border.get(ax));
+            }
+            k = apply_aspect_ratio(k, ratio);
+            Size<AvailableSpace> av{AvailableSpace::definite(it.extent[0]),
+                                    AvailableSpace::definite(it.extent[1])};
+            // A grid area is definite; an item's own height is, unless it follows
+            // from the item's content.
+            const bool stretched_height = it.box.size.height || (it.align[1] == AlignItems::stretch &&
+                                                                 it.margin.top && it.margin.bottom);
+            LayoutOutput o =
+                engine.compute(it.id, {in.run_mode, k, area_size, av, false, false, !stretched_height});
+            Size<float> box{k.width.value_or(o.size.width), k.height.value_or(o.size.height)};
+            Point<float> loc;
+            for (int a = 0; a < 2; ++a)
+                loc.get(a == 0 ? Axis::horizontal : Axis::vertical) =
+                    it.position[a] + offset_in_area(it, a, box);
+            if (in.run_mode == RunMode::perform_layout) {
+                Node& n = engine.node(it.id);
+                n.unrounded.size = box;
+                n.unrounded.location = loc;
+            }
+            it.baseline = it.margin.top.value_or(0) + o.first_baseline.value_or(box.height);
+            if (!out.first_baseline && o.first_baseline) out.first_baseline = loc.y + *o.first_baseline;
         }
     }
 
-    // Items within their areas.
-    for (GridItem& it : items) {
-        const Style& cs = *it.style;
-        const OptionalSize area_size{it.extent[0], it.extent[1]};
-        it.box = resolve_box(cs, area_size);
-        it.margin = resolve_edges_auto(cs.margin, it.extent[0]);
-        OptionalSize k{clamp_opt(it.box.size.width, it.box.min.width, it.box.max.width),
-                       clamp_opt(it.box.size.height, it.box.min.height, it.box.max.height)};
-        const std::optional<AspectRatio> ratio = aspect_of(cs, it.box.padding_border);
-        k = apply_aspect_ratio(k, ratio);
-        for (int a = 0; a < 2; ++a) {
-            Axis ax = a == 0 ? Axis::horizontal : Axis::vertical;
-            if (k.get(ax)) continue;
-            if (it.align[a] == AlignItems::stretch && it.margin.start(ax) && it.margin.end(ax))
-                k.get(ax) = std::max(
-                    clamp_opt(it.extent[a] - outer_margin(it, ax), it.box.min.get(ax), it.box.max.get(ax)),
-                    it.box.padding_border.get(ax));
+    // Where an item's border box starts in its area on an axis: auto margins
+    // take the free space, else the item's alignment places it.
+    static float offset_in_area(const GridItem& it, int a, Size<float> box) {
+        Axis ax = a == 0 ? Axis::horizontal : Axis::vertical;
+        std::optional<float> ms = it.margin.start(ax), me = it.margin.end(ax);
+        float free = it.extent[a] - box.get(ax) - ms.value_or(0) - me.value_or(0);
+        if (!ms || !me) {
+            float f = std::max(free, 0.0f);
+            if (!ms && !me)
+                ms = f / 2, me = f / 2;
+            else if (!ms)
+                ms = f;
+            else
+                me = f;
+            return *ms;
         }
-        k = apply_aspect_ratio(k, ratio);
-        Size<AvailableSpace> av{AvailableSpace::definite(it.extent[0]),
-                                AvailableSpace::definite(it.extent[1])};
-        // A grid area is definite; an item's own height is, unless it follows
-        // from the item's content.
-        const bool stretched_height =
-            it.box.size.height || (it.align[1] == AlignItems::stretch && it.margin.top && it.margin.bottom);
-        LayoutOutput o = compute(it.id, {in.run_mode, k, area_size, av, false, false, !stretched_height});
-        Size<float> box{k.width.value_or(o.size.width), k.height.value_or(o.size.height)};
-        Point<float> loc;
-        for (int a = 0; a < 2; ++a) {
-            Axis ax = a == 0 ? Axis::horizontal : Axis::vertical;
-            std::optional<float> ms = it.margin.start(ax), me = it.margin.end(ax);
-            float free = it.extent[a] - box.get(ax) - ms.value_or(0) - me.value_or(0);
-            float offset;
-            if (!ms || !me) {
-                float f = std::max(free, 0.0f);
-                if (!ms && !me)
-                    ms = f / 2, me = f / 2;
-                else if (!ms)
-                    ms = f;
-                else
-                    me = f;
-                offset = *ms;
-            } else {
-                switch (it.align[a]) {
-                    case AlignItems::end:
-                    case AlignItems::flex_end:
-                        offset = *ms + free;
-                        break;
-                    case AlignItems::center:
-                        offset = *ms + free / 2;
-                        break;
-                    default:
-                        offset = *ms;
-                        break;
-                }
-            }
-            loc.get(ax) = it.position[a] + offset;
+        switch (it.align[a]) {
+            case AlignItems::end:
+            case AlignItems::flex_end:
+                return *ms + free;
+            case AlignItems::center:
+                return *ms + free / 2;
+            default:
+                return *ms;
         }
-        if (in.run_mode == RunMode::perform_layout) {
-            Node& n = node(it.id);
-            n.unrounded.size = box;
-            n.unrounded.location = loc;
-        }
-        it.baseline = it.margin.top.value_or(0) + o.first_baseline.value_or(box.height);
-        if (!out.first_baseline && o.first_baseline) out.first_baseline = loc.y + *o.first_baseline;
     }
 
     // Baseline-aligned items of one row share the row's largest baseline.
-    auto baseline_aligned = [](const GridItem& it) {
-        return it.align[1] == AlignItems::baseline && it.margin.top && it.margin.bottom;
-    };
-    if (in.run_mode == RunMode::perform_layout && std::any_of(items.begin(), items.end(), baseline_aligned)) {
+    void align_baselines() {
+        auto baseline_aligned = [](const GridItem& it) {
+            return it.align[1] == AlignItems::baseline && it.margin.top && it.margin.bottom;
+        };
+        if (!std::any_of(items.begin(), items.end(), baseline_aligned)) return;
         std::vector<float> shared(tracks[1].size(), 0.0f);
         for (const GridItem& it : items)
             if (baseline_aligned(it))
                 shared[it.span[1].start] = std::max(shared[it.span[1].start], it.baseline);
         for (const GridItem& it : items)
             if (baseline_aligned(it))
-                node(it.id).unrounded.location.y += shared[it.span[1].start] - it.baseline;
+                engine.node(it.id).unrounded.location.y += shared[it.span[1].start] - it.baseline;
     }
+
+    // The area of an absolutely positioned child: a child placed on grid lines
+    // is positioned in the area between them; an auto or missing line is the
+    // padding edge.
+    Engine::Area area_of(NodeId child) {
+        const Style& cs = engine.style(child);
+        Engine::Area area;
+        for (int a = 0; a < 2; ++a) {
+            const Axis ax = a == 0 ? Axis::horizontal : Axis::vertical;
+            const GridLine& gl = a == 0 ? cs.grid_column : cs.grid_row;
+            const int n = static_cast<int>(tracks[a].size());
+            auto to_line = [&](int16_t v) {
+                return std::clamp(v > 0 ? v - 1 : explicit_count[a] + 1 + v, -track_limit,
+                                  explicit_count[a] + track_limit) +
+                       offset[a];
+            };
+            using K = GridPlacement::Kind;
+            std::optional<int> first, last;
+            if (gl.start.kind == K::line && gl.start.value != 0) first = to_line(gl.start.value);
+            if (gl.end.kind == K::line && gl.end.value != 0) last = to_line(gl.end.value);
+            if (!first && last && gl.start.kind == K::span) first = *last - std::max<int>(1, gl.start.value);
+            if (first && !last && gl.end.kind == K::span) last = *first + std::max<int>(1, gl.end.value);
+            if (first && last && *first > *last) std::swap(first, last);
+            float lo = b.border.start(ax);
+            float hi = size.get(ax) - b.border.end(ax);
+            // Without tracks the only line is at the content edge.
+            const float content_start = b.border.start(ax) + b.padding.start(ax);
+            if (n == 0 && first == 0) lo = content_start;
+            if (n == 0 && last == 0) hi = content_start;
+            if (first && *first >= 0 && *first < n) lo = track_start[a][*first];
+            if (first && *first == n && n > 0) lo = track_start[a][n - 1] + tracks[a][n - 1].base;
+            if (last && *last > 0 && *last <= n) hi = track_start[a][*last - 1] + tracks[a][*last - 1].base;
+            area.origin.get(ax) = lo;
+            area.size.get(ax) = std::max(0.0f, hi - lo);
+        }
+        return area;
+    }
+
     // Without insets, a child sits at the start of the padding box, as the sole
     // item of an area spanning the whole grid would.
-    if (in.run_mode == RunMode::perform_layout) {
-        // A child placed on grid lines is positioned in the area between them;
-        // an auto or missing line is the padding edge.
-        auto area_of = [&](NodeId child) {
-            const Style& cs = style(child);
-            Area area;
-            for (int a = 0; a < 2; ++a) {
-                const Axis ax = a == 0 ? Axis::horizontal : Axis::vertical;
-                const GridLine& gl = a == 0 ? cs.grid_column : cs.grid_row;
-                const int n = static_cast<int>(tracks[a].size());
-                auto to_line = [&](int16_t v) {
-                    return std::clamp(v > 0 ? v - 1 : explicit_count[a] + 1 + v, -track_limit,
-                                      explicit_count[a] + track_limit) +
-                           offset[a];
-                };
-                using K = GridPlacement::Kind;
-                std::optional<int> first, last;
-                if (gl.start.kind == K::line && gl.start.value != 0) first = to_line(gl.start.value);
-                if (gl.end.kind == K::line && gl.end.value != 0) last = to_line(gl.end.value);
-                if (!first && last && gl.start.kind == K::span)
-                    first = *last - std::max<int>(1, gl.start.value);
-                if (first && !last && gl.end.kind == K::span) last = *first + std::max<int>(1, gl.end.value);
-                if (first && last && *first > *last) std::swap(first, last);
-                float lo = b.border.start(ax);
-                float hi = size.get(ax) - b.border.end(ax);
-                // Without tracks the only line is at the content edge.
-                const float content_start = b.border.start(ax) + b.padding.start(ax);
-                if (n == 0 && first == 0) lo = content_start;
-                if (n == 0 && last == 0) hi = content_start;
-                if (first && *first >= 0 && *first < n) lo = track_start[a][*first];
-                if (first && *first == n && n > 0) lo = track_start[a][n - 1] + tracks[a][n - 1].base;
-                if (last && *last > 0 && *last <= n)
-                    hi = track_start[a][*last - 1] + tracks[a][*last - 1].base;
-                area.origin.get(ax) = lo;
-                area.size.get(ax) = std::max(0.0f, hi - lo);
-            }
-            return area;
-        };
-        const ContainingBlock containing_block = area_of;
-        layout_absolute_children(
+    void layout_absolute_children() {
+        auto area_of_child = [&](NodeId child) { return area_of(child); };
+        const Engine::ContainingBlock containing_block = area_of_child;
+        engine.layout_absolute_children(
             id, size, b.border,
             [&](NodeId child, Axis axis, float) { return area_of(child).origin.get(axis); },
             &containing_block);
+    }
+};
+
+}  // namespace
+
+LayoutOutput Engine::grid(NodeId id, const LayoutInput& in) {
+    const BoxSizes b = resolve_own_box(style(id), in);
+    OptionalSize known = own_size(style(id), in, b);
+    if (in.run_mode == RunMode::compute_size && known.width && known.height) {
+        LayoutOutput sized;
+        sized.size = {*known.width, *known.height};
+        return sized;
+    }
+
+    GridRun run(*this, id, in, b, known);
+    run.collect_items();
+    run.place_items_and_tracks();
+    run.size_columns_and_rows();
+    run.size_container();
+    if (in.run_mode != RunMode::compute_size) run.resolve_percentage_tracks();
+
+    LayoutOutput out;
+    out.size = run.size;
+    if (in.run_mode == RunMode::compute_size) return out;
+    run.position_tracks();
+    run.align_items(out);
+    if (in.run_mode == RunMode::perform_layout) {
+        run.align_baselines();
+        run.layout_absolute_children();
     }
     return out;
 }

@@ -16,7 +16,7 @@ namespace vossmer::layout::testing {
 
 // Parses `property: value; ...` (the subset the fixtures use). An unknown
 // property or value is an error naming it, so that no declaration is ignored.
-std::expected<Style, std::string> parse_style(std::string_view css);
+[[nodiscard]] std::expected<Style, std::string> parse_style(std::string_view css);
 
 // Measured content standing for text: `count` words of `word_width` by
 // `line_height` pixels, broken into lines at the available width.
@@ -47,7 +47,7 @@ std::vector<Fixture> load_fixtures(const std::string& directory);
 
 // The tree of a fixture, built into `tree`; returns the root, or the first
 // style that does not parse. `ids` receives the nodes in pre-order.
-std::expected<NodeId, std::string> build_tree(LayoutTree& tree, const FixtureNode& root,
-                                              std::vector<std::pair<NodeId, const FixtureNode*>>& ids);
+[[nodiscard]] std::expected<NodeId, std::string> build_tree(
+    LayoutTree& tree, const FixtureNode& root, std::vector<std::pair<NodeId, const FixtureNode*>>& ids);
 
 }  // namespace vossmer::layout::testing

@@ -154,6 +154,342 @@ struct PatternPtr {
     }
 };
 
+// A layer open during a replay: how its group is composed when it ends.
+struct Layer {
+    LayerKind kind;
+    BlendMode blend;
+    float alpha;
+};
+
+// A brush made ready for one draw: the pattern and the opacity to paint it with.
+struct Source {
+    PatternPtr pattern;
+    float alpha = 1.0f;
+    bool ok = false;
+};
+
+// Cairo's stroke settings from a style: width, join, one cap for both ends
+// (the start cap serves; dashes keep it at both ends of every dash), miter
+// limit and dashes.
+void set_stroke(cairo_t* cr, const Style& style, const std::vector<double>& dashes, double dash_offset) {
+    const float width = style.width();
+    cairo_set_line_width(cr, std::isfinite(width) ? std::max(width, 0.0f) : 0.0);
+    switch (style.join()) {
+        case Join::bevel:
+            cairo_set_line_join(cr, CAIRO_LINE_JOIN_BEVEL);
+            break;
+        case Join::miter:
+            cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+            break;
+        default:
+            cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+            break;
+    }
+    switch (style.start_cap()) {
+        case Cap::butt:
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+            break;
+        case Cap::square:
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
+            break;
+        default:
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+            break;
+    }
+    const float miter = style.miter_limit();
+    cairo_set_miter_limit(cr, std::isfinite(miter) ? std::max(miter, 1.0f) : 4.0);
+    cairo_set_dash(cr, dashes.data(), int(dashes.size()), dash_offset);
+}
+
+using PathPoint = std::pair<double, double>;
+
+// Adds a cap of `kind` at the end `at` of a stroke `half` a width wide, the
+// stroke coming from `from`: a half disc or a half square outside the butt
+// edge (nothing for a butt cap or a zero-length end).
+void add_cap(cairo_t* cr, PathPoint at, PathPoint from, Cap kind, double half) {
+    const double dx = at.first - from.first, dy = at.second - from.second;
+    const double len = std::hypot(dx, dy);
+    if (kind == Cap::butt || !(len > 0.0) || !(half > 0.0)) return;
+    const double tx = dx / len * half, ty = dy / len * half;  // outwards, half a width long
+    if (kind == Cap::round) {
+        const double angle = std::atan2(ty, tx);
+        cairo_new_sub_path(cr);
+        cairo_arc_negative(cr, at.first, at.second, half, angle + std::numbers::pi / 2,
+                           angle - std::numbers::pi / 2);
+    } else {
+        cairo_move_to(cr, at.first - ty, at.second + tx);
+        cairo_line_to(cr, at.first - ty + tx, at.second + tx + ty);
+        cairo_line_to(cr, at.first + ty + tx, at.second - tx + ty);
+        cairo_line_to(cr, at.first + ty, at.second - tx);
+    }
+    cairo_close_path(cr);
+}
+
+// Adds the start and end caps of every open subpath of `path` as shapes of
+// the current path; each end's direction is that of its nearest distinct point.
+void add_end_caps(cairo_t* cr, const cairo_path_t* path, const Style& style, double half) {
+    std::vector<PathPoint> points;
+    const auto finish_subpath = [&](bool closed) {
+        if (!closed && points.size() > 1) {
+            const auto first = points.front(), last = points.back();
+            auto after_first = first, before_last = last;
+            for (const auto& p : points)
+                if (p != first) {
+                    after_first = p;
+                    break;
+                }
+            for (auto it = points.rbegin(); it != points.rend(); ++it)
+                if (*it != last) {
+                    before_last = *it;
+                    break;
+                }
+            add_cap(cr, first, after_first, style.start_cap(), half);
+            add_cap(cr, last, before_last, style.end_cap(), half);
+        }
+        points.clear();
+    };
+    for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+        const cairo_path_data_t& d = path->data[i];
+        switch (d.header.type) {
+            case CAIRO_PATH_MOVE_TO:
+                finish_subpath(false);
+                points.push_back({path->data[i + 1].point.x, path->data[i + 1].point.y});
+                break;
+            case CAIRO_PATH_LINE_TO:
+                points.push_back({path->data[i + 1].point.x, path->data[i + 1].point.y});
+                break;
+            case CAIRO_PATH_CURVE_TO:
+                for (int k = 1; k <= 3; ++k)
+                    points.push_back({path->data[i + k].point.x, path->data[i + k].point.y});
+                break;
+            case CAIRO_PATH_CLOSE_PATH:
+                finish_subpath(true);
+                break;
+        }
+    }
+    finish_subpath(false);
+}
+
+// Cairo strokes with one cap for both ends. Different caps: stroke with butt
+// ends, then add each end's cap as a shape outside the stroke that shares
+// its butt edge (a half disc or a half square). Drawn with ADD in a group,
+// the coverages of a shared edge sum to the true coverage: no seam.
+void stroke_with_two_caps(cairo_t* cr, const Style& style, const Source& src) {
+    const double half = cairo_get_line_width(cr) / 2.0;
+    cairo_path_t* path = cairo_copy_path(cr);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    cairo_push_group(cr);
+    cairo_set_source(cr, src.pattern.p);
+    cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
+    cairo_stroke(cr);
+    add_end_caps(cr, path, style, half);
+    cairo_path_destroy(path);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo_fill(cr);
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, src.alpha);
+}
+
+// Fills or strokes the current path with a source.
+void paint_path(cairo_t* cr, const Style& style, const Source& src, const std::vector<double>& dashes,
+                double dash_offset) {
+    cairo_set_source(cr, src.pattern.p);
+    if (style.is_stroke()) {
+        set_stroke(cr, style, dashes, dash_offset);
+        if (style.start_cap() != style.end_cap() && dashes.empty()) {
+            stroke_with_two_caps(cr, style, src);
+            return;
+        }
+        if (src.alpha >= 1.0f) {
+            cairo_stroke(cr);
+            return;
+        }
+        cairo_push_group(cr);
+        cairo_set_source(cr, src.pattern.p);
+        cairo_stroke(cr);
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, src.alpha);
+        return;
+    }
+    cairo_set_fill_rule(
+        cr, style.fill_rule() == FillRule::even_odd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+    if (src.alpha >= 1.0f) {
+        cairo_fill(cr);
+        return;
+    }
+    cairo_save(cr);
+    cairo_clip(cr);
+    cairo_paint_with_alpha(cr, src.alpha);
+    cairo_restore(cr);
+}
+
+// Mixes a group's pixels with the backdrop they will be composed onto.
+void mix_against_backdrop(cairo_t* cr, cairo_surface_t* content, Mix mix) {
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return;
+    cairo_surface_flush(target);
+    cairo_surface_flush(content);
+    double sdx, sdy, tdx, tdy;
+    cairo_surface_get_device_offset(content, &sdx, &sdy);
+    cairo_surface_get_device_offset(target, &tdx, &tdy);
+    const PixelRect s = pixels_of(content), t = pixels_of(target);
+    // Content pixel i lies over target pixel i + shift.
+    const int shift_x = int(std::lround(tdx - sdx)), shift_y = int(std::lround(tdy - sdy));
+    const int x0 = std::max(0, -shift_x), y0 = std::max(0, -shift_y);
+    const int x1 = std::min(s.width, t.width - shift_x), y1 = std::min(s.height, t.height - shift_y);
+    if (x1 <= x0 || y1 <= y0) return;
+    const PixelRect src{s.data + std::ptrdiff_t(y0) * s.stride + x0 * 4, s.stride, x1 - x0, y1 - y0};
+    const PixelRect back{t.data + std::ptrdiff_t(y0 + shift_y) * t.stride + (x0 + shift_x) * 4, t.stride,
+                         x1 - x0, y1 - y0};
+    mix_source(src, back, mix);
+    cairo_surface_mark_dirty(content);
+}
+
+// Paints a layer's group onto what lies under it: as a luminance mask, or
+// with its blend mode and opacity.
+void composite(cairo_t* cr, cairo_pattern_t* group, const Layer& layer) {
+    cairo_surface_t* content = nullptr;
+    cairo_pattern_get_surface(group, &content);
+    const bool image = content && cairo_surface_get_type(content) == CAIRO_SURFACE_TYPE_IMAGE;
+    cairo_set_source(cr, group);
+    if (layer.kind == LayerKind::luminance_mask) {
+        if (image) {
+            cairo_surface_flush(content);
+            luminance_to_alpha(pixels_of(content));
+            cairo_surface_mark_dirty(content);
+        }
+        cairo_set_operator(cr, CAIRO_OPERATOR_DEST_IN);
+    } else if (layer.blend.mix != Mix::normal && layer.blend.compose != Compose::src_over && image) {
+        // No Cairo operator mixes and composes at once: mix the source
+        // against the backdrop first, then compose the mixed source.
+        mix_against_backdrop(cr, content, layer.blend.mix);
+        cairo_set_operator(cr, compose_operator(layer.blend.compose));
+    } else if (layer.blend.mix != Mix::normal) {
+        cairo_set_operator(cr, mix_operator(layer.blend.mix));
+    } else {
+        cairo_set_operator(cr, compose_operator(layer.blend.compose));
+    }
+    cairo_paint_with_alpha(cr, layer.alpha);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+}
+
+// The ramp's stops on a Cairo gradient. Cairo interpolates straight sRGB
+// only: other ramps are sampled on every segment finely enough that its
+// straight pieces follow the premultiplied curve, or the curve of the other
+// space. Coincident stops stay a hard edge.
+void add_ramp_stops(cairo_pattern_t* pattern, const ColorRamp& ramp) {
+    const auto add = [&](float t, const Rgba& c) {
+        cairo_pattern_add_color_stop_rgba(pattern, t, c[0], c[1], c[2], c[3]);
+    };
+    if (ramp.is_plain_srgb() || ramp.size() == 1) {
+        for (std::size_t i = 0; i < ramp.size(); ++i)
+            add(ramp.offset(i), ramp.stop_color(i));
+        return;
+    }
+    constexpr int samples = 64;
+    for (std::size_t i = 0; i + 1 < ramp.size(); ++i) {
+        const float a = ramp.offset(i), b = ramp.offset(i + 1);
+        const int n = b > a ? samples : 1;
+        for (int k = 0; k <= n; ++k)
+            add(a + (b - a) * float(k) / float(n), ramp.between(i, float(k) / float(n)));
+    }
+}
+
+// The device pixels a sweep gradient must cover: the clip, narrowed to the
+// path's extents (with room for a stroke `stroke_width` wide) when there is a
+// path, within the surface.
+IntRect sweep_area(cairo_t* cr, const cairo_matrix_t& ctm, bool have_path, double stroke_width, int width,
+                   int height) {
+    double x0, y0, x1, y1;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+    if (have_path) {
+        double px0, py0, px1, py1;
+        cairo_path_extents(cr, &px0, &py0, &px1, &py1);
+        // Room for a stroke's width around the path.
+        const double grow = 2.0 + stroke_width * std::sqrt(std::abs(ctm.xx * ctm.yy - ctm.xy * ctm.yx));
+        x0 = std::max(x0, px0 - grow);
+        y0 = std::max(y0, py0 - grow);
+        x1 = std::min(x1, px1 + grow);
+        y1 = std::min(y1, py1 + grow);
+    }
+    cairo_restore(cr);
+    const int ix0 = std::max(0, suite::saturate_cast<int>(std::floor(x0)));
+    const int iy0 = std::max(0, suite::saturate_cast<int>(std::floor(y0)));
+    const int ix1 = std::min(width, suite::saturate_cast<int>(std::ceil(x1)));
+    const int iy1 = std::min(height, suite::saturate_cast<int>(std::ceil(y1)));
+    return {ix0, iy0, ix1 - ix0, iy1 - iy0};
+}
+
+constexpr int sweep_lut_size = 1024;
+
+// The ramp at sweep_lut_size evenly spaced points as premultiplied ARGB32 pixels.
+std::vector<std::uint32_t> sweep_lut(const ColorRamp& ramp) {
+    std::vector<std::uint32_t> lut(sweep_lut_size);
+    for (int i = 0; i < sweep_lut_size; ++i) {
+        const Rgba c = ramp.at(float(i) / (sweep_lut_size - 1));
+        const auto q = [](float v) {
+            return suite::saturate_cast<std::uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+        };
+        lut[std::size_t(i)] =
+            (q(c[3]) << 24) | (q(c[0] * c[3]) << 16) | (q(c[1] * c[3]) << 8) | q(c[2] * c[3]);
+    }
+    return lut;
+}
+
+// A sweep gradient's geometry in gradient space: its centre and the angles of
+// its ramp's ends.
+struct Sweep {
+    float cx, cy, a0, a1;
+    Extend extend;
+};
+
+// Cairo has no sweep gradient: evaluate it per device pixel over the area
+// the draw can touch (of a surface width × height) and paint that image.
+PatternPtr sweep_pattern(cairo_t* cr, int width, int height, const ColorRamp& ramp, const Sweep& sweep,
+                         const cairo_matrix_t& brush, bool have_path, double stroke_width) {
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    const IntRect area = sweep_area(cr, ctm, have_path, stroke_width, width, height);
+    if (area.empty()) return {};
+    const std::vector<std::uint32_t> lut = sweep_lut(ramp);
+    cairo_matrix_t to_gradient;
+    cairo_matrix_multiply(&to_gradient, &brush, &ctm);  // gradient space → device
+    if (cairo_matrix_invert(&to_gradient) != CAIRO_STATUS_SUCCESS) return {};
+    cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, area.width, area.height);
+    if (cairo_surface_status(img) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(img);
+        return {};
+    }
+    const PixelRect px = pixels_of(img);
+    const float span = sweep.a1 - sweep.a0;
+    constexpr float two_pi = 2.0f * std::numbers::pi_v<float>;
+    for (int y = 0; y < px.height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(px.data + std::ptrdiff_t(y) * px.stride);
+        for (int x = 0; x < px.width; ++x) {
+            double gx = area.x + x + 0.5, gy = area.y + y + 0.5;
+            cairo_matrix_transform_point(&to_gradient, &gx, &gy);
+            float angle = std::atan2(float(gy) - sweep.cy, float(gx) - sweep.cx);
+            if (angle < 0.0f) angle += two_pi;
+            float t = span != 0.0f ? (angle - sweep.a0) / span : (angle < sweep.a0 ? 0.0f : 1.0f);
+            t = apply_extend(std::isfinite(t) ? t : 0.0f, sweep.extend);
+            row[x] = lut[std::size_t(std::clamp(suite::saturate_cast<int>(t * (sweep_lut_size - 1) + 0.5f), 0,
+                                                sweep_lut_size - 1))];
+        }
+    }
+    cairo_surface_mark_dirty(img);
+    PatternPtr pattern(cairo_pattern_create_for_surface(img));
+    cairo_surface_destroy(img);
+    cairo_matrix_t to_image;
+    cairo_matrix_t shift;
+    cairo_matrix_init_translate(&shift, -area.x, -area.y);
+    cairo_matrix_multiply(&to_image, &ctm, &shift);  // user → device → image
+    cairo_pattern_set_matrix(pattern.p, &to_image);
+    cairo_pattern_set_filter(pattern.p, CAIRO_FILTER_NEAREST);
+    return pattern;
+}
+
 }  // namespace
 
 // One pass over the streams of a scene, drawing as it goes.
@@ -170,18 +506,6 @@ class CairoRaster::Replay {
     }
 
   private:
-    struct Layer {
-        LayerKind kind;
-        BlendMode blend;
-        float alpha;
-    };
-    // A brush made ready for one draw: the pattern and the opacity to paint it with.
-    struct Source {
-        PatternPtr pattern;
-        float alpha = 1.0f;
-        bool ok = false;
-    };
-
     void draw(std::uint32_t tag) {
         const auto kind = static_cast<DrawTag>(tag & 0xffu);
         if (kind == DrawTag::end_clip) {
@@ -212,36 +536,25 @@ class CairoRaster::Replay {
             cairo_new_path(cr_);
             return;
         }
-        paint_path(style, src, dashes, dash_offset);
+        paint_path(cr_, style, src, dashes, dash_offset);
     }
+
+    // Where reading one path stands: whether it is still drawable, whether its
+    // transform is set, the current point and the subpath's start (local
+    // coordinates).
+    struct PathCursor {
+        bool ok = true;
+        bool matrix_set = false;
+        double cx = 0, cy = 0, sx = 0, sy = 0;
+    };
 
     // Consumes one path's tags and data and leaves it as Cairo's current path,
     // with the path's transform as Cairo's matrix. False when the transform is
     // singular or a coordinate is not finite: the caller then draws nothing.
     bool read_path() {
         cairo_new_path(cr_);
-        bool ok = true;
-        bool matrix_set = false;
-        double cx = 0, cy = 0, sx = 0, sy = 0;  // current point and subpath start, local coordinates
+        PathCursor at;
         const auto& tags = e_.path_tags;
-        const auto& data = e_.path_data;
-        const auto point = [&](double& x, double& y) {
-            x = f32(data[pd_]);
-            y = f32(data[pd_ + 1]);
-            pd_ += 2;
-            ok = ok && std::isfinite(x) && std::isfinite(y);
-        };
-        const auto set_matrix = [&] {
-            if (matrix_set) return;
-            matrix_set = true;
-            const cairo_matrix_t m =
-                ti_ >= 0 ? to_cairo(e_.transforms[std::size_t(ti_)]) : cairo_matrix_t{1, 0, 0, 1, 0, 0};
-            if (!finite_matrix(m)) {
-                ok = false;
-                return;
-            }
-            cairo_set_matrix(cr_, &m);
-        };
         while (pt_ < tags.size()) {
             const auto tag = static_cast<PathTag>(tags[pt_++]);
             switch (tag) {
@@ -252,53 +565,81 @@ class CairoRaster::Replay {
                     ++si_;
                     continue;
                 case PathTag::path_end:
-                    set_matrix();
-                    return ok;
+                    set_path_matrix(at);
+                    return at.ok;
                 default:
                     break;
             }
-            set_matrix();
-            double x1, y1, x2, y2, x3, y3;
-            switch (tag) {
-                case PathTag::move_to:
-                    point(x1, y1);
-                    if (ok) cairo_move_to(cr_, x1, y1);
-                    cx = sx = x1;
-                    cy = sy = y1;
-                    break;
-                case PathTag::line_to:
-                    point(x1, y1);
-                    if (ok) cairo_line_to(cr_, x1, y1);
-                    cx = x1;
-                    cy = y1;
-                    break;
-                case PathTag::quad_to:
-                    point(x1, y1);
-                    point(x2, y2);
-                    if (ok)
-                        cairo_curve_to(cr_, cx + 2.0 / 3.0 * (x1 - cx), cy + 2.0 / 3.0 * (y1 - cy),
-                                       x2 + 2.0 / 3.0 * (x1 - x2), y2 + 2.0 / 3.0 * (y1 - y2), x2, y2);
-                    cx = x2;
-                    cy = y2;
-                    break;
-                case PathTag::cubic_to:
-                    point(x1, y1);
-                    point(x2, y2);
-                    point(x3, y3);
-                    if (ok) cairo_curve_to(cr_, x1, y1, x2, y2, x3, y3);
-                    cx = x3;
-                    cy = y3;
-                    break;
-                case PathTag::close:
-                    if (ok) cairo_close_path(cr_);
-                    cx = sx;
-                    cy = sy;
-                    break;
-                default:
-                    break;
-            }
+            set_path_matrix(at);
+            add_segment(tag, at);
         }
-        return ok;
+        return at.ok;
+    }
+
+    // The path's transform as Cairo's matrix, once, before its first segment.
+    void set_path_matrix(PathCursor& at) {
+        if (at.matrix_set) return;
+        at.matrix_set = true;
+        const cairo_matrix_t m =
+            ti_ >= 0 ? to_cairo(e_.transforms[std::size_t(ti_)]) : cairo_matrix_t{1, 0, 0, 1, 0, 0};
+        if (!finite_matrix(m)) {
+            at.ok = false;
+            return;
+        }
+        cairo_set_matrix(cr_, &m);
+    }
+
+    void read_point(PathCursor& at, double& x, double& y) {
+        x = f32(e_.path_data[pd_]);
+        y = f32(e_.path_data[pd_ + 1]);
+        pd_ += 2;
+        at.ok = at.ok && std::isfinite(x) && std::isfinite(y);
+    }
+
+    // One segment of the path: its points read, and added while the path is
+    // still drawable (quadratics as the equivalent cubics).
+    void add_segment(PathTag tag, PathCursor& at) {
+        double x1, y1, x2, y2, x3, y3;
+        switch (tag) {
+            case PathTag::move_to:
+                read_point(at, x1, y1);
+                if (at.ok) cairo_move_to(cr_, x1, y1);
+                at.cx = at.sx = x1;
+                at.cy = at.sy = y1;
+                break;
+            case PathTag::line_to:
+                read_point(at, x1, y1);
+                if (at.ok) cairo_line_to(cr_, x1, y1);
+                at.cx = x1;
+                at.cy = y1;
+                break;
+            case PathTag::quad_to: {
+                read_point(at, x1, y1);
+                read_point(at, x2, y2);
+                const double cx = at.cx, cy = at.cy;
+                if (at.ok)
+                    cairo_curve_to(cr_, cx + 2.0 / 3.0 * (x1 - cx), cy + 2.0 / 3.0 * (y1 - cy),
+                                   x2 + 2.0 / 3.0 * (x1 - x2), y2 + 2.0 / 3.0 * (y1 - y2), x2, y2);
+                at.cx = x2;
+                at.cy = y2;
+                break;
+            }
+            case PathTag::cubic_to:
+                read_point(at, x1, y1);
+                read_point(at, x2, y2);
+                read_point(at, x3, y3);
+                if (at.ok) cairo_curve_to(cr_, x1, y1, x2, y2, x3, y3);
+                at.cx = x3;
+                at.cy = y3;
+                break;
+            case PathTag::close:
+                if (at.ok) cairo_close_path(cr_);
+                at.cx = at.sx;
+                at.cy = at.sy;
+                break;
+            default:
+                break;
+        }
     }
 
     const std::uint32_t* take(std::size_t n) {
@@ -388,8 +729,9 @@ class CairoRaster::Replay {
         if (kind == DrawTag::sweep_gradient) {
             const double reach =
                 style.is_stroke() && std::isfinite(style.width()) ? std::abs(style.width()) : 0.0;
-            src.pattern = sweep_pattern(ramp, extend, f32(g[0]), f32(g[1]), f32(g[2]), f32(g[3]), brush,
-                                        have_path, reach);
+            src.pattern =
+                sweep_pattern(cr_, width_, height_, ramp,
+                              {f32(g[0]), f32(g[1]), f32(g[2]), f32(g[3]), extend}, brush, have_path, reach);
             src.ok = src.pattern.p != nullptr;
             return src;
         }
@@ -398,101 +740,11 @@ class CairoRaster::Replay {
         else
             src.pattern = PatternPtr(cairo_pattern_create_radial(f32(g[0]), f32(g[1]), std::abs(f32(g[2])),
                                                                  f32(g[3]), f32(g[4]), std::abs(f32(g[5]))));
-        const auto add = [&](float t, const Rgba& c) {
-            cairo_pattern_add_color_stop_rgba(src.pattern.p, t, c[0], c[1], c[2], c[3]);
-        };
-        if (ramp.is_plain_srgb() || ramp.size() == 1) {
-            for (std::size_t i = 0; i < ramp.size(); ++i)
-                add(ramp.offset(i), ramp.stop_color(i));
-        } else {
-            // Cairo interpolates straight sRGB only: sample every segment finely
-            // enough that its straight pieces follow the premultiplied curve, or
-            // the curve of the other space. Coincident stops stay a hard edge.
-            constexpr int samples = 64;
-            for (std::size_t i = 0; i + 1 < ramp.size(); ++i) {
-                const float a = ramp.offset(i), b = ramp.offset(i + 1);
-                const int n = b > a ? samples : 1;
-                for (int k = 0; k <= n; ++k)
-                    add(a + (b - a) * float(k) / float(n), ramp.between(i, float(k) / float(n)));
-            }
-        }
+        add_ramp_stops(src.pattern.p, ramp);
         cairo_pattern_set_extend(src.pattern.p, cairo_extend(extend));
         cairo_pattern_set_matrix(src.pattern.p, &pm);
         src.ok = true;
         return src;
-    }
-
-    // Cairo has no sweep gradient: evaluate it per device pixel over the area
-    // the draw can touch and paint that image.
-    PatternPtr sweep_pattern(const ColorRamp& ramp, Extend extend, float cx, float cy, float a0, float a1,
-                             const cairo_matrix_t& brush, bool have_path, double stroke_width) {
-        cairo_matrix_t ctm;
-        cairo_get_matrix(cr_, &ctm);
-        double x0, y0, x1, y1;
-        cairo_save(cr_);
-        cairo_identity_matrix(cr_);
-        cairo_clip_extents(cr_, &x0, &y0, &x1, &y1);
-        if (have_path) {
-            double px0, py0, px1, py1;
-            cairo_path_extents(cr_, &px0, &py0, &px1, &py1);
-            // Room for a stroke's width around the path.
-            const double grow = 2.0 + stroke_width * std::sqrt(std::abs(ctm.xx * ctm.yy - ctm.xy * ctm.yx));
-            x0 = std::max(x0, px0 - grow);
-            y0 = std::max(y0, py0 - grow);
-            x1 = std::min(x1, px1 + grow);
-            y1 = std::min(y1, py1 + grow);
-        }
-        cairo_restore(cr_);
-        const int ix0 = std::max(0, suite::saturate_cast<int>(std::floor(x0)));
-        const int iy0 = std::max(0, suite::saturate_cast<int>(std::floor(y0)));
-        const int ix1 = std::min(width_, suite::saturate_cast<int>(std::ceil(x1)));
-        const int iy1 = std::min(height_, suite::saturate_cast<int>(std::ceil(y1)));
-        if (ix1 <= ix0 || iy1 <= iy0) return {};
-
-        constexpr int lut_size = 1024;
-        std::vector<std::uint32_t> lut(lut_size);
-        for (int i = 0; i < lut_size; ++i) {
-            const Rgba c = ramp.at(float(i) / (lut_size - 1));
-            const auto q = [](float v) {
-                return suite::saturate_cast<std::uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
-            };
-            lut[std::size_t(i)] =
-                (q(c[3]) << 24) | (q(c[0] * c[3]) << 16) | (q(c[1] * c[3]) << 8) | q(c[2] * c[3]);
-        }
-        cairo_matrix_t to_gradient;
-        cairo_matrix_multiply(&to_gradient, &brush, &ctm);  // gradient space → device
-        if (cairo_matrix_invert(&to_gradient) != CAIRO_STATUS_SUCCESS) return {};
-        cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, ix1 - ix0, iy1 - iy0);
-        if (cairo_surface_status(img) != CAIRO_STATUS_SUCCESS) {
-            cairo_surface_destroy(img);
-            return {};
-        }
-        const PixelRect px = pixels_of(img);
-        const float span = a1 - a0;
-        constexpr float two_pi = 2.0f * std::numbers::pi_v<float>;
-        for (int y = 0; y < px.height; ++y) {
-            auto* row = reinterpret_cast<std::uint32_t*>(px.data + std::ptrdiff_t(y) * px.stride);
-            for (int x = 0; x < px.width; ++x) {
-                double gx = ix0 + x + 0.5, gy = iy0 + y + 0.5;
-                cairo_matrix_transform_point(&to_gradient, &gx, &gy);
-                float angle = std::atan2(float(gy) - cy, float(gx) - cx);
-                if (angle < 0.0f) angle += two_pi;
-                float t = span != 0.0f ? (angle - a0) / span : (angle < a0 ? 0.0f : 1.0f);
-                t = apply_extend(std::isfinite(t) ? t : 0.0f, extend);
-                row[x] = lut[std::size_t(
-                    std::clamp(suite::saturate_cast<int>(t * (lut_size - 1) + 0.5f), 0, lut_size - 1))];
-            }
-        }
-        cairo_surface_mark_dirty(img);
-        PatternPtr pattern(cairo_pattern_create_for_surface(img));
-        cairo_surface_destroy(img);
-        cairo_matrix_t to_image;
-        cairo_matrix_t shift;
-        cairo_matrix_init_translate(&shift, -ix0, -iy0);
-        cairo_matrix_multiply(&to_image, &ctm, &shift);  // user → device → image
-        cairo_pattern_set_matrix(pattern.p, &to_image);
-        cairo_pattern_set_filter(pattern.p, CAIRO_FILTER_NEAREST);
-        return pattern;
     }
 
     void read_dashes(std::vector<double>& dashes, double& offset) {
@@ -512,146 +764,6 @@ class CairoRaster::Replay {
             dashes.clear();
             offset = 0.0;
         }
-    }
-
-    void set_stroke(const Style& style, const std::vector<double>& dashes, double dash_offset) {
-        const float width = style.width();
-        cairo_set_line_width(cr_, std::isfinite(width) ? std::max(width, 0.0f) : 0.0);
-        switch (style.join()) {
-            case Join::bevel:
-                cairo_set_line_join(cr_, CAIRO_LINE_JOIN_BEVEL);
-                break;
-            case Join::miter:
-                cairo_set_line_join(cr_, CAIRO_LINE_JOIN_MITER);
-                break;
-            default:
-                cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
-                break;
-        }
-        // Cairo has one cap for both ends; the start cap serves (dashes keep it
-        // at both ends of every dash).
-        switch (style.start_cap()) {
-            case Cap::butt:
-                cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
-                break;
-            case Cap::square:
-                cairo_set_line_cap(cr_, CAIRO_LINE_CAP_SQUARE);
-                break;
-            default:
-                cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
-                break;
-        }
-        const float miter = style.miter_limit();
-        cairo_set_miter_limit(cr_, std::isfinite(miter) ? std::max(miter, 1.0f) : 4.0);
-        cairo_set_dash(cr_, dashes.data(), int(dashes.size()), dash_offset);
-    }
-
-    // Cairo strokes with one cap for both ends. Different caps: stroke with butt
-    // ends, then add each end's cap as a shape outside the stroke that shares
-    // its butt edge (a half disc or a half square). Drawn with ADD in a group,
-    // the coverages of a shared edge sum to the true coverage: no seam.
-    void stroke_with_two_caps(const Style& style, Source& src) {
-        const double half = cairo_get_line_width(cr_) / 2.0;
-        cairo_path_t* path = cairo_copy_path(cr_);
-        cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
-        cairo_push_group(cr_);
-        cairo_set_source(cr_, src.pattern.p);
-        cairo_set_operator(cr_, CAIRO_OPERATOR_ADD);
-        cairo_stroke(cr_);
-        std::vector<std::pair<double, double>> points;
-        const auto cap = [&](std::pair<double, double> at, std::pair<double, double> from, Cap kind) {
-            const double dx = at.first - from.first, dy = at.second - from.second;
-            const double len = std::hypot(dx, dy);
-            if (kind == Cap::butt || !(len > 0.0) || !(half > 0.0)) return;
-            const double tx = dx / len * half, ty = dy / len * half;  // outwards, half a width long
-            if (kind == Cap::round) {
-                const double angle = std::atan2(ty, tx);
-                cairo_new_sub_path(cr_);
-                cairo_arc_negative(cr_, at.first, at.second, half, angle + std::numbers::pi / 2,
-                                   angle - std::numbers::pi / 2);
-            } else {
-                cairo_move_to(cr_, at.first - ty, at.second + tx);
-                cairo_line_to(cr_, at.first - ty + tx, at.second + tx + ty);
-                cairo_line_to(cr_, at.first + ty + tx, at.second - tx + ty);
-                cairo_line_to(cr_, at.first + ty, at.second - tx);
-            }
-            cairo_close_path(cr_);
-        };
-        const auto finish_subpath = [&](bool closed) {
-            if (!closed && points.size() > 1) {
-                const auto first = points.front(), last = points.back();
-                auto after_first = first, before_last = last;
-                for (const auto& p : points)
-                    if (p != first) {
-                        after_first = p;
-                        break;
-                    }
-                for (auto it = points.rbegin(); it != points.rend(); ++it)
-                    if (*it != last) {
-                        before_last = *it;
-                        break;
-                    }
-                cap(first, after_first, style.start_cap());
-                cap(last, before_last, style.end_cap());
-            }
-            points.clear();
-        };
-        for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
-            const cairo_path_data_t& d = path->data[i];
-            switch (d.header.type) {
-                case CAIRO_PATH_MOVE_TO:
-                    finish_subpath(false);
-                    points.push_back({path->data[i + 1].point.x, path->data[i + 1].point.y});
-                    break;
-                case CAIRO_PATH_LINE_TO:
-                    points.push_back({path->data[i + 1].point.x, path->data[i + 1].point.y});
-                    break;
-                case CAIRO_PATH_CURVE_TO:
-                    for (int k = 1; k <= 3; ++k)
-                        points.push_back({path->data[i + k].point.x, path->data[i + k].point.y});
-                    break;
-                case CAIRO_PATH_CLOSE_PATH:
-                    finish_subpath(true);
-                    break;
-            }
-        }
-        finish_subpath(false);
-        cairo_path_destroy(path);
-        cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
-        cairo_fill(cr_);
-        cairo_pop_group_to_source(cr_);
-        cairo_paint_with_alpha(cr_, src.alpha);
-    }
-
-    void paint_path(const Style& style, Source& src, const std::vector<double>& dashes, double dash_offset) {
-        cairo_set_source(cr_, src.pattern.p);
-        if (style.is_stroke()) {
-            set_stroke(style, dashes, dash_offset);
-            if (style.start_cap() != style.end_cap() && dashes.empty()) {
-                stroke_with_two_caps(style, src);
-                return;
-            }
-            if (src.alpha >= 1.0f) {
-                cairo_stroke(cr_);
-                return;
-            }
-            cairo_push_group(cr_);
-            cairo_set_source(cr_, src.pattern.p);
-            cairo_stroke(cr_);
-            cairo_pop_group_to_source(cr_);
-            cairo_paint_with_alpha(cr_, src.alpha);
-            return;
-        }
-        cairo_set_fill_rule(cr_, style.fill_rule() == FillRule::even_odd ? CAIRO_FILL_RULE_EVEN_ODD
-                                                                         : CAIRO_FILL_RULE_WINDING);
-        if (src.alpha >= 1.0f) {
-            cairo_fill(cr_);
-            return;
-        }
-        cairo_save(cr_);
-        cairo_clip(cr_);
-        cairo_paint_with_alpha(cr_, src.alpha);
-        cairo_restore(cr_);
     }
 
     void draw_blur(bool ok) {
@@ -697,56 +809,9 @@ class CairoRaster::Replay {
         layers_.pop_back();
         if (layer.kind != LayerKind::clip) {
             PatternPtr group(cairo_pop_group(cr_));
-            composite(group.p, layer);
+            composite(cr_, group.p, layer);
         }
         cairo_restore(cr_);
-    }
-
-    void composite(cairo_pattern_t* group, const Layer& layer) {
-        cairo_surface_t* content = nullptr;
-        cairo_pattern_get_surface(group, &content);
-        const bool image = content && cairo_surface_get_type(content) == CAIRO_SURFACE_TYPE_IMAGE;
-        cairo_set_source(cr_, group);
-        if (layer.kind == LayerKind::luminance_mask) {
-            if (image) {
-                cairo_surface_flush(content);
-                luminance_to_alpha(pixels_of(content));
-                cairo_surface_mark_dirty(content);
-            }
-            cairo_set_operator(cr_, CAIRO_OPERATOR_DEST_IN);
-        } else if (layer.blend.mix != Mix::normal && layer.blend.compose != Compose::src_over && image) {
-            // No Cairo operator mixes and composes at once: mix the source
-            // against the backdrop first, then compose the mixed source.
-            mix_against_backdrop(content, layer.blend.mix);
-            cairo_set_operator(cr_, compose_operator(layer.blend.compose));
-        } else if (layer.blend.mix != Mix::normal) {
-            cairo_set_operator(cr_, mix_operator(layer.blend.mix));
-        } else {
-            cairo_set_operator(cr_, compose_operator(layer.blend.compose));
-        }
-        cairo_paint_with_alpha(cr_, layer.alpha);
-        cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
-    }
-
-    void mix_against_backdrop(cairo_surface_t* content, Mix mix) {
-        cairo_surface_t* target = cairo_get_group_target(cr_);
-        if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return;
-        cairo_surface_flush(target);
-        cairo_surface_flush(content);
-        double sdx, sdy, tdx, tdy;
-        cairo_surface_get_device_offset(content, &sdx, &sdy);
-        cairo_surface_get_device_offset(target, &tdx, &tdy);
-        const PixelRect s = pixels_of(content), t = pixels_of(target);
-        // Content pixel i lies over target pixel i + shift.
-        const int shift_x = int(std::lround(tdx - sdx)), shift_y = int(std::lround(tdy - sdy));
-        const int x0 = std::max(0, -shift_x), y0 = std::max(0, -shift_y);
-        const int x1 = std::min(s.width, t.width - shift_x), y1 = std::min(s.height, t.height - shift_y);
-        if (x1 <= x0 || y1 <= y0) return;
-        const PixelRect src{s.data + std::ptrdiff_t(y0) * s.stride + x0 * 4, s.stride, x1 - x0, y1 - y0};
-        const PixelRect back{t.data + std::ptrdiff_t(y0 + shift_y) * t.stride + (x0 + shift_x) * 4, t.stride,
-                             x1 - x0, y1 - y0};
-        mix_source(src, back, mix);
-        cairo_surface_mark_dirty(content);
     }
 
     void draw_glyph_run(DrawTag brush_kind) {
@@ -777,7 +842,7 @@ class CairoRaster::Replay {
         if (run.style.is_stroke()) {
             cairo_new_path(cr_);
             cairo_glyph_path(cr_, glyphs_.data(), int(glyphs_.size()));
-            paint_path(run.style, src, {}, 0.0);
+            paint_path(cr_, run.style, src, {}, 0.0);
         } else if (src.alpha >= 1.0f) {
             cairo_set_source(cr_, src.pattern.p);
             cairo_show_glyphs(cr_, glyphs_.data(), int(glyphs_.size()));

@@ -58,8 +58,9 @@ class CairoRaster {
     // Clears `areas` of the canvas (all of it when empty) to `base` and replays
     // the scene clipped to them. The canvas is (re)made at width × height; a
     // new size redraws everything. Returns Cairo's error text on failure.
-    std::optional<std::string> render(Canvas& canvas, const Encoding& scene, std::uint32_t width,
-                                      std::uint32_t height, Color base, std::span<const IntRect> areas = {});
+    [[nodiscard]] std::optional<std::string> render(Canvas& canvas, const Encoding& scene,
+                                                    std::uint32_t width, std::uint32_t height, Color base,
+                                                    std::span<const IntRect> areas = {});
 
     // Drops the converted copy of an image so that its pixels are read again.
     void mark_image_stale(std::uint64_t image_id);

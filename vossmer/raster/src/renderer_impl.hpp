@@ -64,11 +64,13 @@ struct Renderer::Impl {
     // recently used picture goes when there are too many.
     Slot& slot_for(const gpu::TextureView* view);
     void announce_images(const Scene& scene);
-    std::expected<PixelsView, RasterError> rasterize(Slot& slot, const Scene& scene, std::uint32_t width,
-                                                     std::uint32_t height, Color base);
+    [[nodiscard]] std::expected<PixelsView, RasterError> rasterize(Slot& slot, const Scene& scene,
+                                                                   std::uint32_t width, std::uint32_t height,
+                                                                   Color base);
     void note_changes(Slot& slot);
-    std::expected<void, RasterError> upload(Slot& slot, const gpu::Device& device, const gpu::Queue& queue,
-                                            const gpu::TextureView& target);
+    [[nodiscard]] std::expected<void, RasterError> upload(Slot& slot, const gpu::Device& device,
+                                                          const gpu::Queue& queue,
+                                                          const gpu::TextureView& target);
 };
 
 }  // namespace vossmer::raster

@@ -46,7 +46,8 @@ struct Event {
 };
 
 // Applies the event at once. Radii, spreads and counts that are not positive do
-// nothing; the dead of a Kill return nothing to the land.
+// nothing; the dead of a Kill return nothing to the land, and the tick context
+// is rebuilt over the survivors.
 void apply_event(World& world, const EventKind& event);
 
 }  // namespace florvane

@@ -14,6 +14,11 @@ namespace florvane {
 // agents as they stand (the pair and the index only from 256 agents on).
 void rebuild_tick_ctx(World& world, const SimParams& params);
 
+// The same rebuild with the block sizes the context already has, for a world
+// whose agents were removed between two ticks: the context then names only
+// agents that exist. A context that was never built stays empty.
+void refresh_tick_ctx(World& world);
+
 namespace tick {
 
 // One step of `world` under `params`.

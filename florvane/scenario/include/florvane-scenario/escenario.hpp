@@ -23,7 +23,7 @@ struct Escenario {
 
 // ZWeights: the object of its five weights in layer order, all required.
 void write_json(JsonWriter& writer, const ZWeights& weights);
-JsonResult<void> read_json(JsonReader& reader, ZWeights& out);
+[[nodiscard]] JsonResult<void> read_json(JsonReader& reader, ZWeights& out);
 
 // The three members of the scenario object, each written while that object is
 // open: separator, indentation, key and value. A member given no value writes
@@ -39,6 +39,6 @@ void write_json(JsonWriter& writer, const Escenario& escenario);
 // no concepts; null reads as none for `params` and `weights` and is an error for
 // `conceptos`. Keys of other records (such as the `items` of an older
 // concepts-only file) are skipped like any unknown key.
-JsonResult<void> read_json(JsonReader& reader, Escenario& out);
+[[nodiscard]] JsonResult<void> read_json(JsonReader& reader, Escenario& out);
 
 }  // namespace florvane

@@ -30,7 +30,7 @@ enum class OrderParam : std::uint8_t {
 // "polar[ORDEN]", "N", "gini_E", ...
 std::string_view label(OrderParam order);
 // A keyword of the order (ASCII letters lower-cased, nothing trimmed).
-std::expected<OrderParam, std::string> parse_order(std::string_view text);
+[[nodiscard]] std::expected<OrderParam, std::string> parse_order(std::string_view text);
 // The order parameter of a world as it stands; degenerate worlds give 0.
 float extract(OrderParam order, const World& world);
 
@@ -54,7 +54,8 @@ using PhaseProgress = std::function<void(std::uint64_t done, std::uint64_t total
 namespace phase {
 
 // Sets the parameter a lever names; an unknown name leaves `params` as it was.
-std::expected<void, std::string> apply_param_override(SimParams& params, std::string_view name, float value);
+[[nodiscard]] std::expected<void, std::string> apply_param_override(SimParams& params, std::string_view name,
+                                                                    float value);
 
 // Ticks `world` up to `ticks` times (stopping once it has no agents), then
 // measures it.
@@ -63,9 +64,11 @@ float simulate_order(World world, const SimParams& params, std::uint64_t ticks, 
 // The sweep. Errors (fewer than 2 steps, an unknown lever) come before any
 // world is made. Cells run on `threads` workers (0: one per core); the matrix is
 // the same bit for bit whatever the count.
-std::expected<PhaseMatrix, std::string> compute_phase(const PhaseSpec& spec, const SimParams& params,
-                                                      const std::optional<Conceptos>& conceptos,
-                                                      const PhaseProgress& progress, unsigned threads = 0);
+[[nodiscard]] std::expected<PhaseMatrix, std::string> compute_phase(const PhaseSpec& spec,
+                                                                    const SimParams& params,
+                                                                    const std::optional<Conceptos>& conceptos,
+                                                                    const PhaseProgress& progress,
+                                                                    unsigned threads = 0);
 
 }  // namespace phase
 }  // namespace florvane

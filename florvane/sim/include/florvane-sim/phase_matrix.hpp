@@ -42,7 +42,7 @@ struct PhaseMatrix {
 
     // This matrix minus the baseline; an error when the grids, levers or order
     // labels differ (ranges and repetitions are not compared).
-    std::expected<struct PhaseDiff, std::string> diff(const PhaseMatrix& baseline) const;
+    [[nodiscard]] std::expected<struct PhaseDiff, std::string> diff(const PhaseMatrix& baseline) const;
 
     std::string to_csv_long() const;
     std::string to_ascii() const;

@@ -62,13 +62,13 @@ struct AppFile {
     // grant). Fails with the first problem in document order: a syntax error,
     // a value of the wrong type, or else the first missing of `id`, `label`,
     // `launch`. A failed read gives no record.
-    static std::expected<AppFile, AppFileError> from_toml(std::string_view text);
+    [[nodiscard]] static std::expected<AppFile, AppFileError> from_toml(std::string_view text);
 
     // The file's text: root keys in the order id, label, icon, category,
     // handles, then a [launch] table with exec, args, action, wasm, grant.
     // Absent optional texts are left out; `handles` and `args` are always
     // written. Fails only on a text that is not valid UTF-8.
-    std::expected<std::string, AppFileError> to_toml() const;
+    [[nodiscard]] std::expected<std::string, AppFileError> to_toml() const;
 
     bool operator==(const AppFile&) const = default;
 };

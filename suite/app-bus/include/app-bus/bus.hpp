@@ -73,9 +73,9 @@ class Subscription {
     // (the bus dropped and every queued event read).
     std::optional<BusEvent> recv();
     // The next event if one is queued; `empty` or `closed` otherwise. Never waits.
-    std::expected<BusEvent, RecvError> try_recv();
+    [[nodiscard]] std::expected<BusEvent, RecvError> try_recv();
     // As `recv`, waiting at most `limit`: `timed_out` when nothing came.
-    std::expected<BusEvent, RecvError> recv_for(std::chrono::nanoseconds limit);
+    [[nodiscard]] std::expected<BusEvent, RecvError> recv_for(std::chrono::nanoseconds limit);
 
   private:
     friend class Bus;

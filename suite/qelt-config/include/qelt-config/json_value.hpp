@@ -77,7 +77,7 @@ class JsonValue {
     // Parses one JSON text (RFC 8259, strict): only white space may follow the
     // value, a repeated key keeps the later value, and at most 127 arrays and
     // objects may be open at once. Errors carry a line and column.
-    static std::expected<JsonValue, DecodeError> parse(std::string_view text);
+    [[nodiscard]] static std::expected<JsonValue, DecodeError> parse(std::string_view text);
 
     // The indented text form: two spaces per level, "key": value, keys in byte
     // order, no byte-order mark and no line break at the end.

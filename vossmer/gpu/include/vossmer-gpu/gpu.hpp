@@ -487,10 +487,11 @@ class Instance {
     std::vector<Adapter> enumerate_adapters() const;
     // Wraps a VkSurfaceKHR made by a window library for this instance (see
     // native_handle); the surface takes ownership of it.
-    std::expected<Surface, std::string> adopt_surface(std::uint64_t vk_surface) const;
+    [[nodiscard]] std::expected<Surface, std::string> adopt_surface(std::uint64_t vk_surface) const;
     // Creates a presentation surface for an X11 window from raw Xlib handles
     // (a Display* and a Window id).
-    std::expected<Surface, std::string> create_surface_xlib(void* display, unsigned long window) const;
+    [[nodiscard]] std::expected<Surface, std::string> create_surface_xlib(void* display,
+                                                                          unsigned long window) const;
     // The VkInstance, for window libraries that create presentation surfaces;
     // null when the instance has no Vulkan back end.
     void* native_handle() const;
@@ -510,7 +511,8 @@ class Adapter {
     AdapterInfo info() const;
     Limits limits() const;
     bool is_surface_supported(const Surface& surface) const;
-    std::expected<std::pair<Device, Queue>, std::string> request_device(const DeviceDescriptor& desc) const;
+    [[nodiscard]] std::expected<std::pair<Device, Queue>, std::string> request_device(
+        const DeviceDescriptor& desc) const;
     explicit operator bool() const { return impl_ != nullptr; }
 
     std::shared_ptr<detail::AdapterImpl> impl_{};

@@ -28,12 +28,12 @@ struct TextureData {
 
 // The texture needs the copy_src usage and one sample. Fails with a message on
 // an invalid texture, a lost device or a failed wait.
-std::expected<TextureData, std::string> read_texture(const Device& device, const Queue& queue,
-                                                     const Texture& texture, std::uint32_t mip_level = 0);
+[[nodiscard]] std::expected<TextureData, std::string> read_texture(const Device& device, const Queue& queue,
+                                                                   const Texture& texture,
+                                                                   std::uint32_t mip_level = 0);
 
 // The buffer needs the copy_src usage; offset and size must be multiples of 4.
-std::expected<std::vector<std::uint8_t>, std::string> read_buffer(const Device& device, const Queue& queue,
-                                                                  const Buffer& buffer, std::uint64_t offset,
-                                                                  std::uint64_t size);
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> read_buffer(
+    const Device& device, const Queue& queue, const Buffer& buffer, std::uint64_t offset, std::uint64_t size);
 
 }  // namespace vossmer::gpu

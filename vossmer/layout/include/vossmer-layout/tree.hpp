@@ -125,16 +125,18 @@ class LayoutTree {
     NodeId new_leaf(Style style);
     // Adds a node whose children are `children`, in order. Fails when a child
     // already has a parent (nothing is added then).
-    std::expected<NodeId, TreeError> new_with_children(Style style, std::span<const NodeId> children);
+    [[nodiscard]] std::expected<NodeId, TreeError> new_with_children(Style style,
+                                                                     std::span<const NodeId> children);
 
     // Appends `child` to `parent`'s children. Fails when the child already has
     // a parent, or is `parent` or one of its ancestors.
-    std::expected<void, TreeError> add_child(NodeId parent, NodeId child);
+    [[nodiscard]] std::expected<void, TreeError> add_child(NodeId parent, NodeId child);
     // Replaces `parent`'s children; the old ones are detached (and kept).
     // Fails, changing nothing, for the same reasons as `add_child`.
-    std::expected<void, TreeError> set_children(NodeId parent, std::span<const NodeId> children);
+    [[nodiscard]] std::expected<void, TreeError> set_children(NodeId parent,
+                                                              std::span<const NodeId> children);
     // Detaches and returns the child at `index`.
-    std::expected<NodeId, TreeError> remove_child_at(NodeId parent, std::size_t index);
+    [[nodiscard]] std::expected<NodeId, TreeError> remove_child_at(NodeId parent, std::size_t index);
     // Removes a node: it is detached from its parent, its children are
     // detached, and its key becomes stale.
     void remove(NodeId node);

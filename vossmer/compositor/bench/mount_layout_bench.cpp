@@ -1,0 +1,137 @@
+// A 2000-node side panel (header, a column of tree rows with icon, label and
+// badge, a wrapping footer note) mounted into a cleared layout tree and laid
+// out with the measure function, as a frame that cannot reuse last frame's
+// layout does.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <vossmer-compositor/medicion.hpp>
+#include <vossmer-compositor/montaje.hpp>
+#include <vossmer-text/typesetter.hpp>
+
+namespace vossmer::compositor {
+namespace {
+
+struct Picked {
+    int row = 0;
+};
+using Msg = std::variant<Picked>;
+using V = View<Msg>;
+using layout::Dimension;
+
+constexpr raster::Color kInk{0.9f, 0.9f, 0.9f, 1.0f};
+
+V box(layout::Style style) {
+    V v;
+    v.attrs.style = std::move(style);
+    return v;
+}
+
+layout::Style sized(float w, float h) {
+    layout::Style s;
+    s.size = {Dimension::length(w), Dimension::length(h)};
+    return s;
+}
+
+V label(std::string text, float size, layout::Style style) {
+    return box(std::move(style)).text_aligned(std::move(text), size, kInk, text::TextAlignment::Start);
+}
+
+const char* const kNames[] = {"escenario", "agentes", "recursos",    "conceptos", "tribus", "comercio",
+                              "relieve",   "clima",   "estadística", "fases",     "Betti",  "estabilidad"};
+
+// 1 root + 4 header + 1 list + 2 footer + 6 per row.
+V panel(int nodes) {
+    layout::Style column = sized(280, 900);
+    column.flex_direction = layout::FlexDirection::column;
+
+    layout::Style header;
+    header.size.height = Dimension::length(32);
+    header.align_items = layout::AlignItems::center;
+    header.gap.width = Dimension::length(6);
+    header.padding.left = header.padding.right = Dimension::length(8);
+    layout::Style title;
+    title.flex_grow = 1;
+    std::vector<V> header_items;
+    header_items.push_back(box(sized(16, 16)));
+    header_items.push_back(label("Explorador del mundo", 13, title));
+    header_items.push_back(box(sized(16, 16)));
+
+    layout::Style list;
+    list.flex_direction = layout::FlexDirection::column;
+    list.flex_grow = 1;
+    list.overflow.y = layout::Overflow::scroll;
+    list.padding = {Dimension::length(4), Dimension::length(4), Dimension::length(4), Dimension::length(4)};
+    list.gap.height = Dimension::length(1);
+    std::vector<V> rows;
+    const int row_count = (nodes - 8) / 6;
+    for (int i = 0; i < row_count; ++i) {
+        layout::Style row;
+        row.size.height = Dimension::length(24);
+        row.flex_shrink = 0;
+        row.align_items = layout::AlignItems::center;
+        row.gap.width = Dimension::length(4);
+        row.padding.left = Dimension::length(static_cast<float>(4 + 12 * (i % 4)));
+        layout::Style name;
+        name.flex_grow = 1;
+        name.min_size.width = Dimension::length(0);
+        layout::Style badge;
+        badge.padding = {Dimension::length(1), Dimension::length(4), Dimension::length(1),
+                         Dimension::length(4)};
+        std::vector<V> badge_text;
+        badge_text.push_back(box(sized(12, 12)));
+        std::vector<V> cells;
+        cells.push_back(box(sized(12, 12)));
+        cells.push_back(label(std::string(kNames[i % 12]) + " " + std::to_string(i), 13, name));
+        cells.push_back(box(badge).children(std::move(badge_text)));
+        cells.push_back(box(sized(16, 16)));
+        rows.push_back(box(row).children(std::move(cells)).on_click(Picked{i}));
+    }
+
+    layout::Style footer;
+    footer.padding = {Dimension::length(8), Dimension::length(8), Dimension::length(8), Dimension::length(8)};
+    footer.flex_direction = layout::FlexDirection::column;
+    std::vector<V> note;
+    note.push_back(
+        label("Las filas muestran cada elemento del mundo con su cantidad; un clic lo selecciona y "
+              "lo centra en el mapa.",
+              12, {}));
+
+    std::vector<V> sections;
+    sections.push_back(box(header).children(std::move(header_items)));
+    sections.push_back(box(list).children(std::move(rows)));
+    sections.push_back(box(footer).children(std::move(note)));
+    return box(column).children(std::move(sections));
+}
+
+void BM_MountLayout(benchmark::State& state) {
+    const int nodes = static_cast<int>(state.range(0));
+    text::Typesetter ts;
+    layout::LayoutTree tree;
+    std::optional<ComputedLayout> previous;
+    std::optional<Mounted<Msg>> mounted;
+    auto frame = [&](V view) {
+        tree.clear();
+        mounted = mount(tree, std::move(view));
+        previous = compute_with_measure_reciclando(tree, mounted->root, 1280, 900, LeafMeasure(ts, *mounted),
+                                                   std::move(previous));
+    };
+    frame(panel(nodes));  // warms the shape cache and the tree's storage
+    state.counters["nodes"] = static_cast<double>(mounted->nodes.size());
+    for (auto _ : state) {
+        state.PauseTiming();
+        V view = panel(nodes);
+        mounted.reset();
+        state.ResumeTiming();
+        frame(std::move(view));
+        benchmark::DoNotOptimize(previous->rects.size());
+    }
+}
+BENCHMARK(BM_MountLayout)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace vossmer::compositor

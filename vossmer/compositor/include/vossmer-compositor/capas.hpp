@@ -1,0 +1,52 @@
+#pragma once
+// What the frame draws above the main scene: over-layer subtrees (skipped by
+// the main pass, painted into a scene of their own relative to the box that
+// covers them, rendered to a scratch texture and composited over the frame)
+// and the per-node painters that work outside the main scene.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "vossmer-compositor/computed_layout.hpp"
+#include "vossmer-compositor/node.hpp"
+#include "vossmer-compositor/rect.hpp"
+
+namespace vossmer::compositor::capas {
+
+// Corner-to-corner box in window pixels.
+struct OverBox {
+    float x0 = 0.0f;
+    float y0 = 0.0f;
+    float x1 = 0.0f;
+    float y1 = 0.0f;
+    friend constexpr bool operator==(const OverBox&, const OverBox&) = default;
+};
+
+// The region the over-layer pass covers: the rects of every node of every
+// over-layer subtree (a root's `subtree_end` past the nodes counts as their
+// end) and of every node with an over-painter, each grown by its `shadow`
+// (offset, then 3 * blur + spread), united and grown by 8 on every side.
+// Nodes without a rect add nothing; none when nothing contributes. Effect
+// shadows do not count.
+std::optional<OverBox> over_bbox(BaseNodes nodes, const ComputedLayout& layout);
+
+// Whether some node has a GPU painter.
+bool has_gpu_painter(BaseNodes nodes);
+// Whether some node has an over-painter or roots an over-layer.
+bool has_over_painter(BaseNodes nodes);
+
+// Whether the over-layer pass reports each subtree on standard error: true
+// when VOSSMER_DEBUG_OVER is set to any valid UTF-8 text, empty and "0"
+// included. Read once per process, on first use.
+bool debug_over_enabled();
+
+// The debug line written before painting an over-layer subtree: the count of
+// subtrees painted before it, its root, the root's subtree end and its rect
+// ("None" or "Some(Rect { x: 100.0, y: 50.0, w: 20.0, h: 10.0 })").
+std::string debug_line_layer(std::size_t painted_before, std::size_t index, std::size_t subtree_end,
+                             std::optional<Rect> rect);
+// The debug line written after the pass: subtrees painted and all nodes.
+std::string debug_line_total(std::size_t painted, std::size_t nodes);
+
+}  // namespace vossmer::compositor::capas

@@ -1,0 +1,95 @@
+#pragma once
+// A mounted node: one view's attributes after mounting, in a flat pre-order
+// array. Everything but the message slots sits in `NodeBase`, which code
+// compiled once (layout, painting, hit testing, animation) reads through
+// `BaseNodes` without knowing the message type.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <vossmer-layout/tree.hpp>
+#include <vossmer-raster/paint.hpp>
+
+#include "vossmer-compositor/handlers.hpp"
+#include "vossmer-compositor/messages.hpp"
+#include "vossmer-compositor/rare.hpp"
+#include "vossmer-compositor/semantics.hpp"
+#include "vossmer-compositor/text_spec.hpp"
+
+namespace vossmer::raster {
+class Scene;
+}
+
+namespace vossmer::compositor {
+
+struct NodeBase {
+    // The node's id in the layout tree it was mounted into.
+    layout::NodeId layout_node;
+    // One past the node's last descendant: its descendants are the nodes
+    // (index, subtree_end); walkers skip a subtree by jumping here.
+    std::size_t subtree_end = 0;
+
+    std::optional<TextSpec> text;
+    std::optional<float> alpha;
+    double radius = 0.0;
+    Painter painter;
+    std::optional<raster::Color> background;
+    std::optional<raster::Color> hover_background;
+    bool over_layer = false;
+    bool clip = false;
+    std::optional<SemanticsSpec> semantics;
+    // The view's rare record, kept in its box; none when the view had none.
+    std::unique_ptr<RareAttrs> rare_box;
+
+    // Key of the view's memo marker (its builder is taken before mounting).
+    std::optional<std::uint64_t> memo_key;
+    // The view had a layout builder (expanded before mounting).
+    bool has_layout_builder = false;
+    // A ready-made scene fragment painted below the node; animations fill it.
+    std::shared_ptr<const raster::Scene> underlay;
+    // Which message slots of the node are set.
+    SlotSet slots;
+
+    // The rare attributes, or their defaults when the view had none.
+    const RareAttrs& rare() const { return rare_box ? *rare_box : default_rare(); }
+    // The rare attributes, created with their defaults when absent.
+    RareAttrs& rare_mut() {
+        if (!rare_box) rare_box = std::make_unique<RareAttrs>();
+        return *rare_box;
+    }
+    static const RareAttrs& default_rare();
+};
+
+template <typename Msg>
+struct MountedNode : NodeBase {
+    std::optional<Msg> on_click;
+    MessageSlots<Msg> input;
+};
+
+// The `NodeBase` parts of an array of mounted nodes of any message type.
+class BaseNodes {
+  public:
+    template <typename Msg>
+    BaseNodes(const std::vector<MountedNode<Msg>>& nodes)  // NOLINT: implicit on purpose
+        : first_(nodes.empty()
+                     ? nullptr
+                     : reinterpret_cast<const std::byte*>(static_cast<const NodeBase*>(nodes.data()))),
+          stride_(sizeof(MountedNode<Msg>)),
+          size_(nodes.size()) {}
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const NodeBase& operator[](std::size_t i) const {
+        return *reinterpret_cast<const NodeBase*>(first_ + i * stride_);
+    }
+
+  private:
+    const std::byte* first_;
+    std::size_t stride_;
+    std::size_t size_;
+};
+
+}  // namespace vossmer::compositor

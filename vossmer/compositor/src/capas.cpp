@@ -1,0 +1,104 @@
+#include "vossmer-compositor/capas.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+
+#include <suite-base/utf8.hpp>
+
+#include "decimal.hpp"
+
+namespace vossmer::compositor::capas {
+namespace {
+
+// The node's rect grown by its shadow: the offset box widened by 3 * blur + spread.
+OverBox contribution(const NodeBase& node, const Rect& r) {
+    OverBox b{r.x, r.y, r.x + r.w, r.y + r.h};
+    const std::optional<ShadowSpec>& shadow = node.rare().shadow;
+    if (!shadow) return b;
+    const auto g = static_cast<float>(3.0 * shadow->blur + shadow->spread);
+    const auto dx = static_cast<float>(shadow->offset_x);
+    const auto dy = static_cast<float>(shadow->offset_y);
+    return {std::fmin(b.x0, b.x0 + dx - g), std::fmin(b.y0, b.y0 + dy - g), std::fmax(b.x1, b.x1 + dx + g),
+            std::fmax(b.y1, b.y1 + dy + g)};
+}
+
+// A NaN coordinate of either side keeps the other's.
+void unite(std::optional<OverBox>& acc, const OverBox& b) {
+    if (!acc) {
+        acc = b;
+        return;
+    }
+    acc = OverBox{std::fmin(acc->x0, b.x0), std::fmin(acc->y0, b.y0), std::fmax(acc->x1, b.x1),
+                  std::fmax(acc->y1, b.y1)};
+}
+
+}  // namespace
+
+std::optional<OverBox> over_bbox(BaseNodes nodes, const ComputedLayout& layout) {
+    constexpr float margin = 8.0f;
+    const std::size_t n = nodes.size();
+    std::optional<OverBox> acc;
+    for (std::size_t k = 0; k < n;) {
+        const NodeBase& node = nodes[k];
+        if (node.over_layer) {
+            const std::size_t end = std::min(node.subtree_end, n);
+            for (std::size_t j = k; j < end; ++j)
+                if (const std::optional<Rect> r = layout.get(nodes[j].layout_node))
+                    unite(acc, contribution(nodes[j], *r));
+            k = std::max(k + 1, node.subtree_end);
+            continue;
+        }
+        if (node.rare().over_painter)
+            if (const std::optional<Rect> r = layout.get(node.layout_node))
+                unite(acc, contribution(node, *r));
+        ++k;
+    }
+    if (!acc) return std::nullopt;
+    return OverBox{acc->x0 - margin, acc->y0 - margin, acc->x1 + margin, acc->y1 + margin};
+}
+
+bool has_gpu_painter(BaseNodes nodes) {
+    for (std::size_t k = 0; k < nodes.size(); ++k)
+        if (nodes[k].rare().gpu_painter) return true;
+    return false;
+}
+
+bool has_over_painter(BaseNodes nodes) {
+    for (std::size_t k = 0; k < nodes.size(); ++k)
+        if (nodes[k].over_layer || nodes[k].rare().over_painter) return true;
+    return false;
+}
+
+bool debug_over_enabled() {
+    static const bool enabled = [] {
+        const char* value = std::getenv("VOSSMER_DEBUG_OVER");
+        return value != nullptr && suite::is_valid_utf8(value);
+    }();
+    return enabled;
+}
+
+std::string debug_line_layer(std::size_t painted_before, std::size_t index, std::size_t subtree_end,
+                             std::optional<Rect> rect) {
+    std::string out = "[over] capa #" + std::to_string(painted_before) + " idx=" + std::to_string(index) +
+                      " subtree_end=" + std::to_string(subtree_end) + " rect=";
+    if (!rect) return out + "None";
+    const auto field = [&](std::string_view name, float v) {
+        out += name;
+        detail::append_shortest_point(out, v);
+    };
+    field("Some(Rect { x: ", rect->x);
+    field(", y: ", rect->y);
+    field(", w: ", rect->w);
+    field(", h: ", rect->h);
+    out += " })";
+    return out;
+}
+
+std::string debug_line_total(std::size_t painted, std::size_t nodes) {
+    return "[over] total capas over pintadas: " + std::to_string(painted) +
+           " (nodos=" + std::to_string(nodes) + ")";
+}
+
+}  // namespace vossmer::compositor::capas

@@ -1,0 +1,231 @@
+#include "vossmer-compositor/hit.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <limits>
+#include <utility>
+
+#include <vossmer-raster/geometry.hpp>
+
+namespace vossmer::compositor::hit {
+namespace {
+
+using raster::Affine;
+
+// The transform a node applies to itself and its subtree: its `transform` and
+// `translate_fraction` about its origin (by default its centre). The painter
+// resolves node transforms by the same rule; the two must stay in step.
+std::optional<Affine> node_transform(const RareAttrs& rare, const Rect& r) {
+    if (!rare.transform && !rare.translate_fraction) return std::nullopt;
+    Affine t = rare.transform.value_or(Affine::identity());
+    if (rare.translate_fraction) {
+        t.e += rare.translate_fraction->x * r.w;
+        t.f += rare.translate_fraction->y * r.h;
+    }
+    const TransformOrigin o = rare.transform_origin.value_or(TransformOrigin{});
+    const double mx = double{r.x} + o.offset_x + double{r.w} * o.fraction_x;
+    const double my = double{r.y} + o.offset_y + double{r.h} * o.fraction_y;
+    return Affine::translate(mx, my) * t * Affine::translate(-mx, -my);
+}
+
+// How far a sticky node moves to keep its offsets inside `container` (the
+// unshifted rect of its innermost clipping ancestor, or an unbounded one).
+// Painting shifts sticky nodes by the same rule.
+std::pair<float, float> sticky_shift(const StickyOffsets& s, const Rect& r, const Rect& container) {
+    const auto axis = [](std::optional<float> near, std::optional<float> far, float pos, float size, float c0,
+                         float c_size) {
+        float d = 0.0f;
+        if (near) d = std::max(c0 + *near - pos, 0.0f);
+        if (d == 0.0f && far && pos + size > (c0 + c_size) - *far) d = (c0 + c_size - *far) - (pos + size);
+        return d;
+    };
+    return {axis(s.left, s.right, r.x, r.w, container.x, container.w),
+            axis(s.top, s.bottom, r.y, r.h, container.y, container.h)};
+}
+
+struct SavedTransform {
+    std::size_t end;
+    Affine saved;
+};
+struct ClipEntry {
+    std::size_t end;
+    Rect rect;
+};
+
+enum class OverLayers : bool { plain, preferred };
+
+// The walk every point query shares. Calls `inside(k, in_over_layer)` for
+// every node whose (transformed) rect holds the point, in pre-order; with
+// `OverLayers::plain` the second argument is always false.
+template <typename Inside>
+void walk(BaseNodes nodes, const ComputedLayout& layout, float x, float y, OverLayers over, Inside&& inside) {
+    constexpr float unbounded = std::numeric_limits<float>::max();
+    std::vector<SavedTransform> transforms;
+    std::vector<ClipEntry> clips;
+    Affine accumulated = Affine::identity();
+    std::size_t over_end = 0;
+    const std::size_t n = nodes.size();
+    for (std::size_t k = 0; k < n;) {
+        const NodeBase& node = nodes[k];
+        // 1. Leave finished clips and transforms.
+        while (!clips.empty() && clips.back().end <= k)
+            clips.pop_back();
+        while (!transforms.empty() && transforms.back().end <= k) {
+            accumulated = transforms.back().saved;
+            transforms.pop_back();
+        }
+        // 2. Entering an over-layer subtree.
+        if (over == OverLayers::preferred && node.over_layer && k >= over_end) over_end = node.subtree_end;
+        // 3. Nodes without a rect are passed, their children still walked.
+        const std::optional<Rect> rect = layout.get(node.layout_node);
+        if (!rect) {
+            ++k;
+            continue;
+        }
+        const RareAttrs& rare = node.rare();
+        // Sticky nodes are hit where they are drawn.
+        if (rare.sticky) {
+            const Rect container = clips.empty() ? Rect{0.0f, 0.0f, unbounded, unbounded} : clips.back().rect;
+            const auto [dx, dy] = sticky_shift(*rare.sticky, *rect, container);
+            if (dx != 0.0f || dy != 0.0f) {
+                transforms.push_back({node.subtree_end, accumulated});
+                accumulated = accumulated * Affine::translate(dx, dy);
+            }
+        }
+        // 4. The node's own transform.
+        if (const std::optional<Affine> t = node_transform(rare, *rect)) {
+            transforms.push_back({node.subtree_end, accumulated});
+            accumulated = accumulated * *t;
+        }
+        // 5. The point in the node's frame; a singular frame hides the subtree.
+        raster::Point q{x, y};
+        if (!transforms.empty()) {
+            if (std::abs(accumulated.determinant()) < 1e-9) {
+                k = std::max(k + 1, node.subtree_end);
+                continue;
+            }
+            q = accumulated.inverse().apply(q);
+        }
+        // 6. Half-open containment; only clipping nodes prune.
+        const bool in = double{rect->x} <= q.x && q.x < double{rect->x} + double{rect->w} &&
+                        double{rect->y} <= q.y && q.y < double{rect->y} + double{rect->h};
+        if (node.clip) {
+            if (!in) {
+                k = std::max(k + 1, node.subtree_end);
+                continue;
+            }
+            clips.push_back({node.subtree_end, *rect});
+        }
+        // 7. A candidate.
+        if (in) inside(k, k < over_end);
+        ++k;
+    }
+}
+
+// The last qualifying node in pre-order, one inside an over-layer first.
+template <typename Pred>
+std::optional<std::size_t> topmost(BaseNodes nodes, const ComputedLayout& layout, float x, float y,
+                                   Pred&& pred) {
+    std::optional<std::size_t> over_match;
+    std::optional<std::size_t> plain_match;
+    walk(nodes, layout, x, y, OverLayers::preferred, [&](std::size_t k, bool in_over) {
+        if (!pred(nodes[k])) return;
+        (in_over ? over_match : plain_match) = k;
+    });
+    return over_match ? over_match : plain_match;
+}
+
+bool has_any(SlotSet slots, std::initializer_list<Slot> any) {
+    return std::ranges::any_of(any, [&](Slot s) { return slots.has(s); });
+}
+
+}  // namespace
+
+bool qualifies(const NodeBase& node, HitQuery query) {
+    const SlotSet s = node.slots;
+    switch (query) {
+        case HitQuery::right_click:
+            return has_any(s, {Slot::on_right_click, Slot::on_right_click_at, Slot::on_right_click_screen});
+        case HitQuery::double_tap:
+            return has_any(s, {Slot::on_double_tap, Slot::on_double_tap_at});
+        case HitQuery::selectable_text:
+            return node.rare().selectable_id.has_value();
+        case HitQuery::pointer_move:
+            return s.has(Slot::on_pointer_move);
+        case HitQuery::drop_target:
+            return s.has(Slot::on_drop);
+        case HitQuery::long_press:
+            return has_any(s, {Slot::on_long_press, Slot::on_long_press_at});
+        case HitQuery::middle_click:
+            return s.has(Slot::on_middle_click);
+        case HitQuery::scale_gesture:
+            return s.has(Slot::on_scale);
+        case HitQuery::ripple:
+            return node.rare().ripple.has_value();
+        case HitQuery::rotate_gesture:
+            return s.has(Slot::on_rotate);
+        case HitQuery::any_press:
+            return has_any(s, {Slot::on_click, Slot::on_click_at, Slot::on_click_rect, Slot::on_drag,
+                               Slot::on_drag_at, Slot::on_drag_fling});
+        case HitQuery::hover:
+            return node.hover_background.has_value();
+    }
+    return false;
+}
+
+std::optional<std::size_t> hit_test_pred(BaseNodes nodes, const ComputedLayout& layout, HitQuery query,
+                                         float x, float y) {
+    return topmost(nodes, layout, x, y, [query](const NodeBase& node) { return qualifies(node, query); });
+}
+
+Cursor hit_test_cursor(BaseNodes nodes, const ComputedLayout& layout, float x, float y) {
+    const std::optional<std::size_t> k = topmost(
+        nodes, layout, x, y, [](const NodeBase& node) { return node.rare().cursor != Cursor::unset; });
+    return k ? nodes[*k].rare().cursor : Cursor::unset;
+}
+
+std::optional<std::uint64_t> hit_test_focusable(BaseNodes nodes, const ComputedLayout& layout, float x,
+                                                float y) {
+    const std::optional<std::size_t> k =
+        topmost(nodes, layout, x, y, [](const NodeBase& node) { return node.rare().focus_id.has_value(); });
+    if (!k) return std::nullopt;
+    return nodes[*k].rare().focus_id;
+}
+
+std::vector<std::size_t> hit_test_scroll_chain(BaseNodes nodes, const ComputedLayout& layout, float x,
+                                               float y) {
+    std::vector<std::size_t> chain;
+    walk(nodes, layout, x, y, OverLayers::plain, [&](std::size_t k, bool) {
+        if (has_any(nodes[k].slots, {Slot::on_scroll, Slot::on_scroll_consume})) chain.push_back(k);
+    });
+    std::ranges::reverse(chain);
+    return chain;
+}
+
+float clamp_rest(float rest, float delta) {
+    if (std::isnan(rest) || std::isnan(delta)) return 0.0f;
+    return delta >= 0.0f ? std::clamp(rest, 0.0f, delta) : std::clamp(rest, delta, 0.0f);
+}
+
+std::vector<std::uint64_t> focus_order(BaseNodes nodes, const ComputedLayout& layout) {
+    std::vector<std::uint64_t> ids;
+    for (std::size_t k = 0; k < nodes.size(); ++k) {
+        const NodeBase& node = nodes[k];
+        const std::optional<std::uint64_t>& id = node.rare().focus_id;
+        if (id && layout.get(node.layout_node)) ids.push_back(*id);
+    }
+    return ids;
+}
+
+std::optional<std::uint64_t> next_focus(std::span<const std::uint64_t> ids,
+                                        std::optional<std::uint64_t> current, bool backwards) {
+    if (ids.empty()) return std::nullopt;
+    const auto it = current ? std::ranges::find(ids, *current) : ids.end();
+    if (it == ids.end()) return backwards ? ids.back() : ids.front();
+    const std::size_t n = ids.size();
+    const std::size_t i = static_cast<std::size_t>(it - ids.begin());
+    return ids[backwards ? (i + n - 1) % n : (i + 1) % n];
+}
+
+}  // namespace vossmer::compositor::hit

@@ -1,0 +1,142 @@
+#include "vossmer-compositor/capas.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "node_fixture.hpp"
+
+namespace vossmer::compositor::capas {
+namespace {
+
+using testing::Msg;
+using testing::NodeFixture;
+
+void noop_painter(raster::Scene&, text::Typesetter&, const Rect&) {}
+void noop_gpu(const gpu::Device&, const gpu::Queue&, gpu::CommandEncoder&, const gpu::TextureView&,
+              const Rect&, std::uint32_t, std::uint32_t) {}
+
+TEST(OverBox, CoversOverLayersAndOverPaintersWithTheirShadowsAndAMargin) {
+    const ShadowSpec shadow{.color = {0, 0, 0, 1}, .blur = 2, .offset_x = 0, .offset_y = 4, .spread = 1};
+    struct Case {
+        std::string name;
+        std::function<void(NodeFixture&)> build;
+        std::optional<OverBox> expected;
+    };
+    const std::vector<Case> cases = {
+        {"nothing over",
+         [](NodeFixture& f) {
+             f.add(Rect{0, 0, 10, 10});
+         },
+         std::nullopt},
+        {"a root",
+         [](NodeFixture& f) {
+             f.add(Rect{0, 0, 500, 500}, 1);
+             f.add(Rect{100, 50, 20, 10}).over_layer = true;
+         },
+         OverBox{92, 42, 128, 68}},
+        {"a root with a shadow",
+         [&](NodeFixture& f) {
+             MountedNode<Msg>& n = f.add(Rect{100, 50, 20, 10});
+             n.over_layer = true;
+             n.rare_mut().shadow = shadow;
+         },
+         OverBox{85, 39, 135, 79}},
+        {"effect shadows do not count",
+         [&](NodeFixture& f) {
+             MountedNode<Msg>& n = f.add(Rect{100, 50, 20, 10});
+             n.over_layer = true;
+             n.rare_mut().effects.push_back(Effect{Effect::DropShadow{shadow}});
+         },
+         OverBox{92, 42, 128, 68}},
+        {"descendants and an over-painter united",
+         [](NodeFixture& f) {
+             f.add(Rect{100, 50, 20, 10}, 2).over_layer = true;
+             f.add(std::nullopt);
+             f.add(Rect{110, 55, 40, 40});
+             f.add(Rect{0, 0, 5, 5});  // neither
+             f.add(Rect{-20, 0, 5, 5}).rare_mut().over_painter = make_handler<PainterFn>(noop_painter);
+         },
+         OverBox{-28, -8, 158, 103}},
+        {"an over-painter without a rect",
+         [](NodeFixture& f) {
+             f.add(std::nullopt).rare_mut().over_painter = make_handler<PainterFn>(noop_painter);
+         },
+         std::nullopt},
+        {"a subtree end past the nodes",
+         [](NodeFixture& f) {
+             f.add(Rect{100, 50, 20, 10}, 5).over_layer = true;
+             f.add(Rect{100, 50, 30, 10});
+         },
+         OverBox{92, 42, 138, 68}},
+        {"a NaN coordinate keeps the other",
+         [](NodeFixture& f) {
+             f.add(Rect{100, 50, 20, 10}, 1).over_layer = true;
+             f.add(Rect{std::numeric_limits<float>::quiet_NaN(), 40, 5, 5});
+         },
+         OverBox{92, 32, 128, 68}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NodeFixture f;
+        c.build(f);
+        EXPECT_EQ(over_bbox(f.nodes, f.layout), c.expected);
+    }
+}
+
+TEST(OverBox, PresenceTestsSeeEveryKindOfPainter) {
+    NodeFixture f;
+    f.add(Rect{0, 0, 10, 10}, 1);
+    f.add(Rect{0, 0, 10, 10});
+    EXPECT_FALSE(has_gpu_painter(f.nodes));
+    EXPECT_FALSE(has_over_painter(f.nodes));
+    f.nodes[1].over_layer = true;
+    EXPECT_TRUE(has_over_painter(f.nodes));
+    f.nodes[1].over_layer = false;
+    f.nodes[1].rare_mut().over_painter = make_handler<PainterFn>(noop_painter);
+    EXPECT_TRUE(has_over_painter(f.nodes));
+    EXPECT_FALSE(has_gpu_painter(f.nodes));
+    f.nodes[0].rare_mut().gpu_painter = make_handler<GpuPainterFn>(noop_gpu);
+    EXPECT_TRUE(has_gpu_painter(f.nodes));
+}
+
+TEST(OverDebug, LinesAreExact) {
+    EXPECT_EQ(debug_line_layer(0, 4, 9, Rect{100, 50, 20, 10}),
+              "[over] capa #0 idx=4 subtree_end=9 rect=Some(Rect { x: 100.0, y: 50.0, w: 20.0, h: 10.0 })");
+    EXPECT_EQ(
+        debug_line_layer(2, 12, 13, Rect{0.5f, -3, 0.1f, 1e7f}),
+        "[over] capa #2 idx=12 subtree_end=13 rect=Some(Rect { x: 0.5, y: -3.0, w: 0.1, h: 10000000.0 })");
+    EXPECT_EQ(debug_line_layer(1, 3, 5, std::nullopt), "[over] capa #1 idx=3 subtree_end=5 rect=None");
+    EXPECT_EQ(debug_line_total(3, 120), "[over] total capas over pintadas: 3 (nodos=120)");
+}
+
+// The switch is read once per process, so each value is tried in a child.
+TEST(OverDebugDeathTest, AnyValidValueOfTheVariableEnablesIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* value;  // null: unset
+        bool enabled;
+    };
+    for (const Case& c :
+         std::vector<Case>{{"1", true}, {"0", true}, {"", true}, {nullptr, false}, {"\xff", false}}) {
+        SCOPED_TRACE(c.value ? c.value : "(unset)");
+        EXPECT_EXIT(
+            {
+                if (c.value)
+                    setenv("VOSSMER_DEBUG_OVER", c.value, 1);
+                else
+                    unsetenv("VOSSMER_DEBUG_OVER");
+                const bool first = debug_over_enabled();
+                setenv("VOSSMER_DEBUG_OVER", "1", 1);  // later changes are not seen
+                std::exit(first == c.enabled && debug_over_enabled() == first ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+}
+
+}  // namespace
+}  // namespace vossmer::compositor::capas

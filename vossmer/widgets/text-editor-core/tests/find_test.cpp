@@ -1,0 +1,244 @@
+#include "vossmer-text-editor-core/find.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "suite-base/utf8.hpp"
+#include "vossmer-text-editor-core/bracket.hpp"
+
+namespace vossmer::editor {
+namespace {
+
+Cursor caret(std::size_t line, std::size_t col) {
+    return {std::nullopt, line, col, col};
+}
+
+// Matches are not empty, ascending, apart and inside the text.
+void expect_ordered_inside(const Buffer& buffer, const std::vector<OffsetRange>& matches) {
+    for (std::size_t i = 0; i < matches.size(); ++i) {
+        EXPECT_LT(matches[i].start, matches[i].end);
+        EXPECT_LE(matches[i].end, buffer.len_chars());
+        if (i > 0) {
+            EXPECT_LE(matches[i - 1].end, matches[i].start);
+        }
+    }
+}
+
+TEST(Find, AllMatchesTable) {
+    struct Row {
+        const char* name;
+        std::string text;
+        FindQuery query;
+        std::vector<OffsetRange> matches;
+    };
+    const Row rows[] = {
+        {"empty needle", "abc", {"", true}, {}},
+        {"non-overlapping", "aaaa", {"aa", true}, {{0, 2}, {2, 4}}},
+        {"odd overlap leaves the rest", "aaaaa", {"aa", true}, {{0, 2}, {2, 4}}},
+        {"case-sensitive misses", "ABC Abc abc", {"abc", true}, {{8, 11}}},
+        {"case-insensitive finds all", "ABC Abc abc", {"abc", false}, {{0, 3}, {4, 7}, {8, 11}}},
+        {"multi-byte offsets", "añb ñ€ñ", {"ñ", true}, {{1, 2}, {4, 5}, {6, 7}}},
+        {"across CR LF", "a\r\nb a\r\nb", {"a\r\nb", true}, {{0, 4}, {5, 9}}},
+        {"ill-formed needle matches no half character", "é\xef\xbf\xbd", {"\xc3", true}, {{1, 2}}},
+        {"dotted capital I by i", "İx İ", {"i", false}, {{0, 1}, {3, 4}}},
+        {"dotted capital I by itself", "aİxİx", {"İX", false}, {{1, 3}, {3, 5}}},
+        {"dotted capital I by its dot", "İ", {"\u0307", false}, {{0, 1}}},
+        {"sharp s", "Straße STRASSE straße", {"STRAßE", false}, {{0, 6}, {15, 21}}},
+        {"capital sharp s is shorter in bytes", "GROẞ groß", {"groß", false}, {{0, 4}, {5, 9}}},
+        {"final sigma", "ΟΔΟΣ ΟΔΟΣ", {"ΟΣ", false}, {{2, 4}, {7, 9}}},
+        {"medial sigma", "ΣΟΣ", {"σ", false}, {{0, 1}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Buffer buffer = Buffer::from_str(row.text);
+        const std::vector<OffsetRange> matches = all_matches(buffer, row.query);
+        EXPECT_EQ(matches, row.matches);
+        expect_ordered_inside(buffer, matches);
+    }
+}
+
+// Wherever lower-casing changes lengths, matches stay ordered, apart and
+// inside the text.
+TEST(Find, CaseInsensitiveMatchesStayInsideTheText) {
+    const char* const pieces[] = {"İ", "i", "\u0307", "ß", "ẞ", "Σ", "σ", "ς", "A", " ", "ﬁ", "Ǆ"};
+    const char* const needles[] = {"i", "İ", "i\u0307", "\u0307", "ss", "ß", "σ", "Σ", "ς", "a", "ǆ", "İİ"};
+    std::uint32_t seed = 7;
+    const auto pick = [&](std::size_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<std::size_t>(seed >> 8) % n;
+    };
+    for (int round = 0; round < 400; ++round) {
+        std::string text;
+        for (std::size_t i = pick(20); i > 0; --i)
+            text += pieces[pick(std::size(pieces))];
+        const Buffer buffer = Buffer::from_str(text);
+        const FindQuery query{needles[pick(std::size(needles))], false};
+        SCOPED_TRACE(text + " / " + query.needle);
+        expect_ordered_inside(buffer, all_matches(buffer, query));
+    }
+}
+
+TEST(Find, NextAndPrevWrap) {
+    const Buffer buffer = Buffer::from_str("ab ab\nab");
+    const FindQuery query{"ab", true};
+    struct Row {
+        Cursor cursor;
+        PositionRange next, prev;
+    };
+    const Row rows[] = {
+        {caret(0, 0), {{0, 0}, {0, 2}}, {{1, 0}, {1, 2}}},  // prev wraps to the last
+        {caret(0, 1), {{0, 3}, {0, 5}}, {{1, 0}, {1, 2}}},
+        {caret(0, 3), {{0, 3}, {0, 5}}, {{0, 0}, {0, 2}}},  // a match at the caret is next
+        {caret(0, 5), {{1, 0}, {1, 2}}, {{0, 0}, {0, 2}}},  // at a match's end
+        {caret(1, 2), {{0, 0}, {0, 2}}, {{0, 3}, {0, 5}}},  // next wraps to the first
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.cursor.line << ":" << row.cursor.col);
+        EXPECT_EQ(find_next(buffer, query, row.cursor), row.next);
+        EXPECT_EQ(find_prev(buffer, query, row.cursor), row.prev);
+    }
+    EXPECT_EQ(find_next(buffer, {"zz", true}, caret(0, 0)), std::nullopt);
+    EXPECT_EQ(find_prev(buffer, {"", true}, caret(0, 0)), std::nullopt);
+}
+
+TEST(Find, ReplaceNext) {
+    Buffer buffer = Buffer::from_str("ab ab ab");
+    const FindQuery query{"ab", true};
+    Cursor cursor = caret(0, 3);
+    std::optional<EditDelta> delta = replace_next(buffer, query, cursor, "X");
+    ASSERT_TRUE(delta);
+    EXPECT_EQ(buffer.text(), "ab X ab");
+    EXPECT_EQ(cursor, caret(0, 4));
+    EXPECT_EQ(delta->removed, "ab");
+    EXPECT_EQ(delta->pos, 3u);
+
+    // A selected match with the caret at its end: the following one goes.
+    cursor = Cursor{Position{0, 0}, 0, 2, 2};
+    ASSERT_TRUE(replace_next(buffer, query, cursor, "Y"));
+    EXPECT_EQ(buffer.text(), "ab X Y");
+    ASSERT_TRUE(replace_next(buffer, query, cursor, "Z"));  // wraps
+    EXPECT_EQ(buffer.text(), "Z X Y");
+    EXPECT_FALSE(replace_next(buffer, query, cursor, "W"));
+}
+
+TEST(Find, ReplaceAllIsOneDelta) {
+    struct Row {
+        const char* name;
+        std::string text;
+        FindQuery query;
+        std::string with;
+        std::string after;
+        std::size_t count;
+        std::string removed, inserted;
+        std::size_t pos;
+        Position caret;
+    };
+    const Row rows[] = {
+        {"a by bb", "axa", {"a", true}, "bb", "bbxbb", 2, "axa", "bbxbb", 0, {0, 5}},
+        {"inner block only", "q a\nxa z", {"a", true}, "", "q \nx z", 2, "a\nxa", "\nx", 2, {1, 1}},
+        {"case-insensitive over İ", "xİyİ", {"i", false}, "I", "xIyI", 2, "İyİ", "IyI", 1, {0, 4}},
+        {"multi-byte gaps", "€a€€a€", {"a", true}, "ñ", "€ñ€€ñ€", 2, "a€€a", "ñ€€ñ", 1, {0, 5}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Buffer buffer = Buffer::from_str(row.text);
+        Cursor cursor = caret(0, 1);
+        const std::optional<ReplaceAll> done = replace_all(buffer, row.query, cursor, row.with);
+        ASSERT_TRUE(done);
+        EXPECT_EQ(buffer.text(), row.after);
+        EXPECT_EQ(done->count, row.count);
+        EXPECT_EQ(done->delta.removed, row.removed);
+        EXPECT_EQ(done->delta.inserted, row.inserted);
+        EXPECT_EQ(done->delta.pos, row.pos);
+        EXPECT_EQ(done->delta.cursor_before, caret(0, 1));
+        EXPECT_EQ(cursor, caret(row.caret.line, row.caret.col));
+        EXPECT_EQ(done->delta.cursor_after, cursor);
+        EXPECT_EQ(done->delta.undo(buffer), caret(0, 1));
+        EXPECT_EQ(buffer.text(), row.text);
+    }
+    Buffer buffer = Buffer::from_str("abc");
+    Cursor cursor;
+    EXPECT_FALSE(replace_all(buffer, {"x", true}, cursor, "y"));
+}
+
+// Random texts (CR LF and multi-byte characters included) and needles:
+// case-sensitive matches agree with a naive search over the characters, and
+// replace_all's one delta is the replacement it claims and undoes exactly.
+TEST(Find, ReplaceAllPropertyAgainstNaiveSearch) {
+    static const char* const kPieces[] = {"a", "b", "ab", "\r\n", "\n", "é", "É", "😀", "İ", " "};
+    static const char* const kNeedles[] = {"a", "ab", "ba", "\r\n", "é", "😀a", "b\nb", "i"};
+    std::mt19937 rng(99);
+    const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+    for (int round = 0; round < 600; ++round) {
+        std::string text;
+        for (std::size_t i = pick(16); i > 0; --i)
+            text += kPieces[pick(std::size(kPieces))];
+        const FindQuery query{kNeedles[pick(std::size(kNeedles))], pick(2) == 0};
+        SCOPED_TRACE(testing::Message()
+                     << "\"" << text << "\" / " << query.needle << " " << query.case_sensitive);
+        Buffer buffer = Buffer::from_str(text);
+        const std::u32string chars = suite::decode_utf8(text);
+        const std::vector<OffsetRange> matches = all_matches(buffer, query);
+        if (query.case_sensitive) {
+            const std::u32string needle = suite::decode_utf8(query.needle);
+            std::vector<OffsetRange> naive;
+            for (std::size_t at = chars.find(needle); at != std::u32string::npos;
+                 at = chars.find(needle, at + needle.size()))
+                naive.push_back({at, at + needle.size()});
+            EXPECT_EQ(matches, naive);
+        }
+        expect_ordered_inside(buffer, matches);
+
+        Cursor cursor{std::nullopt, pick(3), pick(4), 0};
+        const Cursor passed = cursor;
+        const std::optional<ReplaceAll> done = replace_all(buffer, query, cursor, "<ñ>");
+        ASSERT_EQ(done.has_value(), !matches.empty());
+        if (!done) continue;
+        EXPECT_EQ(done->count, matches.size());
+        EXPECT_EQ(done->delta.pos, matches.front().start);
+        const std::u32string removed = suite::decode_utf8(done->delta.removed);
+        EXPECT_EQ(removed.size(), matches.back().end - matches.front().start);
+        EXPECT_EQ(chars.substr(done->delta.pos, removed.size()), removed);
+        std::u32string expected = chars;
+        expected.replace(done->delta.pos, removed.size(), suite::decode_utf8(done->delta.inserted));
+        EXPECT_EQ(suite::decode_utf8(buffer.text()), expected);
+        EXPECT_EQ(done->delta.cursor_after, cursor);
+        EXPECT_EQ(done->delta.undo(buffer), passed);
+        EXPECT_EQ(buffer.text(), text);
+    }
+}
+
+TEST(Bracket, PairTable) {
+    struct Row {
+        const char* name;
+        std::string text;
+        Position caret;
+        std::optional<BracketPair> pair;
+    };
+    const Row rows[] = {
+        {"before the outer opening", "(a(b)c)", {0, 0}, BracketPair{{0, 0}, {0, 6}}},
+        {"after the outer closing", "(a(b)c)", {0, 7}, BracketPair{{0, 6}, {0, 0}}},
+        {"after closing, before a letter", "(a)b", {0, 3}, BracketPair{{0, 2}, {0, 0}}},
+        {"the bracket at the caret first", "(x)(y)", {0, 3}, BracketPair{{0, 3}, {0, 5}}},
+        {"closing at offset 0", ")", {0, 0}, std::nullopt},
+        {"unmatched opening falls back", "()(", {0, 2}, BracketPair{{0, 1}, {0, 0}}},
+        {"other kinds do not count", "([)]", {0, 0}, BracketPair{{0, 0}, {0, 2}}},
+        {"square brackets", "[[]]", {0, 4}, BracketPair{{0, 3}, {0, 0}}},
+        {"same kind nests backward", "{{}x}", {0, 4}, BracketPair{{0, 4}, {0, 0}}},
+        {"across CR LF lines", "{\r\n[\r\n]\n}", {0, 0}, BracketPair{{0, 0}, {3, 0}}},
+        {"unmatched both", "(a", {0, 0}, std::nullopt},
+        {"no bracket", "ab", {0, 1}, std::nullopt},
+        {"empty", "", {0, 0}, std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(find_bracket_pair(Buffer::from_str(row.text), caret(row.caret.line, row.caret.col)),
+                  row.pair);
+    }
+}
+
+}  // namespace
+}  // namespace vossmer::editor
