@@ -136,7 +136,8 @@ TEST_F(SpritesTest, NothingWithoutInstancesAtlasOrAViewDirection) {
 TEST_F(SpritesTest, RefusedAtlasKeepsThePreviousOne) {
     Billboards b = Billboards::create(device, kFormat);
     ASSERT_TRUE(b.set_atlas(device, queue, 1, 1, kWhite));
-    const std::optional<gpu::BindGroup> kept = b.atlas_bind_group;
+    ASSERT_TRUE(b.atlas_bind_group);
+    const gpu::BindGroup kept = *b.atlas_bind_group;
     struct Row {
         std::uint32_t w, h;
         std::size_t bytes;
@@ -152,7 +153,7 @@ TEST_F(SpritesTest, RefusedAtlasKeepsThePreviousOne) {
         const auto set = b.set_atlas(device, queue, row.w, row.h, bytes);
         ASSERT_FALSE(set);
         EXPECT_EQ(set.error(), row.want);
-        EXPECT_TRUE(b.atlas_bind_group->impl_ == kept->impl_);
+        EXPECT_TRUE(b.atlas_bind_group->impl_ == kept.impl_);
     }
 }
 
