@@ -20,19 +20,19 @@
 namespace vossmer::v3d {
 
 struct Dimension {
-    std::string name;
+    std::string name{};
     VoxelGrid grid;
-    std::vector<Entity> entities;
-    std::optional<VoxelRenderer> renderer;  // made on first display
+    std::vector<Entity> entities{};
+    std::optional<VoxelRenderer> renderer{};  // made on first display
     // Copied into the renderer's look every frame.
     float fog_density = VoxelLook{}.fog_density;
     float god_rays = VoxelLook{}.god_rays;
     Rgb sky_zenith = VoxelLook{}.sky_zenith;
     Rgb sky_horizon = VoxelLook{}.sky_horizon;
     Vec3 sun_dir = VoxelLook{}.sun_dir;
-    Rgb sky;  // the dimension's own colour, reported by `skies`
+    Rgb sky{};  // the dimension's own colour, reported by `skies`
     // The device that refused to make a renderer; it is not asked again.
-    gpu::Device refused_device;
+    gpu::Device refused_device{};
 
     // Replaces the entities and hands the dimension back.
     Dimension with_entities(std::vector<Entity> boxes) && {
