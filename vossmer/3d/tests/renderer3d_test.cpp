@@ -2,6 +2,8 @@
 #include <vossmer-3d/renderer3d.hpp>
 #include <vossmer-3d/scene3d.hpp>
 
+#include <vossmer-raster-golden/golden.hpp>
+
 #include "scene3d_fixture.hpp"
 
 namespace vossmer::v3d {
@@ -190,6 +192,105 @@ TEST_F(Scene3dTest, VoxelsAndMeshesHideEachOtherByDepth) {
             EXPECT_GT(centre[0] - centre[2], 50) << "the red block hides the cube";
         }
     }
+}
+
+// A cylindrical sky of vertical blue bands over a lighter horizon.
+std::vector<std::uint8_t> sky_image(std::uint32_t w, std::uint32_t h) {
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(std::size_t{w} * h * 4);
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x) {
+            const auto t = static_cast<std::uint8_t>(y * 255 / (h - 1));
+            const std::uint8_t band = (x / 4) % 2 == 0 ? 0 : 24;
+            for (int c : {40 + t / 2, 70 + t / 2 + band, 160 + t / 3, 255})
+                bytes.push_back(static_cast<std::uint8_t>(c));
+        }
+    return bytes;
+}
+
+// 8 × 8: a yellow ring on transparency, for the cut-outs and the glows alike.
+std::vector<std::uint8_t> ring_atlas() {
+    std::vector<std::uint8_t> bytes;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const float dx = float(x) - 3.5f;
+            const float dy = float(y) - 3.5f;
+            const float r = std::sqrt(dx * dx + dy * dy);
+            const bool on = r > 1.5f && r < 3.6f;
+            for (int c : {255, 210, on ? 40 : 0, on ? 255 : 0})
+                bytes.push_back(static_cast<std::uint8_t>(c));
+        }
+    return bytes;
+}
+
+Mat4 placed(Vec3 at, float scale) {
+    Mat4 m = Mat4::identity();
+    m.at(0, 0) = m.at(1, 1) = m.at(2, 2) = scale;
+    m.at(0, 3) = at.x;
+    m.at(1, 3) = at.y;
+    m.at(2, 3) = at.z;
+    return m;
+}
+
+TEST_F(Scene3dTest, GoldenSceneWithEveryDrawer) {
+    constexpr std::uint32_t kSize = 128;
+    const Camera3d camera = Camera3d::orbit({0, 2, 0}, 0.6f, 0.45f, 44.0f);
+
+    auto voxels = VoxelRenderer::create(device, queue, kFormat, VoxelGrid::demo_scene({32, 16, 32}));
+    ASSERT_TRUE(voxels);
+    Renderer3d cube_mesh = Renderer3d::create(device, kFormat);
+    cube_mesh.model = placed({0, 11, 0}, 5.0f);
+    Renderer3d ball = Renderer3d::create(device, kFormat);
+    auto sphere = uv_sphere(10, 16);
+    ASSERT_TRUE(sphere);
+    ASSERT_TRUE(ball.set_geometry(device, vertices_from_positions(sphere->positions), sphere->indices));
+    ball.model = placed({10, 10, -8}, 3.0f);
+    ball.ambient = {0.4f, 0.4f, 0.4f};
+    ball.lights = {{{14, 14, 0}, {1.5f, 1.2f, 0.9f}, 14.0f, 0.0f}};
+    Renderer3d* meshes[] = {&cube_mesh, &ball};
+
+    SkyBackdrop sky = SkyBackdrop::create(device, kFormat);
+    ASSERT_TRUE(sky.set_texture(device, queue, 64, 16, sky_image(64, 16)));
+    sky.upload(queue, {.yaw = 0.6f,
+                       .pitch = 0.45f,
+                       .fov_x = 1.0471976f,
+                       .aspect = 1,
+                       .wraps = 2,
+                       .v_scale = 0.6f,
+                       .pitch_scale = 0.3f,
+                       .v_offset = 0.2f});
+    Billboards cutouts = Billboards::create(device, kFormat);
+    ASSERT_TRUE(cutouts.set_atlas(device, queue, 8, 8, ring_atlas()));
+    const std::vector<Billboard> rings{{{-12, 12, 6}, {7, 7}, {0, 0}, {1, 1}, {1, 1, 1, 1}}};
+    cutouts.set_billboards(device, rings);
+    Glows glows = Glows::create(device, kFormat);
+    ASSERT_TRUE(glows.set_atlas(device, queue, 8, 8, ring_atlas()));
+    const std::vector<Billboard> lamps{{{6, 16, 8}, {6, 6}, {0, 0}, {1, 1}, {0.4f, 0.9f, 1.0f, 0.8f}},
+                                       {{-4, 4, 14}, {5, 5}, {0, 0}, {1, 1}, {1.0f, 0.5f, 0.8f, 0.8f}}};
+    glows.set_glows(device, lamps);
+    Lines3d lines = Lines3d::create(device, kFormat);
+    const std::vector<LineVertex> axes{{{0, 9, 0}, {1, 0.2f, 0.2f, 1}}, {{20, 9, 0}, {1, 0.2f, 0.2f, 1}},
+                                       {{0, 9, 0}, {0.2f, 1, 0.2f, 1}}, {{0, 24, 0}, {0.2f, 1, 0.2f, 1}},
+                                       {{0, 9, 0}, {0.3f, 0.5f, 1, 1}}, {{0, 9, 20}, {0.3f, 0.5f, 1, 1}}};
+    lines.set_lines(device, axes);
+
+    Scene3d scene;
+    const gpu::Texture t = target(kSize, kSize);
+    const gpu::TextureData pixels = frame(t, [&](gpu::CommandEncoder& enc, const gpu::TextureView& view) {
+        scene.render(device, queue, enc, view, kSize, kSize, camera, &*voxels, meshes,
+                     {.sky = &sky, .billboards = &cutouts, .glows = &glows, .lines = &lines});
+    });
+    EXPECT_NE(pixels.rgba8(64, 2), kMagenta) << "the sky covers the background";
+
+    static const raster::golden::GoldenFolder folder{
+        VOSSMER_3D_GOLDEN_DIR, raster::golden::update_requested(),
+        "vossmer/raster/testing/update-goldens.sh vossmer/3d/vossmer-3d-gpu-tests '*Golden*'"};
+    // The golden helper reads Cairo's byte order (B, G, R, A).
+    std::vector<std::uint8_t> bgra = pixels.bytes;
+    for (std::size_t i = 0; i < bgra.size(); i += 4)
+        std::swap(bgra[i], bgra[i + 2]);
+    const raster::PixelsView view{bgra.data(), kSize * 4, kSize, kSize};
+    EXPECT_TRUE(raster::golden::matches_golden(folder, "scene3d_every_drawer", view, 4));
 }
 
 }  // namespace
