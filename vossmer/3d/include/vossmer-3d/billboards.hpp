@@ -71,6 +71,7 @@ class SpriteDrawer {
     std::uint32_t instance_count = 0;
 
   protected:
+    SpriteDrawer() = default;
     enum class Kind : std::uint8_t { Glow, Cutout };
     static SpriteDrawer make(const gpu::Device& device, gpu::TextureFormat format, Kind kind);
     void set_instances(const gpu::Device& device, std::span<const Billboard> sprites);
@@ -93,6 +94,9 @@ class Billboards : public SpriteDrawer {
     void set_billboards(const gpu::Device& device, std::span<const Billboard> billboards) {
         set_instances(device, billboards);
     }
+
+  private:
+    Billboards() = default;
 };
 
 }  // namespace vossmer::v3d

@@ -3,7 +3,9 @@
 // voxels, meshes and sprites hide one another correctly: an optional sky
 // backdrop, the voxel renderer, the mesh renderers in list order, then the
 // optional cut-out billboards, glows and lines, all inside a viewport of the
-// target.
+// target. Every drawer belongs to the device it was made on: after a device
+// loss its owner makes it again on the new device (the depth buffers follow by
+// themselves).
 
 #include <vossmer-3d/billboards.hpp>
 #include <vossmer-3d/camera.hpp>
