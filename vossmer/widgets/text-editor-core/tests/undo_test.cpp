@@ -57,7 +57,9 @@ TEST(Undo, CoalescingRunsTable) {
     const Row rows[] = {
         {"one run", {{Step::type, "abc"}}, {"abc"}},
         {"caret moved between", {{Step::type, "ab"}, {Step::type_apart, "cd"}}, {"ab", "cd"}},
-        {"LF alone ends a run", {{Step::type, "ab"}, {Step::enter, ""}, {Step::type, "cd"}}, {"ab", "\n", "cd"}},
+        {"LF alone ends a run",
+         {{Step::type, "ab"}, {Step::enter, ""}, {Step::type, "cd"}},
+         {"ab", "\n", "cd"}},
         {"LF with indentation does not",
          {{Step::type, "ab"}, {Step::enter_indented, ""}, {Step::type, "cd"}},
          {"ab", "\n  cd"}},
