@@ -9,6 +9,8 @@
 
 #include <suite-base/check.hpp>
 
+#include "vossmer-compositor/render/rango.hpp"
+
 namespace vossmer::compositor {
 
 void RepaintCache::gc() {
@@ -340,6 +342,51 @@ std::uint64_t boundary_hash(BaseNodes nodes, const ComputedLayout& layout, std::
     for (std::size_t k = start; k < end; ++k)
         feed_node(feed, nodes[k], k, layout, ox, oy);
     return hasher.finish();
+}
+
+void paint_cached(raster::Scene& scene, BaseNodes nodes, const ComputedLayout& layout,
+                  text::Typesetter& typesetter, std::optional<std::size_t> hovered,
+                  std::optional<std::size_t> drop_target, RepaintCache& cache) {
+    using raster::Affine;
+    const std::size_t n = nodes.size();
+    const auto paint = [&](std::size_t start, std::size_t end) {
+        Affine transform = Affine::identity();
+        rango::paint_range(scene, nodes, layout, typesetter, hovered, drop_target, start, end, transform);
+    };
+    const auto holds = [](std::optional<std::size_t> k, std::size_t start, std::size_t end) {
+        return k && start <= *k && *k < end;
+    };
+
+    cache.begin_frame();
+    std::size_t painted = 0;  // the first node not painted yet
+    for (const Boundary& b : collect_boundaries(nodes)) {
+        if (b.index < painted) continue;  // nested in one already handled
+        suite::check(b.end <= n, "boundary end past the nodes");
+        if (painted < b.index) paint(painted, b.index);
+        painted = b.end;
+        if (holds(hovered, b.index, b.end) || holds(drop_target, b.index, b.end) ||
+            subtree_uncacheable(nodes, b.index, b.end)) {
+            paint(b.index, b.end);
+            continue;
+        }
+        // Recorded relative to the boundary's origin, so that moving it alone
+        // keeps the recording.
+        const std::optional<Rect> rect = layout.get(nodes[b.index].layout_node);
+        const float ox = rect ? rect->x : 0.0f;
+        const float oy = rect ? rect->y : 0.0f;
+        const std::uint64_t hash = boundary_hash(nodes, layout, b.index, b.end, ox, oy);
+        const raster::Scene* recorded = cache.replay(b.key, hash);
+        if (recorded == nullptr) {
+            raster::Scene& fresh = cache.record(b.key, hash);
+            Affine to_origin = Affine::translate(-double{ox}, -double{oy});
+            rango::paint_range(fresh, nodes, layout, typesetter, hovered, drop_target, b.index, b.end,
+                               to_origin);
+            recorded = &fresh;
+        }
+        scene.append(*recorded, Affine::translate(ox, oy));
+    }
+    if (painted < n) paint(painted, n);
+    cache.gc();
 }
 
 }  // namespace cache
