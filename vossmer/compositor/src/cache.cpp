@@ -1,6 +1,8 @@
 #include "vossmer-compositor/cache.hpp"
 
+#include <array>
 #include <bit>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -46,23 +48,40 @@ namespace {
 using raster::huella::Hasher;
 
 // Feeds the fields of a node in a fixed order; every optional field is
-// preceded by whether it is present, every list by its length.
+// preceded by whether it is present, every list by its length. Words are
+// gathered in a buffer that goes to the hasher 256 bytes at a time, so a
+// node's many small fields cost a few folds instead of one each.
 class Feed {
   public:
     explicit Feed(Hasher& h) : h_(h) {}
+    Feed(const Feed&) = delete;
+    Feed& operator=(const Feed&) = delete;
 
-    void u64(std::uint64_t v) { h_.write_u64(v); }
-    void f32(float v) { h_.write_f32(v); }
-    void f64(double v) { h_.write_u64(std::bit_cast<std::uint64_t>(v)); }
-    void flag(bool v) { h_.write_u32(v ? 1u : 0u); }
+    void u64(std::uint64_t v) { put(v); }
+    void f32(float v) { put(std::bit_cast<std::uint32_t>(v)); }
+    void f64(double v) { put(std::bit_cast<std::uint64_t>(v)); }
+    void flag(bool v) { put(std::uint32_t{v ? 1u : 0u}); }
     template <typename E>
     requires std::is_enum_v<E>
-    void tag(E e) { h_.write_u32(static_cast<std::uint32_t>(e)); }
+    void tag(E e) { put(static_cast<std::uint32_t>(e)); }
     void text(const std::string& s) {
         u64(s.size());
-        h_.write_bytes(std::span(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()));
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(s.data());
+        if (s.size() <= buffer_.size() - used_) {
+            std::memcpy(buffer_.data() + used_, bytes, s.size());
+            used_ += s.size();
+            return;
+        }
+        flush();
+        h_.write_bytes(std::span(bytes, s.size()));
     }
-    void color(const raster::Color& c) { hash_color(c, h_); }
+    // The four channels as `hash_color` feeds them.
+    void color(const raster::Color& c) {
+        f32(c.r);
+        f32(c.g);
+        f32(c.b);
+        f32(c.a);
+    }
     void point(const raster::Point& p) {
         f64(p.x);
         f64(p.y);
@@ -74,8 +93,24 @@ class Feed {
         if (v) f(*v);
     }
 
+    // Hands what is buffered to the hasher.
+    void flush() {
+        if (used_ == 0) return;
+        h_.write_bytes(std::span(buffer_.data(), used_));
+        used_ = 0;
+    }
+
   private:
+    template <typename Word>
+    void put(Word w) {
+        if (buffer_.size() - used_ < sizeof w) flush();
+        std::memcpy(buffer_.data() + used_, &w, sizeof w);
+        used_ += sizeof w;
+    }
+
     Hasher& h_;
+    std::array<std::uint8_t, 256> buffer_{};
+    std::size_t used_ = 0;
 };
 
 void feed_shadow(Feed& f, const ShadowSpec& s) {
@@ -341,6 +376,7 @@ std::uint64_t boundary_hash(BaseNodes nodes, const ComputedLayout& layout, std::
     Feed feed(hasher);
     for (std::size_t k = start; k < end; ++k)
         feed_node(feed, nodes[k], k, layout, ox, oy);
+    feed.flush();
     return hasher.finish();
 }
 
