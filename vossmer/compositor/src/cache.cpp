@@ -257,20 +257,8 @@ void feed_clip_shape(Feed& f, const RareAttrs& r) {
     f.opt(r.clip_box_inset, [&](const Insets& i) { feed_insets(f, i); });
 }
 
-void feed_node(Feed& f, const NodeBase& node, std::size_t k, const ComputedLayout& layout, float ox,
-               float oy) {
-    const RareAttrs& r = node.rare();
-    // Geometry, fill, border, shadow, layers, transform, gradient, image and text.
-    if (const std::optional<Rect> rect = layout.get(node.layout_node)) {
-        f.f32(rect->x - ox);
-        f.f32(rect->y - oy);
-        f.f32(rect->w);
-        f.f32(rect->h);
-    } else {
-        f.u64(0xFFFF'FFFFu);
-    }
-    f.opt(node.background, [&](const raster::Color& c) { f.color(c); });
-    f.f64(node.radius);
+// The rare attributes painting reads.
+void feed_rare(Feed& f, const RareAttrs& r) {
     f.opt(r.corner_radii, [&](const std::array<double, 4>& radii) {
         for (const double v : radii)
             f.f64(v);
@@ -280,8 +268,6 @@ void feed_node(Feed& f, const NodeBase& node, std::size_t k, const ComputedLayou
         f.color(b.color);
     });
     f.opt(r.shadow, [&](const ShadowSpec& s) { feed_shadow(f, s); });
-    f.opt(node.alpha, [&](float a) { f.f32(a); });
-    f.flag(node.clip);
     f.opt(r.transform, [&](const raster::Affine& t) {
         for (const double v : {t.a, t.b, t.c, t.d, t.e, t.f})
             f.f64(v);
@@ -293,10 +279,6 @@ void feed_node(Feed& f, const NodeBase& node, std::size_t k, const ComputedLayou
     f.opt(r.background_gradient, [&](const raster::Gradient& g) { feed_gradient(f, g); });
     f.opt(r.image, [&](const raster::Image& i) { feed_image(f, i); });
     f.tag(r.image_fit);
-    f.opt(node.text, [&](const TextSpec& t) { feed_text(f, t); });
-
-    // Everything else painting reads.
-    f.u64(node.subtree_end - k);
     std::size_t drop_shadows = 0;
     for (const Effect& e : r.effects)
         if (std::holds_alternative<Effect::DropShadow>(e.value)) ++drop_shadows;
@@ -308,7 +290,6 @@ void feed_node(Feed& f, const NodeBase& node, std::size_t k, const ComputedLayou
         f.tag(b.compose);
     });
     feed_clip_shape(f, r);
-    f.flag(node.over_layer);
     f.opt(r.sticky, [&](const StickyOffsets& s) {
         for (const std::optional<float>& v : {s.top, s.right, s.bottom, s.left})
             f.opt(v, [&](float x) { f.f32(x); });
@@ -319,8 +300,32 @@ void feed_node(Feed& f, const NodeBase& node, std::size_t k, const ComputedLayou
         f.f32(o.fraction_x);
         f.f32(o.fraction_y);
     });
+}
+
+void feed_node(Feed& f, const NodeBase& node, std::size_t k, const ComputedLayout& layout, float ox,
+               float oy) {
+    if (const std::optional<Rect> rect = layout.get(node.layout_node)) {
+        f.f32(rect->x - ox);
+        f.f32(rect->y - oy);
+        f.f32(rect->w);
+        f.f32(rect->h);
+    } else {
+        f.u64(0xFFFF'FFFFu);
+    }
+    f.opt(node.background, [&](const raster::Color& c) { f.color(c); });
+    f.f64(node.radius);
+    f.opt(node.alpha, [&](float a) { f.f32(a); });
+    f.flag(node.clip);
+    f.opt(node.text, [&](const TextSpec& t) { feed_text(f, t); });
+    f.u64(node.subtree_end - k);
+    f.flag(node.over_layer);
     f.flag(node.underlay != nullptr);
     if (node.underlay) f.u64(raster::huella::huella_escena(*node.underlay).value_or(0));
+    // Most nodes have no rare attributes: one word says so. A node whose rare
+    // block holds only defaults hashes apart from one without, which costs at
+    // most one recording more.
+    f.flag(node.rare_box != nullptr);
+    if (node.rare_box) feed_rare(f, *node.rare_box);
 }
 
 }  // namespace
