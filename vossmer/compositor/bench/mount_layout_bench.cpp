@@ -5,10 +5,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include <vossmer-compositor/cache.hpp>
 #include <vossmer-compositor/medicion.hpp>
 #include <vossmer-compositor/montaje.hpp>
 #include <vossmer-compositor/render/rango.hpp>
@@ -46,8 +49,9 @@ V label(std::string text, float size, layout::Style style) {
 const char* const kNames[] = {"escenario", "agentes", "recursos",    "conceptos", "tribus", "comercio",
                               "relieve",   "clima",   "estadística", "fases",     "Betti",  "estabilidad"};
 
-// 1 root + 4 header + 1 list + 2 footer + 6 per row.
-V panel(int nodes) {
+// 1 root + 4 header + 1 list + 2 footer + 6 per row; with `boundaries`, the
+// rows are split into that many column blocks, each a repaint boundary.
+V panel(int nodes, int boundaries = 0) {
     layout::Style column = sized(280, 900);
     column.flex_direction = layout::FlexDirection::column;
 
@@ -102,6 +106,22 @@ V panel(int nodes) {
         label("Las filas muestran cada elemento del mundo con su cantidad; un clic lo selecciona y "
               "lo centra en el mapa.",
               12, {}));
+
+    if (boundaries > 0) {
+        layout::Style block;
+        block.flex_direction = layout::FlexDirection::column;
+        block.flex_shrink = 0;
+        block.gap.height = Dimension::length(1);
+        std::vector<V> blocks;
+        const std::size_t per_block = (rows.size() + boundaries - 1) / boundaries;
+        for (std::size_t first = 0; first < rows.size(); first += per_block) {
+            std::vector<V> block_rows;
+            for (std::size_t i = first; i < std::min(rows.size(), first + per_block); ++i)
+                block_rows.push_back(std::move(rows[i]));
+            blocks.push_back(box(block).children(std::move(block_rows)).repaint_boundary(blocks.size() + 1));
+        }
+        rows = std::move(blocks);
+    }
 
     std::vector<V> sections;
     sections.push_back(box(header).children(std::move(header_items)));
@@ -196,6 +216,32 @@ void BM_PaintRange(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PaintRange)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// The panel split into 10 repaint boundaries painted through a warm cache:
+// every boundary replays. Compare with BM_PaintRange, which paints it all.
+void BM_RepaintCache(benchmark::State& state) {
+    text::Typesetter ts;
+    layout::LayoutTree tree;
+    Mounted<Msg> mounted = mount(tree, panel(static_cast<int>(state.range(0)), 10));
+    const ComputedLayout laid_out = compute_with_measure_reciclando(tree, mounted.root, 1280, 900,
+                                                                    LeafMeasure(ts, mounted), std::nullopt);
+    RepaintCache cache;
+    raster::Scene scene;
+    const auto paint = [&] {
+        scene.reset();
+        cache::paint_cached(scene, mounted.nodes, laid_out, ts, std::nullopt, std::nullopt, cache);
+    };
+    paint();  // records every boundary
+    const std::uint64_t recorded = cache.misses;
+    state.counters["nodes"] = static_cast<double>(mounted.nodes.size());
+    state.counters["boundaries"] = static_cast<double>(cache.size());
+    for (auto _ : state) {
+        paint();
+        benchmark::DoNotOptimize(scene.encoding().draw_tags.size());
+    }
+    if (cache.misses != recorded) state.SkipWithError("a boundary was recorded again");
+}
+BENCHMARK(BM_RepaintCache)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vossmer::compositor

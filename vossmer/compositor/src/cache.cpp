@@ -1,6 +1,8 @@
 #include "vossmer-compositor/cache.hpp"
 
+#include <array>
 #include <bit>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -8,6 +10,8 @@
 #include <variant>
 
 #include <suite-base/check.hpp>
+
+#include "vossmer-compositor/render/rango.hpp"
 
 namespace vossmer::compositor {
 
@@ -44,23 +48,40 @@ namespace {
 using raster::huella::Hasher;
 
 // Feeds the fields of a node in a fixed order; every optional field is
-// preceded by whether it is present, every list by its length.
+// preceded by whether it is present, every list by its length. Words are
+// gathered in a buffer that goes to the hasher 256 bytes at a time, so a
+// node's many small fields cost a few folds instead of one each.
 class Feed {
   public:
     explicit Feed(Hasher& h) : h_(h) {}
+    Feed(const Feed&) = delete;
+    Feed& operator=(const Feed&) = delete;
 
-    void u64(std::uint64_t v) { h_.write_u64(v); }
-    void f32(float v) { h_.write_f32(v); }
-    void f64(double v) { h_.write_u64(std::bit_cast<std::uint64_t>(v)); }
-    void flag(bool v) { h_.write_u32(v ? 1u : 0u); }
+    void u64(std::uint64_t v) { put(v); }
+    void f32(float v) { put(std::bit_cast<std::uint32_t>(v)); }
+    void f64(double v) { put(std::bit_cast<std::uint64_t>(v)); }
+    void flag(bool v) { put(std::uint32_t{v ? 1u : 0u}); }
     template <typename E>
     requires std::is_enum_v<E>
-    void tag(E e) { h_.write_u32(static_cast<std::uint32_t>(e)); }
+    void tag(E e) { put(static_cast<std::uint32_t>(e)); }
     void text(const std::string& s) {
         u64(s.size());
-        h_.write_bytes(std::span(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()));
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(s.data());
+        if (s.size() <= buffer_.size() - used_) {
+            std::memcpy(buffer_.data() + used_, bytes, s.size());
+            used_ += s.size();
+            return;
+        }
+        flush();
+        h_.write_bytes(std::span(bytes, s.size()));
     }
-    void color(const raster::Color& c) { hash_color(c, h_); }
+    // The four channels as `hash_color` feeds them.
+    void color(const raster::Color& c) {
+        f32(c.r);
+        f32(c.g);
+        f32(c.b);
+        f32(c.a);
+    }
     void point(const raster::Point& p) {
         f64(p.x);
         f64(p.y);
@@ -72,8 +93,24 @@ class Feed {
         if (v) f(*v);
     }
 
+    // Hands what is buffered to the hasher.
+    void flush() {
+        if (used_ == 0) return;
+        h_.write_bytes(std::span(buffer_.data(), used_));
+        used_ = 0;
+    }
+
   private:
+    template <typename Word>
+    void put(Word w) {
+        if (buffer_.size() - used_ < sizeof w) flush();
+        std::memcpy(buffer_.data() + used_, &w, sizeof w);
+        used_ += sizeof w;
+    }
+
     Hasher& h_;
+    std::array<std::uint8_t, 256> buffer_{};
+    std::size_t used_ = 0;
 };
 
 void feed_shadow(Feed& f, const ShadowSpec& s) {
@@ -220,20 +257,8 @@ void feed_clip_shape(Feed& f, const RareAttrs& r) {
     f.opt(r.clip_box_inset, [&](const Insets& i) { feed_insets(f, i); });
 }
 
-void feed_node(Feed& f, const NodeBase& node, std::size_t k, const ComputedLayout& layout, float ox,
-               float oy) {
-    const RareAttrs& r = node.rare();
-    // Geometry, fill, border, shadow, layers, transform, gradient, image and text.
-    if (const std::optional<Rect> rect = layout.get(node.layout_node)) {
-        f.f32(rect->x - ox);
-        f.f32(rect->y - oy);
-        f.f32(rect->w);
-        f.f32(rect->h);
-    } else {
-        f.u64(0xFFFF'FFFFu);
-    }
-    f.opt(node.background, [&](const raster::Color& c) { f.color(c); });
-    f.f64(node.radius);
+// The rare attributes painting reads.
+void feed_rare(Feed& f, const RareAttrs& r) {
     f.opt(r.corner_radii, [&](const std::array<double, 4>& radii) {
         for (const double v : radii)
             f.f64(v);
@@ -243,8 +268,6 @@ void feed_node(Feed& f, const NodeBase& node, std::size_t k, const ComputedLayou
         f.color(b.color);
     });
     f.opt(r.shadow, [&](const ShadowSpec& s) { feed_shadow(f, s); });
-    f.opt(node.alpha, [&](float a) { f.f32(a); });
-    f.flag(node.clip);
     f.opt(r.transform, [&](const raster::Affine& t) {
         for (const double v : {t.a, t.b, t.c, t.d, t.e, t.f})
             f.f64(v);
@@ -256,10 +279,6 @@ void feed_node(Feed& f, const NodeBase& node, std::size_t k, const ComputedLayou
     f.opt(r.background_gradient, [&](const raster::Gradient& g) { feed_gradient(f, g); });
     f.opt(r.image, [&](const raster::Image& i) { feed_image(f, i); });
     f.tag(r.image_fit);
-    f.opt(node.text, [&](const TextSpec& t) { feed_text(f, t); });
-
-    // Everything else painting reads.
-    f.u64(node.subtree_end - k);
     std::size_t drop_shadows = 0;
     for (const Effect& e : r.effects)
         if (std::holds_alternative<Effect::DropShadow>(e.value)) ++drop_shadows;
@@ -271,7 +290,6 @@ void feed_node(Feed& f, const NodeBase& node, std::size_t k, const ComputedLayou
         f.tag(b.compose);
     });
     feed_clip_shape(f, r);
-    f.flag(node.over_layer);
     f.opt(r.sticky, [&](const StickyOffsets& s) {
         for (const std::optional<float>& v : {s.top, s.right, s.bottom, s.left})
             f.opt(v, [&](float x) { f.f32(x); });
@@ -282,8 +300,32 @@ void feed_node(Feed& f, const NodeBase& node, std::size_t k, const ComputedLayou
         f.f32(o.fraction_x);
         f.f32(o.fraction_y);
     });
+}
+
+void feed_node(Feed& f, const NodeBase& node, std::size_t k, const ComputedLayout& layout, float ox,
+               float oy) {
+    if (const std::optional<Rect> rect = layout.get(node.layout_node)) {
+        f.f32(rect->x - ox);
+        f.f32(rect->y - oy);
+        f.f32(rect->w);
+        f.f32(rect->h);
+    } else {
+        f.u64(0xFFFF'FFFFu);
+    }
+    f.opt(node.background, [&](const raster::Color& c) { f.color(c); });
+    f.f64(node.radius);
+    f.opt(node.alpha, [&](float a) { f.f32(a); });
+    f.flag(node.clip);
+    f.opt(node.text, [&](const TextSpec& t) { feed_text(f, t); });
+    f.u64(node.subtree_end - k);
+    f.flag(node.over_layer);
     f.flag(node.underlay != nullptr);
     if (node.underlay) f.u64(raster::huella::huella_escena(*node.underlay).value_or(0));
+    // Most nodes have no rare attributes: one word says so. A node whose rare
+    // block holds only defaults hashes apart from one without, which costs at
+    // most one recording more.
+    f.flag(node.rare_box != nullptr);
+    if (node.rare_box) feed_rare(f, *node.rare_box);
 }
 
 }  // namespace
@@ -339,7 +381,53 @@ std::uint64_t boundary_hash(BaseNodes nodes, const ComputedLayout& layout, std::
     Feed feed(hasher);
     for (std::size_t k = start; k < end; ++k)
         feed_node(feed, nodes[k], k, layout, ox, oy);
+    feed.flush();
     return hasher.finish();
+}
+
+void paint_cached(raster::Scene& scene, BaseNodes nodes, const ComputedLayout& layout,
+                  text::Typesetter& typesetter, std::optional<std::size_t> hovered,
+                  std::optional<std::size_t> drop_target, RepaintCache& cache) {
+    using raster::Affine;
+    const std::size_t n = nodes.size();
+    const auto paint = [&](std::size_t start, std::size_t end) {
+        Affine transform = Affine::identity();
+        rango::paint_range(scene, nodes, layout, typesetter, hovered, drop_target, start, end, transform);
+    };
+    const auto holds = [](std::optional<std::size_t> k, std::size_t start, std::size_t end) {
+        return k && start <= *k && *k < end;
+    };
+
+    cache.begin_frame();
+    std::size_t painted = 0;  // the first node not painted yet
+    for (const Boundary& b : collect_boundaries(nodes)) {
+        if (b.index < painted) continue;  // nested in one already handled
+        suite::check(b.end <= n, "boundary end past the nodes");
+        if (painted < b.index) paint(painted, b.index);
+        painted = b.end;
+        if (holds(hovered, b.index, b.end) || holds(drop_target, b.index, b.end) ||
+            subtree_uncacheable(nodes, b.index, b.end)) {
+            paint(b.index, b.end);
+            continue;
+        }
+        // Recorded relative to the boundary's origin, so that moving it alone
+        // keeps the recording.
+        const std::optional<Rect> rect = layout.get(nodes[b.index].layout_node);
+        const float ox = rect ? rect->x : 0.0f;
+        const float oy = rect ? rect->y : 0.0f;
+        const std::uint64_t hash = boundary_hash(nodes, layout, b.index, b.end, ox, oy);
+        const raster::Scene* recorded = cache.replay(b.key, hash);
+        if (recorded == nullptr) {
+            raster::Scene& fresh = cache.record(b.key, hash);
+            Affine to_origin = Affine::translate(-double{ox}, -double{oy});
+            rango::paint_range(fresh, nodes, layout, typesetter, hovered, drop_target, b.index, b.end,
+                               to_origin);
+            recorded = &fresh;
+        }
+        scene.append(*recorded, Affine::translate(ox, oy));
+    }
+    if (painted < n) paint(painted, n);
+    cache.gc();
 }
 
 }  // namespace cache

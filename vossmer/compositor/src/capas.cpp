@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
 #include <suite-base/utf8.hpp>
+#include <vossmer-raster/geometry.hpp>
 
 #include "decimal.hpp"
+#include "vossmer-compositor/render/rango.hpp"
 
 namespace vossmer::compositor::capas {
 namespace {
@@ -57,6 +60,61 @@ std::optional<OverBox> over_bbox(BaseNodes nodes, const ComputedLayout& layout) 
     }
     if (!acc) return std::nullopt;
     return OverBox{acc->x0 - margin, acc->y0 - margin, acc->x1 + margin, acc->y1 + margin};
+}
+
+bool paint_over_layers_at(raster::Scene& scene, BaseNodes nodes, const ComputedLayout& layout,
+                          text::Typesetter& typesetter, std::optional<std::size_t> hovered,
+                          std::optional<std::size_t> drop_target, float ox, float oy) {
+    const bool debug = debug_over_enabled();
+    const std::size_t n = nodes.size();
+    std::size_t painted = 0;
+    for (std::size_t k = 0; k < n;) {
+        const NodeBase& node = nodes[k];
+        if (!node.over_layer) {
+            ++k;
+            continue;
+        }
+        if (debug)
+            std::fprintf(
+                stderr, "%s\n",
+                debug_line_layer(painted, k, node.subtree_end, layout.get(node.layout_node)).c_str());
+        raster::Affine transform = raster::Affine::translate(-double{ox}, -double{oy});
+        rango::paint_range(scene, nodes, layout, typesetter, hovered, drop_target, k, node.subtree_end,
+                           transform);
+        ++painted;
+        k = std::max(k + 1, node.subtree_end);
+    }
+    if (debug) std::fprintf(stderr, "%s\n", debug_line_total(painted, n).c_str());
+    return painted > 0;
+}
+
+bool paint_over_at(raster::Scene& scene, BaseNodes nodes, const ComputedLayout& layout,
+                   text::Typesetter& typesetter, float ox, float oy) {
+    bool ran = false;
+    for (std::size_t k = 0; k < nodes.size(); ++k) {
+        const Painter& painter = nodes[k].rare().over_painter;
+        if (!painter) continue;
+        const std::optional<Rect> r = layout.get(nodes[k].layout_node);
+        if (!r) continue;
+        (*painter)(scene, typesetter, Rect{r->x - ox, r->y - oy, r->w, r->h});
+        ran = true;
+    }
+    return ran;
+}
+
+bool paint_gpu(BaseNodes nodes, const ComputedLayout& layout, const gpu::Device& device,
+               const gpu::Queue& queue, gpu::CommandEncoder& encoder, const gpu::TextureView& target,
+               std::uint32_t width, std::uint32_t height) {
+    bool ran = false;
+    for (std::size_t k = 0; k < nodes.size(); ++k) {
+        const GpuPainter& painter = nodes[k].rare().gpu_painter;
+        if (!painter) continue;
+        const std::optional<Rect> r = layout.get(nodes[k].layout_node);
+        if (!r) continue;
+        (*painter)(device, queue, encoder, target, *r, width, height);
+        ran = true;
+    }
+    return ran;
 }
 
 bool has_gpu_painter(BaseNodes nodes) {

@@ -8,26 +8,12 @@
 
 #include <vossmer-raster/geometry.hpp>
 
+#include "vossmer-compositor/render/pintado.hpp"
+
 namespace vossmer::compositor::hit {
 namespace {
 
 using raster::Affine;
-
-// The transform a node applies to itself and its subtree: its `transform` and
-// `translate_fraction` about its origin (by default its centre). The painter
-// resolves node transforms by the same rule; the two must stay in step.
-std::optional<Affine> node_transform(const RareAttrs& rare, const Rect& r) {
-    if (!rare.transform && !rare.translate_fraction) return std::nullopt;
-    Affine t = rare.transform.value_or(Affine::identity());
-    if (rare.translate_fraction) {
-        t.e += rare.translate_fraction->x * r.w;
-        t.f += rare.translate_fraction->y * r.h;
-    }
-    const TransformOrigin o = rare.transform_origin.value_or(TransformOrigin{});
-    const double mx = double{r.x} + o.offset_x + double{r.w} * o.fraction_x;
-    const double my = double{r.y} + o.offset_y + double{r.h} * o.fraction_y;
-    return Affine::translate(mx, my) * t * Affine::translate(-mx, -my);
-}
 
 // How far a sticky node moves to keep its offsets inside `container` (the
 // unshifted rect of its innermost clipping ancestor, or an unbounded one).
@@ -94,7 +80,8 @@ void walk(BaseNodes nodes, const ComputedLayout& layout, float x, float y, OverL
             }
         }
         // 4. The node's own transform.
-        if (const std::optional<Affine> t = node_transform(rare, *rect)) {
+        if (const std::optional<Affine> t = pintado::resolve_node_transform(
+                rare.transform, rare.translate_fraction, rare.transform_origin, *rect)) {
             transforms.push_back({node.subtree_end, accumulated});
             accumulated = accumulated * *t;
         }

@@ -2,12 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <vossmer-raster/huella.hpp>
+#include <vossmer-raster/renderer.hpp>
+#include <vossmer-text/typesetter.hpp>
+
 #include "node_fixture.hpp"
+#include "vossmer-compositor/render/rango.hpp"
 
 namespace vossmer::compositor::cache {
 namespace {
@@ -87,9 +94,9 @@ TEST(BoundaryHash, EqualInputsHashEqualWhereverTheBoundarySits) {
     }
 }
 
-TEST(BoundaryHash, EverythingThatChangesPixelsChangesTheHash) {
-    const std::uint64_t base = hash_of(panel());
-    const std::vector<std::pair<std::string, Change>> changes = {
+// Single changes to `panel` that each change its pixels.
+std::vector<std::pair<std::string, Change>> pixel_changes() {
+    return {
         {"a child moved", [](NodeFixture& f) { f.move(2, 1, 0); }},
         {"a child without rect", [](NodeFixture& f) { f.layout.rects.erase(f.nodes[2].layout_node.raw()); }},
         {"background", [](NodeFixture& f) { f.nodes[0].background->g = 0.5f; }},
@@ -162,7 +169,11 @@ TEST(BoundaryHash, EverythingThatChangesPixelsChangesTheHash) {
              f.nodes[3].background = raster::Color{0, 0, 0, 1};
          }},
     };
-    for (const auto& [name, change] : changes) {
+}
+
+TEST(BoundaryHash, EverythingThatChangesPixelsChangesTheHash) {
+    const std::uint64_t base = hash_of(panel());
+    for (const auto& [name, change] : pixel_changes()) {
         SCOPED_TRACE(name);
         NodeFixture f = panel();
         change(f);
@@ -275,6 +286,167 @@ TEST(RepaintCache, ReplaysMatchingHashesAndDropsWhatAFrameDidNotUse) {
     cache.clear();
     EXPECT_EQ(cache.size(), 0u);
     EXPECT_EQ(cache.hits, 2u);
+}
+
+// A window with one boundary (key 7) at (20, 30) holding a title and a
+// hoverable box with a child, and a plain strip after it.
+NodeFixture window() {
+    NodeFixture f;
+    f.add(Rect{0, 0, 160, 120}, 5).background = raster::Color{0.95f, 0.95f, 0.9f, 1};
+    MountedNode<Msg>& boundary = f.add(Rect{20, 30, 110, 60}, 3);
+    boundary.background = raster::Color{0.2f, 0.3f, 0.8f, 1};
+    boundary.radius = 6;
+    boundary.rare_mut().boundary_id = 7;
+    f.add(Rect{25, 35, 100, 20}).text = text_of("Hola", {0, 0, 0, 1}, 14);
+    MountedNode<Msg>& box = f.add(Rect{25, 60, 50, 25}, 1);
+    box.background = raster::Color{0.1f, 0.7f, 0.2f, 1};
+    box.hover_background = raster::Color{0.9f, 0.6f, 0.1f, 1};
+    box.rare_mut().drop_background = raster::Color{0.6f, 0.1f, 0.6f, 1};
+    f.add(Rect{30, 65, 20, 10}).background = raster::Color{0.9f, 0.1f, 0.1f, 1};
+    f.add(Rect{0, 100, 160, 20}).background = raster::Color{0.3f, 0.3f, 0.3f, 1};
+    return f;
+}
+
+// The picture of a scene as tightly packed premultiplied RGBA rows.
+std::vector<std::uint8_t> pixels_of(const raster::Scene& scene, std::uint32_t w, std::uint32_t h) {
+    raster::Renderer renderer;
+    const auto pixels = renderer.render_to_pixels(scene, w, h, raster::Color{1, 1, 1, 1});
+    EXPECT_TRUE(pixels.has_value());
+    std::vector<std::uint8_t> out;
+    if (!pixels) return out;
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x)
+            for (const std::uint8_t c : pixels->rgba(x, y))
+                out.push_back(c);
+    return out;
+}
+
+std::vector<std::uint64_t> keys_held(const compositor::RepaintCache& cache) {
+    std::vector<std::uint64_t> keys;
+    for (const std::uint64_t key : {7u, 8u})
+        if (cache.entry(key) != nullptr) keys.push_back(key);
+    return keys;
+}
+
+// Two frames through the cache: `setup` holds for both, `change` comes before
+// the second. The second frame must show what painting the tree directly
+// shows, and the cache must have replayed, recorded and kept what is listed.
+TEST(PaintCached, SecondFramesReplayRecordOrPaintDirectly) {
+    struct Case {
+        std::string name;
+        Change setup, change;
+        std::optional<std::size_t> hovered, drop;
+        std::uint64_t hits, misses;
+        std::vector<std::uint64_t> kept;
+    };
+    const Change none = [](NodeFixture&) {};
+    auto painter_calls = std::make_shared<int>(0);
+    const std::vector<Case> cases = {
+        {"identical", none, none, {}, {}, 1, 1, {7}},
+        {"moved by (10, 0)",
+         none,
+         [](NodeFixture& f) {
+             for (std::size_t k = 1; k < 5; ++k)
+                 f.move(k, 10, 0);
+         },
+         {},
+         {},
+         1,
+         1,
+         {7}},
+        {"text colour",
+         none,
+         [](NodeFixture& f) {
+             f.nodes[2].text->color = {0.8f, 0, 0, 1};
+         },
+         {},
+         {},
+         0,
+         2,
+         {7}},
+        {"hovered inside", none, none, 3, {}, 0, 1, {}},
+        {"drop target inside", none, none, {}, 3, 0, 1, {}},
+        {"hovered outside", none, none, 5, {}, 1, 1, {7}},
+        {"nested boundary",
+         [](NodeFixture& f) { f.nodes[3].rare_mut().boundary_id = 8; },
+         none,
+         {},
+         {},
+         1,
+         1,
+         {7}},
+        {"inside an alpha node", [](NodeFixture& f) { f.nodes[0].alpha = 0.8f; }, none, {}, {}, 0, 0, {}},
+        {"uncacheable",
+         [painter_calls](NodeFixture& f) {
+             f.nodes[4].painter =
+                 make_handler<PainterFn>([painter_calls](raster::Scene& s, text::Typesetter&, const Rect& r) {
+                     ++*painter_calls;
+                     s.fill(raster::FillRule::non_zero, {}, raster::Color{0, 0, 0, 1}, std::nullopt,
+                            raster::Rect::from_xywh(r.x, r.y, 5, 5));
+                 });
+         },
+         none,
+         {},
+         {},
+         0,
+         0,
+         {}},
+        {"boundary gone",
+         none,
+         [](NodeFixture& f) { f.nodes[1].rare_mut().boundary_id.reset(); },
+         {},
+         {},
+         0,
+         1,
+         {}},
+    };
+    text::Typesetter ts;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        *painter_calls = 0;
+        NodeFixture f = window();
+        c.setup(f);
+        compositor::RepaintCache cache;
+        raster::Scene first;
+        paint_cached(first, f.nodes, f.layout, ts, std::nullopt, std::nullopt, cache);
+        c.change(f);
+        raster::Scene second;
+        paint_cached(second, f.nodes, f.layout, ts, c.hovered, c.drop, cache);
+        EXPECT_EQ(cache.hits, c.hits);
+        EXPECT_EQ(cache.misses, c.misses);
+        EXPECT_EQ(keys_held(cache), c.kept);
+
+        raster::Scene direct;
+        raster::Affine identity;
+        rango::paint_range(direct, f.nodes, f.layout, ts, c.hovered, c.drop, 0, f.nodes.size(), identity);
+        EXPECT_EQ(pixels_of(second, 160, 120), pixels_of(direct, 160, 120));
+        if (c.name == "identical") {
+            EXPECT_EQ(raster::huella::huella_escena(second), raster::huella::huella_escena(first));
+        }
+        if (c.name == "uncacheable") {
+            EXPECT_EQ(*painter_calls, 3);  // both frames and the direct paint
+        }
+    }
+}
+
+// Every change that alters the boundary's pixels records it again.
+TEST(PaintCached, PixelChangesRecordTheBoundaryAgain) {
+    text::Typesetter ts;
+    for (const auto& [name, change] : pixel_changes()) {
+        SCOPED_TRACE(name);
+        NodeFixture f = panel();
+        compositor::RepaintCache cache;
+        raster::Scene scene;
+        paint_cached(scene, f.nodes, f.layout, ts, std::nullopt, std::nullopt, cache);
+        const std::uint64_t recorded_for = cache.entry(1)->hash;
+        change(f);
+        scene.reset();
+        paint_cached(scene, f.nodes, f.layout, ts, std::nullopt, std::nullopt, cache);
+        EXPECT_EQ(cache.hits, 0u);
+        EXPECT_EQ(cache.misses, 2u);
+        ASSERT_NE(cache.entry(1), nullptr);
+        EXPECT_NE(cache.entry(1)->hash, recorded_for);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "vossmer-compositor/capas.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include <vossmer-gpu/gpu.hpp>
+#include <vossmer-text/typesetter.hpp>
+
 #include "node_fixture.hpp"
+#include "render/scene_ops.hpp"
 
 namespace vossmer::compositor::capas {
 namespace {
@@ -136,6 +141,122 @@ TEST(OverDebugDeathTest, AnyValidValueOfTheVariableEnablesIt) {
             },
             ::testing::ExitedWithCode(0), "");
     }
+}
+
+// Over-layer roots at 1 (with a child, one without a rect) and 4, plain
+// nodes around them, and a root 0 that holds them all.
+NodeFixture two_over_layers() {
+    NodeFixture f;
+    f.add(Rect{0, 0, 300, 200}, 5).background = raster::Color{1, 1, 1, 1};
+    MountedNode<Msg>& first = f.add(Rect{100, 50, 20, 10}, 2);
+    first.over_layer = true;
+    first.background = raster::Color{1, 0, 0, 1};
+    f.add(std::nullopt, 1);
+    f.add(Rect{104, 52, 4, 4}).background = raster::Color{0, 1, 0, 1};
+    f.add(Rect{150, 150, 20, 20}).over_layer = true;
+    f.nodes[4].background = raster::Color{0, 0, 1, 1};
+    f.add(Rect{0, 180, 300, 20}).background = raster::Color{0, 0, 0, 1};
+    return f;
+}
+
+TEST(OverLayers, PaintsEachSubtreeShiftedByTheOrigin) {
+    text::Typesetter ts;
+    NodeFixture f = two_over_layers();
+    raster::Scene scene;
+    EXPECT_TRUE(paint_over_layers_at(scene, f.nodes, f.layout, ts, std::nullopt, std::nullopt, 92, 42));
+    const std::vector<testing::SceneOp> ops = testing::scene_ops(scene);
+    const std::vector<raster::Rect> expected = {{100, 50, 120, 60}, {104, 52, 108, 56}, {150, 150, 170, 170}};
+    ASSERT_EQ(ops.size(), expected.size());
+    for (std::size_t i = 0; i < ops.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(ops[i].kind, testing::SceneOp::Kind::fill);
+        EXPECT_EQ(ops[i].transform, raster::Affine::translate(-92, -42));
+        EXPECT_EQ(ops[i].bounds(), expected[i]);
+    }
+
+    NodeFixture plain = two_over_layers();
+    plain.nodes[1].over_layer = plain.nodes[4].over_layer = false;
+    raster::Scene empty;
+    EXPECT_FALSE(
+        paint_over_layers_at(empty, plain.nodes, plain.layout, ts, std::nullopt, std::nullopt, 0, 0));
+    EXPECT_TRUE(empty.empty());
+}
+
+// With the switch on ("0" counts), one line per subtree and the total.
+TEST(OverLayersDeathTest, DebugLinesGoToStandardError) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("VOSSMER_DEBUG_OVER", "0", 1);
+            unsetenv("VOSSMER_DEBUG_CAPAS");
+            text::Typesetter ts;
+            NodeFixture f = two_over_layers();
+            raster::Scene scene;
+            const bool painted =
+                paint_over_layers_at(scene, f.nodes, f.layout, ts, std::nullopt, std::nullopt, 0, 0);
+            std::exit(painted ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0),
+        ::testing::Eq("[over] capa #0 idx=1 subtree_end=4 rect=Some(Rect { x: 100.0, y: 50.0, w: 20.0, h: "
+                      "10.0 })\n"
+                      "[over] capa #1 idx=4 subtree_end=5 rect=Some(Rect { x: 150.0, y: 150.0, w: 20.0, h: "
+                      "20.0 })\n"
+                      "[over] total capas over pintadas: 2 (nodos=6)\n"));
+}
+
+TEST(OverPainters, CalledOnceEachInNodeOrderWithShiftedRects) {
+    text::Typesetter ts;
+    raster::Scene scene;
+    std::vector<std::pair<const raster::Scene*, Rect>> calls;
+    const auto painter = make_handler<PainterFn>(
+        [&](raster::Scene& s, text::Typesetter&, const Rect& r) { calls.emplace_back(&s, r); });
+    NodeFixture f;
+    f.add(Rect{0, 0, 300, 200}, 3);
+    f.add(Rect{100, 50, 20, 10}).rare_mut().over_painter = painter;
+    f.add(std::nullopt).rare_mut().over_painter = painter;  // no rect: not called
+    f.add(Rect{0, 0, 5, 5}).rare_mut().over_painter = painter;
+    EXPECT_TRUE(paint_over_at(scene, f.nodes, f.layout, ts, 92, 42));
+    EXPECT_EQ(calls, (std::vector<std::pair<const raster::Scene*, Rect>>{{&scene, Rect{8, 8, 20, 10}},
+                                                                         {&scene, Rect{-92, -42, 5, 5}}}));
+
+    NodeFixture none;
+    none.add(Rect{0, 0, 10, 10});
+    none.add(std::nullopt).rare_mut().over_painter = painter;
+    EXPECT_FALSE(paint_over_at(scene, none.nodes, none.layout, ts, 0, 0));
+    EXPECT_EQ(calls.size(), 2u);
+}
+
+TEST(GpuPainters, CalledOnceEachWithTheFrameAndTheLayoutRect) {
+    const gpu::Device device;
+    const gpu::Queue queue;
+    gpu::CommandEncoder encoder;
+    const gpu::TextureView target;
+    struct Call {
+        const void *device, *queue, *encoder, *target;
+        Rect rect;
+        std::uint32_t width, height;
+        bool operator==(const Call&) const = default;
+    };
+    std::vector<Call> calls;
+    const auto painter = make_handler<GpuPainterFn>([&](const gpu::Device& d, const gpu::Queue& q,
+                                                        gpu::CommandEncoder& e, const gpu::TextureView& t,
+                                                        const Rect& r, std::uint32_t w, std::uint32_t h) {
+        calls.push_back({&d, &q, &e, &t, r, w, h});
+    });
+    NodeFixture f;
+    f.add(Rect{0, 0, 300, 200}, 3);
+    f.add(Rect{10, 20, 30, 40}).rare_mut().gpu_painter = painter;
+    f.add(std::nullopt).rare_mut().gpu_painter = painter;
+    f.add(Rect{1.5f, 2, 3, 4}).rare_mut().gpu_painter = painter;
+    EXPECT_TRUE(paint_gpu(f.nodes, f.layout, device, queue, encoder, target, 640, 480));
+    EXPECT_EQ(calls,
+              (std::vector<Call>{{&device, &queue, &encoder, &target, Rect{10, 20, 30, 40}, 640, 480},
+                                 {&device, &queue, &encoder, &target, Rect{1.5f, 2, 3, 4}, 640, 480}}));
+
+    NodeFixture none;
+    none.add(Rect{0, 0, 10, 10});
+    EXPECT_FALSE(paint_gpu(none.nodes, none.layout, device, queue, encoder, target, 640, 480));
+    EXPECT_EQ(calls.size(), 2u);
 }
 
 }  // namespace

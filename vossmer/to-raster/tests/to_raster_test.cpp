@@ -67,5 +67,22 @@ TEST(ToRaster, TextBrushesAndFontsNameTheSameColourAndBytes) {
     EXPECT_EQ(scene_font.owner, font.owner());
 }
 
+// Scene colours reach the text library bit for bit and come back unchanged,
+// transparent and out-of-range channels included.
+TEST(ToRaster, SceneColoursBecomeTextBrushesAndBack) {
+    const raster::Color rows[] = {
+        {0.2f, 0.4f, 0.6f, 0.8f},
+        {0.0f, 0.0f, 0.0f, 0.0f},  // the default scene colour stays transparent
+        {0x1.818184p-7f, 0x1.99999cp-3f, 0x1.919194p-1f, 1.0f},
+        {-0.5f, 1.5f, 1e-30f, 1.0f},
+    };
+    for (const raster::Color& c : rows) {
+        SCOPED_TRACE(testing::Message() << c.r << ' ' << c.g << ' ' << c.b << ' ' << c.a);
+        const text::RunBrush brush = to_run_brush(c);
+        EXPECT_EQ(brush, (text::RunBrush{c.r, c.g, c.b, c.a}));
+        EXPECT_EQ(std::get<raster::Color>(to_raster(brush)), c);
+    }
+}
+
 }  // namespace
 }  // namespace vossmer

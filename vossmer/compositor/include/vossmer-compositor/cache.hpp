@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include <vossmer-raster/huella.hpp>
@@ -15,6 +16,10 @@
 #include "vossmer-compositor/computed_layout.hpp"
 #include "vossmer-compositor/id_map.hpp"
 #include "vossmer-compositor/node.hpp"
+
+namespace vossmer::text {
+class Typesetter;
+}
 
 namespace vossmer::compositor {
 
@@ -97,6 +102,15 @@ void hash_color(const raster::Color& color, raster::huella::Hasher& hasher);
 // every run. An `end` past the nodes stops the process.
 std::uint64_t boundary_hash(BaseNodes nodes, const ComputedLayout& layout, std::size_t start, std::size_t end,
                             float ox, float oy);
+
+// Paints the whole tree into `scene`, replaying each repaint boundary the
+// cache holds for its current hash and recording the others. Boundaries that
+// hold the hovered or drop-target node, and uncacheable ones, are painted
+// directly; the nodes between boundaries too. Starts the cache's frame and
+// ends it with `gc`, so entries no boundary used this frame are dropped.
+void paint_cached(raster::Scene& scene, BaseNodes nodes, const ComputedLayout& layout,
+                  text::Typesetter& typesetter, std::optional<std::size_t> hovered,
+                  std::optional<std::size_t> drop_target, RepaintCache& cache);
 
 }  // namespace cache
 }  // namespace vossmer::compositor

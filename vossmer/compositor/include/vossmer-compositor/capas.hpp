@@ -5,12 +5,19 @@
 // and the per-node painters that work outside the main scene.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
+
+#include <vossmer-raster/scene.hpp>
 
 #include "vossmer-compositor/computed_layout.hpp"
 #include "vossmer-compositor/node.hpp"
 #include "vossmer-compositor/rect.hpp"
+
+namespace vossmer::text {
+class Typesetter;
+}
 
 namespace vossmer::compositor::capas {
 
@@ -30,6 +37,26 @@ struct OverBox {
 // Nodes without a rect add nothing; none when nothing contributes. Effect
 // shadows do not count.
 std::optional<OverBox> over_bbox(BaseNodes nodes, const ComputedLayout& layout);
+
+// Paints every over-layer subtree into `scene` shifted by (-ox, -oy), each as
+// `paint_range` from its root to its subtree end; true when one was painted.
+// With the debug switch on, reports each subtree and the total on standard
+// error.
+bool paint_over_layers_at(raster::Scene& scene, BaseNodes nodes, const ComputedLayout& layout,
+                          text::Typesetter& typesetter, std::optional<std::size_t> hovered,
+                          std::optional<std::size_t> drop_target, float ox, float oy);
+
+// Calls, in node order, every over-painter whose node has a rect with that
+// rect shifted by (-ox, -oy); true when one ran.
+bool paint_over_at(raster::Scene& scene, BaseNodes nodes, const ComputedLayout& layout,
+                   text::Typesetter& typesetter, float ox, float oy);
+
+// Calls, in node order, every GPU painter whose node has a rect with that
+// rect and the target's size; true when one ran. The painters record into
+// `encoder`; the caller submits it.
+bool paint_gpu(BaseNodes nodes, const ComputedLayout& layout, const gpu::Device& device,
+               const gpu::Queue& queue, gpu::CommandEncoder& encoder, const gpu::TextureView& target,
+               std::uint32_t width, std::uint32_t height);
 
 // Whether some node has a GPU painter.
 bool has_gpu_painter(BaseNodes nodes);

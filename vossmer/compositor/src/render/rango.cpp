@@ -8,6 +8,7 @@
 #include <suite-base/check.hpp>
 #include <vossmer-text-draw/draw.hpp>
 #include <vossmer-text/typesetter.hpp>
+#include <vossmer-to-raster/to_raster.hpp>
 
 #include "vossmer-compositor/render/geometria.hpp"
 #include "vossmer-compositor/render/sonda_capas.hpp"
@@ -206,8 +207,7 @@ class Walk {
     void text(const TextSpec& spec, const Rect& r) {
         const std::optional<std::string_view> family =
             spec.family ? std::optional<std::string_view>(*spec.family) : std::nullopt;
-        // The text library's brush and the scene's colour share their channels.
-        const text::RunBrush colour{spec.color.r, spec.color.g, spec.color.b, spec.color.a};
+        const text::RunBrush colour = to_run_brush(spec.color);
         const bool rich = (spec.spans && !spec.spans->empty()) || spec.runs;
         text::Layout laid_out;
         if (spec.spans && !spec.spans->empty())

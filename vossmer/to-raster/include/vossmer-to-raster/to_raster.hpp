@@ -4,6 +4,8 @@
 // fonts. Each pair differs for a reason (the layout works in f32 and knows no
 // rectangle, the theme and the text library must not link the rasteriser, the
 // text brush is opaque by default), so each converts here and nowhere else.
+// The one conversion back, a scene colour to the text brush that draws it,
+// lives here too.
 
 #include <vossmer-layout/geometry.hpp>
 #include <vossmer-layout/tree.hpp>
@@ -37,6 +39,12 @@ constexpr raster::Color to_raster(theme::Rgba c) {
 // A text run's colour as the solid scene brush it is drawn with.
 inline raster::Brush to_raster(text::RunBrush c) {
     return raster::Color{c.r, c.g, c.b, c.a};
+}
+
+// A scene colour as the text run brush that draws it, channel for channel:
+// the way back from the view tree's colours to the text library's.
+constexpr text::RunBrush to_run_brush(raster::Color c) {
+    return {c.r, c.g, c.b, c.a};
 }
 
 // The scene's view of a layout's font: the same bytes, owner, id and face.
