@@ -3,9 +3,7 @@
 // follow a view through several frames: the layout-builder protocol (two
 // calls of the view function), memo builders taken from the expanded view,
 // the retained mount, the layout pass with the shared measure function, the
-// memo splice, then painting into a scene. Boundaries go through a
-// `RepaintCache` (replayed or recorded by their hash), but the frame's scene
-// is painted in full with `rango::paint_range`.
+// memo splice, then painting into a scene through the repaint cache.
 
 #include <chrono>
 #include <cstddef>
@@ -24,7 +22,6 @@
 #include "vossmer-compositor/layout_builder.hpp"
 #include "vossmer-compositor/medicion.hpp"
 #include "vossmer-compositor/memo.hpp"
-#include "vossmer-compositor/render/rango.hpp"
 #include "vossmer-compositor/retenido.hpp"
 
 namespace vossmer::compositor::testing {
@@ -102,23 +99,9 @@ class FrameDriver {
 
   private:
     void paint() {
-        const std::vector<MountedNode<Msg>>& nodes = mounted_->nodes;
-        cache_.begin_frame();
-        for (const cache::Boundary& b : cache::collect_boundaries(nodes)) {
-            const Rect origin = layout_->get(nodes[b.index].layout_node).value_or(Rect{});
-            const std::uint64_t hash =
-                cache::boundary_hash(nodes, *layout_, b.index, b.end, origin.x, origin.y);
-            if (cache_.replay(b.key, hash)) continue;
-            raster::Scene& recorded = cache_.record(b.key, hash);
-            raster::Affine shift = raster::Affine::translate(-origin.x, -origin.y);
-            rango::paint_range(recorded, nodes, *layout_, typesetter_, std::nullopt, std::nullopt, b.index,
-                               b.end, shift);
-        }
-        cache_.gc();
         scene_.reset();
-        raster::Affine identity;
-        rango::paint_range(scene_, nodes, *layout_, typesetter_, std::nullopt, std::nullopt, 0, nodes.size(),
-                           identity);
+        cache::paint_cached(scene_, mounted_->nodes, *layout_, typesetter_, std::nullopt, std::nullopt,
+                            cache_);
     }
 
     std::function<View<Msg>()> view_;
