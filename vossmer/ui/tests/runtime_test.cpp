@@ -13,6 +13,7 @@
 #include <suite-testing/log_capture.hpp>
 #include <suite-testing/temp_env.hpp>
 
+#include <unistd.h>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -256,6 +257,33 @@ TEST(RuntimeStartUpDeathTest, EachFatalStepWritesItsLineAndEndsWith101) {
             },
             testing::ExitedWithCode(101), row.line);
     }
+}
+
+// In a child process: `run` over a back end that cannot be made, or whose
+// wait fails; standard output goes to standard error for the death test.
+[[noreturn]] void run_with_a_broken_loop(bool make_fails) {
+    dup2(2, 1);
+    FakeGpuStack gpu;
+    run_with<Demo>({.backend = [make_fails]() -> std::expected<std::unique_ptr<Backend>, std::string> {
+                        if (make_fails) return std::unexpected("sin pantalla");
+                        auto fake = std::make_unique<FakeBackend>();
+                        fake->fail_next_wait("espera rota");
+                        return fake;
+                    },
+                    .gpu = &gpu,
+                    .probe = {},
+                    .seed_wheel = false});
+    std::exit(0);
+}
+
+TEST(RuntimeStartUpDeathTest, ALoopThatCannotBeMadeOrFailsEndsWithThree) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        run_with_a_broken_loop(true), testing::ExitedWithCode(3),
+        "vossmer-ui · no pude crear el event loop \\(sin pantalla\\): no hay compositor/display accesible\\. "
+        "Salgo sin panichear\\.");
+    EXPECT_EXIT(run_with_a_broken_loop(false), testing::ExitedWithCode(3),
+                "vossmer-ui · el event loop terminó con error: espera rota");
 }
 
 TEST(RuntimeUserEvents, AMessageBeforeTheFirstResumeIsDropped) {
