@@ -63,9 +63,9 @@ class Endpoint {
         std::lock_guard lock(mutex_);
         return !clients_.empty();
     }
+    // Also after `close`: the update was built while these clients listened.
     void deliver(const TreeUpdate& update) {
         std::lock_guard lock(mutex_);
-        if (closed_) return;
         for (const auto& client : clients_)
             client->push(update);
     }

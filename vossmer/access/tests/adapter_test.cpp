@@ -96,7 +96,7 @@ TEST(AccessAdapter, RequestsFromAnotherThreadRunInOrderAndOnlyTheLastDetachDeact
     EXPECT_EQ(seen.requests.size(), 4u);
 }
 
-TEST(AccessAdapter, AReleasedAdapterDropsRequestsAndDeliversNothing) {
+TEST(AccessAdapter, AReleasedAdapterDropsRequestsButItsQueuedUpdateArrives) {
     Seen seen;
     auto adapter = std::make_unique<Adapter>(make_adapter(seen));
     Client client(adapter->endpoint());
@@ -106,7 +106,7 @@ TEST(AccessAdapter, AReleasedAdapterDropsRequestsAndDeliversNothing) {
     std::move(*queued).deliver();
     client.request_initial_tree();
     client.detach();
-    EXPECT_TRUE(client.take_updates().empty());
+    EXPECT_EQ(client.take_updates(), std::vector{one_node_tree("x")});
     EXPECT_TRUE(seen.requests.empty());
 }
 

@@ -44,7 +44,8 @@ class QueuedUpdate {
   public:
     QueuedUpdate(std::shared_ptr<Endpoint> endpoint, TreeUpdate update)
         : endpoint_(std::move(endpoint)), update_(std::move(update)) {}
-    // Hands the update to every client attached now.
+    // Hands the update to every client attached now, also when the adapter
+    // that built it is gone.
     void deliver() &&;
     const TreeUpdate& update() const { return update_; }
 
@@ -57,7 +58,8 @@ class Adapter {
   public:
     Adapter(std::unique_ptr<ActivationHandler> activation, std::unique_ptr<ActionHandler> action,
             std::unique_ptr<DeactivationHandler> deactivation);
-    // Later requests of its clients are dropped and they receive nothing more.
+    // Later requests of its clients are dropped; updates already queued can
+    // still be delivered.
     ~Adapter();
     Adapter(Adapter&&) noexcept = default;
     Adapter& operator=(Adapter&&) noexcept = default;
