@@ -133,12 +133,12 @@ TEST(RuntimeOnSdl, TheWindowIsShownAndACloseRequestEndsTheDemoWithZero) {
         // A periodic thread and a job still asleep when `run` returns.
         {"threads", {{"VOSSMER_DEMO_HILOS", "1"}}},
     };
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         suite::testing::TempDir dir;
         Demo demo(dir, row.env);
-        Display* display = XOpenDisplay(nullptr);
-        ASSERT_NE(display, nullptr);
         std::optional<::Window> window;
         const auto end = std::chrono::steady_clock::now() + 60s;
         while (!window && std::chrono::steady_clock::now() < end) {
@@ -147,10 +147,10 @@ TEST(RuntimeOnSdl, TheWindowIsShownAndACloseRequestEndsTheDemoWithZero) {
         }
         ASSERT_TRUE(window) << demo.err();
         send_close(display, *window);
-        XCloseDisplay(display);
         EXPECT_EQ(demo.wait(60s), 0) << demo.err();
-        EXPECT_NE(demo.out().find("demo: run returned\n"), std::string::npos);
+        EXPECT_NE(demo.out().find("demo: run returned\n"), std::string::npos) << demo.err();
     }
+    XCloseDisplay(display);
 }
 
 TEST(RuntimeOnSdl, WithoutALoopTheDemoSaysSoAndExitsWithThree) {

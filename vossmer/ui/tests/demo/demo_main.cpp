@@ -19,7 +19,7 @@ using vossmer::ui::demo::DemoMsg;
 int main() {
     if (std::getenv("VOSSMER_DEMO_HILOS")) {
         Demo::on_init = [](const vossmer::ui::Handle<DemoMsg>& handle) {
-            handle.spawn_periodic(5ms, [] { return DemoMsg{"tick"}; });
+            handle.spawn_periodic(50ms, [] { return DemoMsg{"tick"}; });
             handle.spawn([] {
                 std::this_thread::sleep_for(60s);
                 return DemoMsg{"late"};
@@ -30,10 +30,14 @@ int main() {
     std::unique_ptr<vossmer::ui::Backend> first;
     if (std::getenv("VOSSMER_DEMO_DOBLE")) {
         auto backend = vossmer::ui::create_sdl_backend();
-        if (!backend) return 2;
+        if (!backend) {
+            std::fprintf(stderr, "demo: first loop: %s\n", backend.error().c_str());
+            return 2;
+        }
         first = std::move(*backend);
     }
     vossmer::ui::run<Demo>();
     std::printf("demo: run returned\n");
+    std::fflush(stdout);
     return 0;
 }
