@@ -21,6 +21,18 @@ std::string to_string(const HalError& e) {
     return {};
 }
 
+std::string debug_string(const HalError& e) {
+    switch (e.kind) {
+        case HalErrorKind::NoAdapter:
+            return "NoAdapter";
+        case HalErrorKind::RequestDevice:
+            return "RequestDevice(" + e.message + ")";
+        case HalErrorKind::CreateSurface:
+            return "CreateSurface(" + e.message + ")";
+    }
+    return {};
+}
+
 gpu::Instance instancia(gpu::Backends backends) {
     return gpu::Instance::create(gpu::InstanceDescriptor::from_build_config(backends));
 }

@@ -37,6 +37,26 @@ std::string to_string(const SurfaceError& e) {
     return {};
 }
 
+std::string debug_string(const SurfaceError& e) {
+    switch (e.kind) {
+        case SurfaceErrorKind::Lost:
+            return "Lost";
+        case SurfaceErrorKind::Outdated:
+            return "Outdated";
+        case SurfaceErrorKind::OutOfMemory:
+            return "OutOfMemory";
+        case SurfaceErrorKind::Timeout:
+            return "Timeout";
+        case SurfaceErrorKind::Occluded:
+            return "Occluded";
+        case SurfaceErrorKind::DeviceLost:
+            return "DeviceLost";
+        case SurfaceErrorKind::Other:
+            return "Other(" + e.message + ")";
+    }
+    return {};
+}
+
 namespace {
 
 struct Tier {

@@ -6,6 +6,7 @@
 #include <suite-testing/temp_env.hpp>
 #include "vossmer-gpu/readback.hpp"
 #include "vossmer-hal/env.hpp"
+#include "vossmer-hal/surface.hpp"
 
 namespace vossmer::hal {
 namespace {
@@ -235,6 +236,27 @@ TEST(Hal, EachLostDeviceLogsOnceAndRaisesTheFlagUntilTaken) {
     ASSERT_TRUE(third);
     *third = Hal{};
     EXPECT_FALSE(DEVICE_PERDIDO.load());
+}
+
+}  // namespace
+}  // namespace vossmer::hal
+
+namespace vossmer::hal {
+namespace {
+
+TEST(HalDebugString, VariantNamesWithTheirText) {
+    const std::pair<std::string, std::string> rows[] = {
+        {debug_string(HalError{HalErrorKind::NoAdapter, {}}), "NoAdapter"},
+        {debug_string(HalError{HalErrorKind::RequestDevice, "sin memoria"}), "RequestDevice(sin memoria)"},
+        {debug_string(HalError{HalErrorKind::CreateSurface, "x11"}), "CreateSurface(x11)"},
+        {debug_string(SurfaceError{SurfaceErrorKind::Timeout, {}}), "Timeout"},
+        {debug_string(SurfaceError{SurfaceErrorKind::DeviceLost, {}}), "DeviceLost"},
+        {debug_string(SurfaceError{SurfaceErrorKind::Other, "raro"}), "Other(raro)"},
+    };
+    for (const auto& [shown, expected] : rows) {
+        SCOPED_TRACE(expected);
+        EXPECT_EQ(shown, expected);
+    }
 }
 
 }  // namespace

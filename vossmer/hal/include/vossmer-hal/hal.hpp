@@ -25,6 +25,9 @@ struct HalError {
 
 // "no GPU adapter available", "request_device failed: {}", "create_surface failed: {}".
 std::string to_string(const HalError& e);
+// The variant name with its text in parentheses: "NoAdapter",
+// "RequestDevice(<text>)", "CreateSurface(<text>)".
+std::string debug_string(const HalError& e);
 
 // Set by the device-lost callback of any device the context made; taken
 // (read and cleared at once) by the window surface's present.

@@ -37,6 +37,9 @@ struct SurfaceError {
     bool operator==(const SurfaceError&) const = default;
 };
 std::string to_string(const SurfaceError& e);
+// The variant name, with the text in parentheses for Other: "Timeout",
+// "DeviceLost", "Other(<text>)".
+std::string debug_string(const SurfaceError& e);
 
 // One acquired frame; consumed by `present`, or dropped to abandon it.
 struct Frame {

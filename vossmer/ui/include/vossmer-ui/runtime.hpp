@@ -1,0 +1,346 @@
+#pragma once
+// The runtime of one application: it answers the event loop's callbacks,
+// builds the main window with its GPU stack and the model at the first resume
+// (`resumed`), parks the model at a suspend, delivers messages to `update`
+// and routes window events to the main window's handling. `run` owns the main
+// thread for the life of the process.
+
+#include <vossmer-ui/a11y_bridge.hpp>
+#include <vossmer-ui/app.hpp>
+#include <vossmer-ui/eventloop/event_loop.hpp>
+#include <vossmer-ui/gpu_stack.hpp>
+#include <vossmer-ui/handle.hpp>
+#include <vossmer-ui/perf.hpp>
+#include <vossmer-ui/rueda.hpp>
+#include <vossmer-ui/runtime_state.hpp>
+#include <vossmer-ui/timing.hpp>
+#include <vossmer-ui/vigia.hpp>
+
+#include <vossmer-hal/aviso.hpp>
+#include <vossmer-hal/surface.hpp>
+#include <vossmer-raster/raster_error.hpp>
+#include <vossmer-text/typesetter.hpp>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace vossmer::ui {
+
+// What tests observe of a runtime: its start-up steps ("window", "adapter",
+// "shown", "compositors", "typesetter", "redraw-requested", "stored"),
+// redraws ("redraw"), releases ("release handle", "release state",
+// "release secondaries", "release parked"), and each event the router hands
+// the main window's handling. Empty members observe nothing.
+struct RuntimeProbe {
+    std::function<void(std::string_view)> step;
+    std::function<void(const WindowEvent&)> primary_event;
+};
+
+namespace detail {
+// "vossmer: init tardó {ms} ms antes del primer cuadro — ..." when `ms`
+// reaches a positive `umbral`; `ms` is written as a whole number.
+void avisar_init_lento(double ms, double umbral);
+}  // namespace detail
+
+template <App A>
+class Runtime final : public ApplicationHandler<typename A::Msg> {
+  public:
+    using Model = typename A::Model;
+    using Msg = typename A::Msg;
+
+    Runtime(EventLoopProxy<Msg> proxy, GpuStack& gpu, RuntimeProbe probe = {})
+        : proxy_(std::move(proxy)),
+          gpu_(gpu),
+          probe_(std::move(probe)),
+          handle_(Handle<Msg>::proxy(proxy_)) {}
+
+    // Releases the handle, then the state, the secondary windows, and last
+    // the parked model.
+    ~Runtime() override {
+        handle_.reset();
+        note("release handle");
+        state_.reset();
+        note("release state");
+        secondaries_.clear();
+        note("release secondaries");
+        parked_.reset();
+        note("release parked");
+    }
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    RuntimeState<A>* state() { return state_ ? &*state_ : nullptr; }
+    const std::optional<Model>& parked_model() const { return parked_; }
+    std::optional<std::uint64_t> tracked_finger() const { return finger_; }
+    const Handle<Msg>& handle() const { return *handle_; }
+
+    void resumed(ActiveEventLoop& loop) override {
+        if (state_) return;
+        start(loop);
+    }
+
+    void suspended(ActiveEventLoop&) override {
+        std::optional<RuntimeState<A>> state = std::move(state_);
+        state_.reset();
+        if (state) {
+            parked_.reset();
+            parked_ = std::move(state->model);
+            state.reset();
+        }
+        secondaries_.clear();
+        finger_.reset();
+    }
+
+    void user_event(ActiveEventLoop& loop, UserEvent<Msg> event) override {
+        perf::CronometroOtros cronometro;
+        std::visit([&](auto& variant) { on_user_event(loop, variant); }, event);
+    }
+
+    void window_event(ActiveEventLoop& loop, WindowId window, WindowEvent event) override {
+        std::optional<perf::CronometroOtros> cronometro;
+        if (!std::holds_alternative<RedrawRequested>(event)) cronometro.emplace();
+        // Events of secondary windows are dropped until they have their own handling.
+        if (!state_ || window != state_->window.id()) return;
+        if (const auto* touch = std::get_if<Touch>(&event)) {
+            route_touch(loop, *touch);
+            return;
+        }
+        handle_primary_window_event(loop, std::move(event));
+    }
+
+    void about_to_wait(ActiveEventLoop& loop) override { loop.set_control_flow(ControlFlow::wait()); }
+
+    // Applies `message` to the model and redraws the main window; dropped
+    // without a state.
+    void dispatch_model(Msg message) {
+        if (!state_) return;
+        apply_message(std::move(message));
+    }
+
+  private:
+    void note(std::string_view step) const {
+        if (probe_.step) probe_.step(step);
+    }
+
+    // The first resume, or a resume after a suspend.
+    void start(ActiveEventLoop& loop) {
+        timing_hito("resumed:entrada");
+        const auto [width, height] = A::window_size();
+        WindowAttributes attributes{std::string(A::title()), {width, height}, false};
+        auto created = loop.create_window(attributes);
+        if (!created) fatal_de_arranque("create window", created.error());
+        Window window = std::move(*created);
+        note("window");
+
+        if (handle_->kind() == HandleKind::Detached) fatal_de_arranque("resumed sin event loop real");
+        if (handle_->kind() == HandleKind::Lifted)
+            fatal_de_arranque("el runtime nunca corre con un handle lifteado");
+
+        access::Adapter adapter = attach_accessibility<Msg>(window.id(), proxy_);
+        note("adapter");
+        window.set_visible(true);
+        note("shown");
+        timing_hito("resumed:antes-de-Hal");
+
+        auto hal = gpu_.create_context();
+        if (!hal) fatal_de_arranque("hal", hal::debug_string(hal.error()));
+        timing_hito("resumed:Hal-listo");
+        auto surface = gpu_.create_surface(*hal, window);
+        if (!surface) fatal_de_arranque("surface", hal::debug_string(surface.error()));
+        auto renderer = gpu_.create_renderer(*hal);
+        if (!renderer) fatal_de_arranque("renderer", raster::debug_string(renderer.error()));
+        timing_hito("resumed:renderer-listo");
+
+        hal::OverlayCompositor overlay(hal->device);
+        hal::BlurCompositor blur(hal->device);
+        hal::ColorFilterCompositor color_filter(hal->device);
+        note("compositors");
+        text::Typesetter typesetter;
+        note("typesetter");
+
+        window.request_redraw();
+        note("redraw-requested");
+
+        std::optional<Model> model = take_parked_or_init();
+
+        std::optional<compositor::DetectorBoundaries> detector;
+        if (perf::boundary_hint()) detector.emplace();
+        state_.emplace(RuntimeState<A>{
+            .boundary_detector = std::move(detector),
+            .repaint_cache = {},
+            .adapter = std::move(adapter),
+            .render_cache = std::nullopt,
+            .overlay_layout = layout::LayoutTree(),
+            .main_layout = layout::LayoutTree(),
+            .typesetter = std::move(typesetter),
+            .model = std::move(model),
+            .color_filter = std::move(color_filter),
+            .blur = std::move(blur),
+            .over_scratch = std::nullopt,
+            .overlay = std::move(overlay),
+            .scene = {},
+            .renderer = std::move(*renderer),
+            .surface = std::move(*surface),
+            .hal = std::move(*hal),
+            .window = std::move(window),
+        });
+        note("stored");
+    }
+
+    std::optional<Model> take_parked_or_init() {
+        if (parked_) {
+            std::optional<Model> model = std::move(parked_);
+            parked_.reset();
+            return model;
+        }
+        const auto inicio = vigia::RELOJ();
+        std::optional<Model> model(A::init(*handle_));
+        const double ms = vigia::milisegundos(vigia::RELOJ() - inicio);
+        detail::avisar_init_lento(ms, vigia::umbral_ms());
+        return model;
+    }
+
+    // The procedure for every message a handler returns: take the model,
+    // `update` through the watchdog, put it back, drop the render cache and
+    // ask for a redraw.
+    void apply_message(Msg message) {
+        Model model = std::move(*state_->model);
+        state_->model.reset();
+        state_->model.emplace(vigia::aplicar_update<A>(std::move(model), std::move(message), *handle_));
+        state_->invalidar_render();
+        state_->window.request_redraw();
+    }
+
+    void apply_file_drop(std::filesystem::path path) {
+        if (!state_) return;
+        if (auto message = file_drop_of<A>(*state_->model, std::move(path)))
+            apply_message(std::move(*message));
+    }
+
+    void on_user_event(ActiveEventLoop&, user_event::Message<Msg>& event) {
+        dispatch_model(std::move(event.message));
+    }
+    void on_user_event(ActiveEventLoop& loop, user_event::Quit&) { loop.exit(); }
+    // Secondary windows and accessibility requests are dropped until they have
+    // their own handling.
+    void on_user_event(ActiveEventLoop&, user_event::OpenWindow&) {}
+    void on_user_event(ActiveEventLoop&, user_event::CloseWindow&) {}
+    void on_user_event(ActiveEventLoop&, user_event::Accessibility&) {}
+    void on_user_event(ActiveEventLoop&, user_event::Minimize& event) {
+        if (state_) state_->window.set_minimized(event.minimize);
+    }
+    void on_user_event(ActiveEventLoop&, user_event::Fullscreen& event) {
+        if (state_) state_->window.set_fullscreen(event.fullscreen);
+    }
+    void on_user_event(ActiveEventLoop&, user_event::Wake&) {}
+    void on_user_event(ActiveEventLoop&, user_event::FileDropped& event) {
+        apply_file_drop(std::move(event.path));
+    }
+
+    // The first finger drives the left button; other fingers are ignored.
+    void route_touch(ActiveEventLoop& loop, const Touch& touch) {
+        const bool tracked = finger_ && *finger_ == touch.finger;
+        switch (touch.phase) {
+            case TouchPhase::Started:
+                if (finger_ && !tracked) return;
+                finger_ = touch.finger;
+                handle_primary_window_event(loop, CursorMoved{touch.x, touch.y});
+                handle_primary_window_event(loop, MouseInput{ElementState::Pressed, MouseButton::Left});
+                return;
+            case TouchPhase::Moved:
+                if (tracked) handle_primary_window_event(loop, CursorMoved{touch.x, touch.y});
+                return;
+            case TouchPhase::Ended:
+            case TouchPhase::Cancelled:
+                if (!tracked) return;
+                finger_.reset();
+                handle_primary_window_event(loop, CursorMoved{touch.x, touch.y});
+                handle_primary_window_event(loop, MouseInput{ElementState::Released, MouseButton::Left});
+                return;
+        }
+    }
+
+    // The main window's events; only called with a state.
+    void handle_primary_window_event(ActiveEventLoop& loop, WindowEvent event) {
+        if (probe_.primary_event) probe_.primary_event(event);
+        if (std::holds_alternative<CloseRequested>(event)) {
+            loop.exit();
+        } else if (const auto* resized = std::get_if<Resized>(&event)) {
+            state_->surface->resize(resized->size.width, resized->size.height);
+            state_->window.request_redraw();
+        } else if (std::holds_alternative<ScaleFactorChanged>(event)) {
+            state_->window.request_redraw();
+        } else if (auto* dropped = std::get_if<DroppedFile>(&event)) {
+            apply_file_drop(std::move(dropped->path));
+        } else if (std::holds_alternative<RedrawRequested>(event)) {
+            redraw(loop);
+        }
+    }
+
+    // The redraw road of the main window.
+    void redraw(ActiveEventLoop&) { note("redraw"); }
+
+    // Released in the reverse order: see the destructor.
+    std::optional<Model> parked_;
+    std::vector<SecondaryState> secondaries_;
+    std::optional<RuntimeState<A>> state_;
+    EventLoopProxy<Msg> proxy_;
+    GpuStack& gpu_;
+    RuntimeProbe probe_;
+    std::optional<Handle<Msg>> handle_;
+    // The touch finger that drives the pointer.
+    std::optional<std::uint64_t> finger_;
+};
+
+// The seams of `run`: the windowing back end, the GPU steps, the probe, and
+// whether the process-wide wheel policy is seeded.
+struct RunSeams {
+    std::function<std::expected<std::unique_ptr<Backend>, std::string>()> backend = &create_sdl_backend;
+    GpuStack* gpu = nullptr;
+    RuntimeProbe probe;
+    bool seed_wheel = true;
+};
+
+namespace detail {
+[[noreturn]] void salir_sin_event_loop(std::string_view error);
+[[noreturn]] void salir_por_error_del_loop(std::string_view error);
+}  // namespace detail
+
+// `run` over the given seams.
+template <App A>
+void run_with(RunSeams seams) {
+    timing_hito("run:entrada");
+    if (seams.seed_wheel) sembrar_politica_rueda();
+    auto backend = seams.backend();
+    if (!backend) detail::salir_sin_event_loop(backend.error());
+    EventLoop<typename A::Msg> loop(std::move(*backend));
+    std::expected<void, std::string> result;
+    {
+        // Dropped before the loop that made its windows.
+        Runtime<A> runtime(loop.create_proxy(), seams.gpu ? *seams.gpu : real_gpu_stack(),
+                           std::move(seams.probe));
+        result = loop.run(runtime);
+        if (!result) detail::salir_por_error_del_loop(result.error());
+    }
+}
+
+// Runs the application on the main thread until its main window closes or it
+// asks to quit. Ends the process with status 3 when no event loop can be made
+// or the loop fails, and with 101 when the first resume fails.
+template <App A>
+void run() {
+    run_with<A>(RunSeams{});
+}
+
+}  // namespace vossmer::ui
