@@ -76,6 +76,7 @@ const MenuStyles& menu_styles() {
         s.title.padding.top = Dimension::length(2.0f);
         s.title.align_items = layout::AlignItems::center;
         s.title.flex_shrink = 0.0f;
+        s.title_text.size = {Dimension::percent(1.0f), Dimension::length(9.5f * 1.2f)};
 
         s.panel_inner.size = {Dimension::percent(1.0f), Dimension::percent(1.0f)};
         s.panel_inner.flex_grow = 1.0f;
@@ -108,11 +109,12 @@ const MenuStyles& menu_styles() {
         s.icon_box.size = {Dimension::length(15.0f), Dimension::length(15.0f)};
         s.icon_box.flex_shrink = 0.0f;
 
-        s.label.size = {Dimension::automatic(), Dimension::percent(1.0f)};
+        // Text boxes one line high, so the row centres them without measuring.
+        s.label.size = {Dimension::automatic(), Dimension::length(12.5f * 1.2f)};
         s.label.flex_grow = 1.0f;
         s.label.flex_basis = Dimension::length(0.0f);
 
-        s.trailing.size = {Dimension::length(64.0f), Dimension::percent(1.0f)};
+        s.trailing.size = {Dimension::length(64.0f), Dimension::length(11.0f * 1.2f)};
         s.trailing.flex_shrink = 0.0f;
         return s;
     }();

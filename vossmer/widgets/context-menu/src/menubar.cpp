@@ -9,9 +9,9 @@ controls::ButtonPalette title_palette(const theme::Theme& theme, bool open) {
     return {theme.pressed, theme.active, theme.text, 5.0};
 }
 
-layout::Style title_style() {
+layout::Style title_style(std::string_view title) {
     layout::Style s;
-    s.size = {Dimension::automatic(), Dimension::length(24.0f)};
+    s.size = {Dimension::length(approx_title_width(title) - 2.0f), Dimension::length(24.0f)};
     s.padding.left = s.padding.right = Dimension::length(10.0f);
     s.flex_shrink = 0.0f;
     s.align_items = layout::AlignItems::center;

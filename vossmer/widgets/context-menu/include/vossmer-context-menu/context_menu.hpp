@@ -244,10 +244,14 @@ compositor::View<Msg> context_menu_view_ex(const ContextMenuSpec<Msg>& spec,
     const PanelColors panel{spec.border, spec.panel, spec.radius};
     std::vector<View> rows;
     if (spec.title) {
+        View heading;
+        heading.attrs.style = menu_styles().title_text;
+        std::vector<View> text;
+        text.push_back(std::move(heading).text_aligned(
+            upper_title(*spec.title), 9.5f, to_raster(spec.title_color), text::TextAlignment::Start));
         View title;
         title.attrs.style = menu_styles().title;
-        rows.push_back(std::move(title).text_aligned(
-            upper_title(*spec.title), 9.5f, to_raster(spec.title_color), text::TextAlignment::Start));
+        rows.push_back(std::move(title).children(std::move(text)));
     }
     for (std::size_t i = 0; i < spec.items.size(); ++i)
         rows.push_back(item_view<Msg>(i, std::nullopt, spec.items[i],

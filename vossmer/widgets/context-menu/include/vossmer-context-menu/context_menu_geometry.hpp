@@ -59,6 +59,7 @@ std::string upper_title(std::string_view title);
 struct MenuStyles {
     layout::Style backdrop;
     layout::Style title;
+    layout::Style title_text;
     layout::Style panel_inner;
     layout::Style separator;
     layout::Style separator_line;

@@ -41,7 +41,9 @@ struct MenuBarSpec {
 // A title's palette: open titles in `accent_alt` with `panel` text, closed
 // ones `pressed`, `active` under the pointer, with `text`; radius 5.
 controls::ButtonPalette title_palette(const theme::Theme& theme, bool open);
-layout::Style title_style();
+// 24 high, padding 10 left and right; as wide as the title measured at 13 px
+// plus its padding, the width the dropdowns are placed by.
+layout::Style title_style(std::string_view title);
 layout::Style bar_style(float bar_height);
 layout::Style bar_strip_style(float bar_height);
 
@@ -56,8 +58,9 @@ compositor::View<Msg> titles_row(const MenuBarSpec<Msg>& spec, bool in_overlay) 
         const bool is_open = spec.open == i;
         const std::optional<std::size_t> target = is_open ? std::nullopt : std::optional<std::size_t>(i);
         View title =
-            controls::button_styled(spec.menus.menus[i].title, title_style(), text::TextAlignment::Center,
-                                    title_palette(spec.theme, is_open), (*spec.on_toggle)(target))
+            controls::button_styled(spec.menus.menus[i].title, title_style(spec.menus.menus[i].title),
+                                    text::TextAlignment::Center, title_palette(spec.theme, is_open),
+                                    (*spec.on_toggle)(target))
                 .role(compositor::Role::menu_item)
                 .aria_expanded(is_open);
         if (in_overlay && !is_open) title = std::move(title).on_pointer_enter((*spec.on_toggle)(target));
