@@ -6,6 +6,8 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include <suite-base/utf8.hpp>
+
 namespace vossmer::context_menu {
 namespace {
 
@@ -56,6 +58,7 @@ MenuPlacement place_menu(std::span<const ContextMenuItem> rows, bool has_title, 
 }
 
 std::string upper_title(std::string_view title) {
+    if (!suite::is_valid_utf8(title)) return std::string(title);
     icu::UnicodeString text =
         icu::UnicodeString::fromUTF8(icu::StringPiece(title.data(), static_cast<int32_t>(title.size())));
     if (text.isBogus()) return std::string(title);

@@ -327,6 +327,7 @@ TEST(UpperTitle, FullCaseMapping) {
     EXPECT_EQ(upper_title("Edición"), "EDICIÓN");
     EXPECT_EQ(upper_title("straße"), "STRASSE");
     EXPECT_EQ(upper_title(""), "");
+    EXPECT_EQ(upper_title("a\xC3"), "a\xC3");
 }
 
 }  // namespace
