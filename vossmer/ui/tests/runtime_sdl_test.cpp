@@ -87,6 +87,13 @@ struct Demo {
     std::string err() const { return dir.read("err.txt"); }
 };
 
+// Other tests create and destroy windows on the same server while the tree is
+// walked, so a window can vanish between listing and asking for its name:
+// such errors only mean "not this one".
+int ignore_x_error(Display*, XErrorEvent*) {
+    return 0;
+}
+
 // The viewable top-level window of this title, searched below `root`.
 std::optional<::Window> find_window(Display* display, ::Window root, const char* title) {
     ::Window parent = 0;
@@ -135,6 +142,7 @@ TEST(RuntimeOnSdl, TheWindowIsShownAndACloseRequestEndsTheDemoWithZero) {
     };
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
+    const auto previous_handler = XSetErrorHandler(ignore_x_error);
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         suite::testing::TempDir dir;
@@ -150,6 +158,7 @@ TEST(RuntimeOnSdl, TheWindowIsShownAndACloseRequestEndsTheDemoWithZero) {
         EXPECT_EQ(demo.wait(60s), 0) << demo.err();
         EXPECT_NE(demo.out().find("demo: run returned\n"), std::string::npos) << demo.err();
     }
+    XSetErrorHandler(previous_handler);
     XCloseDisplay(display);
 }
 
