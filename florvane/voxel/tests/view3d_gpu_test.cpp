@@ -21,25 +21,7 @@ class View3dGpuTest : public gpu::testing::GpuTest {
   protected:
     // A target of `on` filled with magenta.
     static gpu::Texture target(const gpu::Device& on, const gpu::Queue& q, std::uint32_t w, std::uint32_t h) {
-        gpu::Texture t =
-            on.create_texture({"vossmer-test-texture",
-                               {w, h, 1},
-                               1,
-                               1,
-                               gpu::TextureDimension::D2,
-                               gpu::TextureFormat::Rgba8Unorm,
-                               gpu::TextureUsages::render_attachment | gpu::TextureUsages::copy_src});
-        gpu::CommandEncoder enc = on.create_command_encoder();
-        gpu::RenderPass pass =
-            enc.begin_render_pass({"fill",
-                                   {gpu::RenderPassColorAttachment{
-                                       t.create_view(),
-                                       std::nullopt,
-                                       {gpu::LoadOp<gpu::Color>::clear({1, 0, 1, 1}), gpu::StoreOp::Store}}},
-                                   std::nullopt});
-        pass.end();
-        q.submit(enc.finish());
-        return t;
+        return gpu::testing::cleared_target(on, q, w, h, {1, 0, 1, 1});
     }
 
     static gpu::TextureData paint(View3dMutex& view, const gpu::Device& on, const gpu::Queue& q,

@@ -36,19 +36,7 @@ class VoxelRendererTest : public gpu::testing::GpuTest {
 
     // A target filled with magenta.
     gpu::Texture target(std::uint32_t w, std::uint32_t h) {
-        gpu::Texture t = make_texture({w, h, 1}, gpu::TextureFormat::Rgba8Unorm,
-                                      gpu::TextureUsages::render_attachment | gpu::TextureUsages::copy_src);
-        gpu::CommandEncoder enc = device.create_command_encoder();
-        gpu::RenderPass pass =
-            enc.begin_render_pass({"fill",
-                                   {gpu::RenderPassColorAttachment{
-                                       t.create_view(),
-                                       std::nullopt,
-                                       {gpu::LoadOp<gpu::Color>::clear({1, 0, 1, 1}), gpu::StoreOp::Store}}},
-                                   std::nullopt});
-        pass.end();
-        queue.submit(enc.finish());
-        return t;
+        return gpu::testing::cleared_target(device, queue, w, h, {1, 0, 1, 1});
     }
 
     gpu::TextureData frame(VoxelRenderer& r, const gpu::Texture& t, const Camera3d& camera,

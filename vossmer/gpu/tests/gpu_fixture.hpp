@@ -12,6 +12,27 @@
 
 namespace vossmer::gpu::testing {
 
+// An RGBA8 render target of `on` cleared to `colour`, readable back.
+inline Texture cleared_target(const Device& on, const Queue& queue, std::uint32_t w, std::uint32_t h,
+                              Color colour) {
+    Texture t = on.create_texture({"vossmer-test-texture",
+                                   {w, h, 1},
+                                   1,
+                                   1,
+                                   TextureDimension::D2,
+                                   TextureFormat::Rgba8Unorm,
+                                   TextureUsages::render_attachment | TextureUsages::copy_src});
+    CommandEncoder enc = on.create_command_encoder();
+    RenderPass pass = enc.begin_render_pass(
+        {"fill",
+         {RenderPassColorAttachment{
+             t.create_view(), std::nullopt, {LoadOp<Color>::clear(colour), StoreOp::Store}}},
+         std::nullopt});
+    pass.end();
+    queue.submit(enc.finish());
+    return t;
+}
+
 class GpuTest : public ::testing::Test {
   protected:
     void SetUp() override {
