@@ -15,7 +15,6 @@ void capture_live_exits(AnimRegistry& registry, MutableNodes nodes, const Comput
     for (const LiveExitNode& live : AnimRegistry::live_exit_nodes(nodes)) {
         NodeBase& node = nodes[live.index];
         std::shared_ptr<const raster::Scene> underlay = std::move(node.underlay);
-        node.underlay.reset();
         raster::Scene picture;
         raster::Affine transform = raster::Affine::identity();
         rango::paint_range(picture, nodes, layout, typesetter, hovered, drop_target, live.index, live.end,
