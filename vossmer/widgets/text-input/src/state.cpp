@@ -31,13 +31,21 @@ class MetricasCell::Guard {
   public:
     explicit Guard(std::atomic_flag& flag) : flag_(flag) {
         while (flag_.test_and_set(std::memory_order_acquire))
-            __builtin_ia32_pause();
+            pause();
     }
     ~Guard() { flag_.clear(std::memory_order_release); }
     Guard(const Guard&) = delete;
     Guard& operator=(const Guard&) = delete;
 
   private:
+    // The processor's spin-wait hint.
+    static void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#elif defined(__aarch64__)
+        asm volatile("yield");
+#endif
+    }
     std::atomic_flag& flag_;
 };
 
