@@ -3,6 +3,7 @@
 // input-method events the application routes to them, and pointer input made
 // by the view. The variant index is the event's number.
 
+#include <type_traits>
 #include <variant>
 
 #include <vossmer-input/key_event.hpp>
@@ -35,6 +36,9 @@ struct SecondaryClick {
 // 0 Key, 1 Ime, 2 PointerDown, 3 PointerDrag, 4 PointerUp, 5 SecondaryClick.
 using TextInputEvent =
     std::variant<input::KeyEvent, input::ImeEvent, PointerDown, PointerDrag, PointerUp, SecondaryClick>;
+
+static_assert(std::is_same_v<std::variant_alternative_t<2, TextInputEvent>, PointerDown>);
+static_assert(std::is_same_v<std::variant_alternative_t<5, TextInputEvent>, SecondaryClick>);
 
 // The area's pointer events carry both coordinates, local to its box.
 struct AreaPointerDown {
