@@ -88,8 +88,7 @@ void EditorState::preparar_ajuste(float ancho_px, const MetricasEditor& metricas
     if (!columns) return;
     const ClaveAjuste key{.columns = *columns, .version = version, .line_count = line_count()};
     if (clave_ajuste == key) return;
-    std::optional<MapaAjuste> map =
-        MapaAjuste::construir(*columns, key.line_count, buffer.line_lens(), buffer);
+    std::optional<MapaAjuste> map = MapaAjuste::construir(*columns, buffer);
     mapa_ajuste = map ? std::make_shared<const MapaAjuste>(std::move(*map)) : nullptr;
     clave_ajuste = key;
 }

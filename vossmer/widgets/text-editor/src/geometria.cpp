@@ -1,9 +1,14 @@
 #include "vossmer-text-editor/geometria.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "suite-base/check.hpp"
 #include "suite-base/saturate.hpp"
@@ -69,9 +74,10 @@ bool lead_byte(char byte) {
     return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
 }
 
-// The breaks of `chars` (no trailing CR or LF) at width w ≥ 1, appended.
-template <class Out>
-void cortar(std::u32string_view chars, std::size_t w, Out&& append) {
+// The breaks of `chars` (characters without trailing CR or LF: a u32 string,
+// or ASCII bytes) at width w ≥ 1, appended.
+template <class Chars, class Out>
+void cortar(const Chars& chars, std::size_t w, Out&& append) {
     const std::size_t n = chars.size();
     if (n <= w) return;
     std::size_t s = 0;
@@ -81,14 +87,14 @@ void cortar(std::u32string_view chars, std::size_t w, Out&& append) {
         bool found = false;
         if (w > 1) {
             for (std::size_t p = f - 1; p > s; --p) {
-                if (suite::is_white_space(chars[p])) {
+                if (suite::is_white_space(static_cast<char32_t>(chars[p]))) {
                     b = p + 1;
                     found = true;
                     break;
                 }
             }
         }
-        if (!found) b = suite::is_white_space(chars[s]) ? s + 1 : f;
+        if (!found) b = suite::is_white_space(static_cast<char32_t>(chars[s])) ? s + 1 : f;
         append(b);
         if (n - b <= w) return;
         s = b;
@@ -96,13 +102,136 @@ void cortar(std::u32string_view chars, std::size_t w, Out&& append) {
 }
 
 void decode_into(std::string_view text, std::u32string& out) {
-    out.clear();
+    out.resize(text.size());  // at most one character per byte
+    std::size_t n = 0;
     std::size_t i = 0;
     while (i < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x80) {
+            out[n++] = byte;
+            ++i;
+            continue;
+        }
+        // Two-byte characters (Latin, Greek, Cyrillic…) without the call.
+        if (byte >= 0xC2 && byte < 0xE0 && i + 1 < text.size() &&
+            (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) {
+            out[n++] =
+                static_cast<char32_t>((byte & 0x1F) << 6 | (static_cast<unsigned char>(text[i + 1]) & 0x3F));
+            i += 2;
+            continue;
+        }
         const auto [c, length] = suite::decode_utf8_at(text, i);
-        out.push_back(c);
+        out[n++] = c;
         i += length;
     }
+    out.resize(n);
+}
+
+bool is_ascii(std::string_view text) {
+    return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The breaks of a line's text without its trailing CR and LF, appended.
+template <class Out>
+void cortar_texto(std::string_view text, std::size_t w, std::u32string& scratch, Out&& append) {
+    if (is_ascii(text)) {
+        cortar(text, w, append);
+        return;
+    }
+    decode_into(text, scratch);
+    cortar(std::u32string_view(scratch), w, append);
+}
+
+// Bytes that may start a line break: LF, VT, FF, CR, and the leads of NEL
+// (C2 85) and of LS and PS (E2 80 A8, E2 80 A9).
+constexpr std::array<bool, 256> kBreakLead = [] {
+    std::array<bool, 256> table{};
+    for (const unsigned char b : {0x0A, 0x0B, 0x0C, 0x0D, 0xC2, 0xE2})
+        table[b] = true;
+    return table;
+}();
+
+// The first byte at or after `i` that may start a line break; `size` when none.
+std::size_t next_break_lead(const unsigned char* bytes, std::size_t i, std::size_t size) {
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8(0x0A);
+    const __m128i cr = _mm_set1_epi8(0x0D);
+    const __m128i nel_lead = _mm_set1_epi8(static_cast<char>(0xC2));
+    const __m128i ls_lead = _mm_set1_epi8(static_cast<char>(0xE2));
+    for (; i + 16 <= size; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        // LF to CR: v unchanged by max with LF and by min with CR (unsigned).
+        const __m128i in_range =
+            _mm_and_si128(_mm_cmpeq_epi8(_mm_max_epu8(v, lf), v), _mm_cmpeq_epi8(_mm_min_epu8(v, cr), v));
+        const __m128i leads = _mm_or_si128(_mm_cmpeq_epi8(v, nel_lead), _mm_cmpeq_epi8(v, ls_lead));
+        const int mask = _mm_movemask_epi8(_mm_or_si128(in_range, leads));
+        if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+#endif
+    while (i < size && !kBreakLead[bytes[i]])
+        ++i;
+    return i;
+}
+
+// Reads every line of the buffer in one pass over the rope's chunks and calls
+// `on_line` (index, text) for each, in order. The text is the line without an
+// LF, CR or CR LF break and with any other break character (VT, FF, NEL, LS,
+// PS), which is what the row breaks are computed from; it is valid only
+// during the call.
+template <class OnLine>
+void scan_lines(const Buffer& buffer, OnLine&& on_line) {
+    std::size_t index = 0;
+    bool after_cr = false;
+    std::string pending;  // the start of a line that began in an earlier chunk
+    for (const std::string_view chunk : buffer.nucleo().chunks()) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(chunk.data());
+        const std::size_t size = chunk.size();
+        if (size == 0) continue;
+        std::size_t begin = 0;
+        const auto end_line = [&](std::size_t text_end, std::size_t next_begin) {
+            const std::string_view here = chunk.substr(begin, text_end - begin);
+            if (pending.empty()) {
+                on_line(index, here);
+            } else {
+                pending.append(here);
+                on_line(index, std::string_view(pending));
+                pending.clear();
+            }
+            ++index;
+            begin = next_begin;
+        };
+        std::size_t i = 0;
+        if (after_cr && bytes[0] == '\n') begin = i = 1;
+        after_cr = false;
+        while (true) {
+            i = next_break_lead(bytes, i, size);
+            if (i >= size) break;
+            const unsigned char b = bytes[i];
+            if (b == '\n') {
+                end_line(i, i + 1);
+                i += 1;
+            } else if (b == '\r') {
+                const bool crlf = i + 1 < size && bytes[i + 1] == '\n';
+                end_line(i, i + (crlf ? 2 : 1));
+                after_cr = !crlf && i + 1 == size;
+                i += crlf ? 2 : 1;
+            } else if (b == '\v' || b == '\f') {
+                end_line(i + 1, i + 1);
+                i += 1;
+            } else if (b == 0xC2 && i + 1 < size && bytes[i + 1] == 0x85) {
+                end_line(i + 2, i + 2);
+                i += 2;
+            } else if (b == 0xE2 && i + 2 < size && bytes[i + 1] == 0x80 &&
+                       (bytes[i + 2] == 0xA8 || bytes[i + 2] == 0xA9)) {
+                end_line(i + 3, i + 3);
+                i += 3;
+            } else {
+                i += 1;
+            }
+        }
+        if (begin < size) pending.append(chunk.substr(begin));
+    }
+    on_line(index, std::string_view(pending));
 }
 
 // Whether `mapa` is shaped as construir builds it for `lineas` lines.
@@ -110,6 +239,11 @@ bool mapa_valido(const MapaAjuste* mapa, std::size_t lineas) {
     return mapa != nullptr && mapa->lineas == lineas && mapa->inicio_linea.size() == lineas + 1 &&
            mapa->inicio_linea.front() == 0 && mapa->inicio_linea.back() == mapa->cortes.size() &&
            !mapa->cortes.empty();
+}
+
+// Characters of well-formed UTF-8 text.
+std::size_t char_count(std::string_view text) {
+    return static_cast<std::size_t>(std::ranges::count_if(text, lead_byte));
 }
 
 }  // namespace
@@ -128,16 +262,20 @@ std::size_t Monoespaciada::columna_en_x(std::string_view, float x) const {
 }
 
 std::vector<std::size_t> cortes_de_linea(std::string_view linea, std::size_t columnas) {
-    std::u32string chars;
-    decode_into(sin_salto_final(linea), chars);
+    std::u32string scratch;
     std::vector<std::size_t> out;
-    cortar(chars, std::max<std::size_t>(columnas, 1), [&](std::size_t b) { out.push_back(b); });
+    cortar_texto(sin_salto_final(linea), std::max<std::size_t>(columnas, 1), scratch,
+                 [&](std::size_t b) { out.push_back(b); });
     return out;
 }
 
-std::optional<MapaAjuste> MapaAjuste::construir(std::size_t columnas, std::size_t lineas,
-                                                std::span<const std::size_t> line_lens,
-                                                const Buffer& buffer) {
+namespace {
+
+// The map of the first `lineas` lines of `buffer` (empty lines past its end),
+// breaking the lines for which `wraps` (index, text) holds.
+template <class Wraps>
+std::optional<MapaAjuste> build_map(std::size_t columnas, std::size_t lineas, const Buffer& buffer,
+                                    Wraps&& wraps) {
     if (columnas == 0 || lineas == 0) return std::nullopt;
     MapaAjuste mapa{.inicio_linea = {}, .cortes = {}, .columnas = columnas, .lineas = lineas};
     mapa.inicio_linea.reserve(lineas + 1);
@@ -148,19 +286,39 @@ std::optional<MapaAjuste> MapaAjuste::construir(std::size_t columnas, std::size_
         suite::check(v <= std::numeric_limits<std::uint32_t>::max(), "wrap map larger than 2^32 rows");
         return static_cast<std::uint32_t>(v);
     };
-    for (std::size_t i = 0; i < lineas; ++i) {
+    const auto add_line = [&](std::string_view text) {
         mapa.inicio_linea.push_back(to_u32(mapa.cortes.size()));
         mapa.cortes.push_back(0);
-        if (i >= line_lens.size() || line_lens[i] <= columnas) continue;
-        decode_into(sin_salto_final(buffer.line(i)), chars);
-        cortar(chars, columnas, [&](std::size_t b) {
+        if (text.empty()) return;
+        cortar_texto(sin_salto_final(text), columnas, chars, [&](std::size_t b) {
             mapa.cortes.push_back(to_u32(b));
             wrapped = true;
         });
-    }
+    };
+    scan_lines(buffer, [&](std::size_t i, std::string_view text) {
+        if (i < lineas) add_line(wraps(i, text) ? text : std::string_view());
+    });
+    while (mapa.inicio_linea.size() < lineas)
+        add_line({});
     mapa.inicio_linea.push_back(to_u32(mapa.cortes.size()));
     if (!wrapped) return std::nullopt;
     return mapa;
+}
+
+}  // namespace
+
+std::optional<MapaAjuste> MapaAjuste::construir(std::size_t columnas, std::size_t lineas,
+                                                std::span<const std::size_t> line_lens,
+                                                const Buffer& buffer) {
+    return build_map(columnas, lineas, buffer, [&](std::size_t i, std::string_view) {
+        return i < line_lens.size() && line_lens[i] > columnas;
+    });
+}
+
+std::optional<MapaAjuste> MapaAjuste::construir(std::size_t columnas, const Buffer& buffer) {
+    return build_map(columnas, buffer.len_lines(), buffer, [&](std::size_t, std::string_view text) {
+        return text.size() > columnas && char_count(text) > columnas;
+    });
 }
 
 std::optional<std::size_t> ancho_ajuste_cols(float ancho_px, const MetricasEditor& metricas) {

@@ -203,6 +203,35 @@ TEST(Geometria, StaleWrapMap) {
     EXPECT_FALSE(state.clave_ajuste);
 }
 
+// The one-pass build agrees with the build from line lengths and line texts,
+// whatever the line breaks and however the rope cuts the text into chunks.
+TEST(Geometria, WrapMapOnePass) {
+    const std::vector<std::string> pieces = {"abc ",   "ñandú ", "x",           "\t", "\n",
+                                             "\r\n",   "\r",     "\v",          "\f", "\u0085",
+                                             "\u2028", "\u2029", "wordwordword"};
+    std::mt19937 rng(2039);
+    for (int round = 0; round < 60; ++round) {
+        std::string text;
+        const int length = round < 40 ? 60 : 3000;
+        for (int i = 0; i < length; ++i)
+            text += pieces[rng() % pieces.size()];
+        const Buffer buffer = Buffer::from_str(text);
+        const std::size_t columns = 1 + rng() % 12;
+        SCOPED_TRACE(::testing::Message() << "round " << round << " columns " << columns);
+        const auto by_lengths =
+            MapaAjuste::construir(columns, buffer.len_lines(), buffer.line_lens(), buffer);
+        ASSERT_EQ(MapaAjuste::construir(columns, buffer), by_lengths);
+        if (!by_lengths) continue;
+        for (std::size_t line = 0; line < buffer.len_lines(); ++line) {
+            Breaks starts;
+            for (std::uint32_t i = by_lengths->inicio_linea[line] + 1; i < by_lengths->inicio_linea[line + 1];
+                 ++i)
+                starts.push_back(by_lengths->cortes[i]);
+            ASSERT_EQ(starts, cortes_de_linea(buffer.line(line), columns)) << "line " << line;
+        }
+    }
+}
+
 // Rows and positions invert each other, with wrap and folds together, and
 // agree with rows counted line by line.
 TEST(Geometria, RowsAndPositionsInvertEachOther) {

@@ -91,6 +91,9 @@ struct MapaAjuste {
     // None when columns or lines are 0, or when no line wraps.
     static std::optional<MapaAjuste> construir(std::size_t columnas, std::size_t lineas,
                                                std::span<const std::size_t> line_lens, const Buffer& buffer);
+    // The same for every line of the buffer, measuring the lines itself in
+    // the one pass that reads them.
+    static std::optional<MapaAjuste> construir(std::size_t columnas, const Buffer& buffer);
     std::size_t filas() const { return cortes.size(); }
     bool operator==(const MapaAjuste&) const = default;
 };
