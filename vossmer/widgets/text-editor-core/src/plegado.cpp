@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "vossmer-text-editor-core/lineas.hpp"
+
 namespace vossmer::editor::plegado {
 
 namespace {
@@ -56,51 +58,7 @@ std::optional<std::size_t> sangria_de_linea(const Buffer& buffer, std::size_t li
 std::vector<std::optional<std::size_t>> sangrias(const Buffer& buffer) {
     std::vector<std::optional<std::size_t>> out;
     out.reserve(buffer.len_lines());
-    bool in_indent = true;
-    bool after_cr = false;
-    std::size_t width = 0;
-    const auto end_line = [&] {
-        if (in_indent) out.emplace_back(std::nullopt);
-        in_indent = true;
-        width = 0;
-    };
-    for (const std::string_view chunk : buffer.nucleo().chunks()) {
-        const auto* bytes = reinterpret_cast<const unsigned char*>(chunk.data());
-        const std::size_t size = chunk.size();
-        for (std::size_t i = 0; i < size; ++i) {
-            const unsigned char b = bytes[i];
-            if (std::exchange(after_cr, false) && b == '\n') continue;
-            if (in_indent) {
-                if (b == ' ') {
-                    ++width;
-                    continue;
-                }
-                if (b == '\t') {
-                    width = next_tab_stop(width);
-                    continue;
-                }
-                if (b != '\n' && b != '\r') {
-                    out.emplace_back(width);
-                    in_indent = false;
-                }
-            }
-            // Content: look for the line's break (LF, VT, FF, CR, NEL, LS, PS).
-            if (b == '\n' || b == '\v' || b == '\f') {
-                end_line();
-            } else if (b == '\r') {
-                end_line();
-                after_cr = true;
-            } else if (b == 0xC2 && i + 1 < size && bytes[i + 1] == 0x85) {
-                end_line();
-                ++i;
-            } else if (b == 0xE2 && i + 2 < size && bytes[i + 1] == 0x80 &&
-                       (bytes[i + 2] == 0xA8 || bytes[i + 2] == 0xA9)) {
-                end_line();
-                i += 2;
-            }
-        }
-    }
-    if (in_indent) out.emplace_back(std::nullopt);
+    recorrer_lineas(buffer, [&](std::size_t, std::string_view line) { out.push_back(sangria(line)); });
     return out;
 }
 

@@ -1,18 +1,14 @@
 #include "vossmer-text-editor/geometria.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <limits>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "suite-base/check.hpp"
 #include "suite-base/saturate.hpp"
 #include "suite-base/utf8.hpp"
+#include "vossmer-text-editor-core/lineas.hpp"
 #include "vossmer-text-editor/state.hpp"
 
 namespace vossmer::editor {
@@ -142,98 +138,6 @@ void cortar_texto(std::string_view text, std::size_t w, std::u32string& scratch,
     cortar(std::u32string_view(scratch), w, append);
 }
 
-// Bytes that may start a line break: LF, VT, FF, CR, and the leads of NEL
-// (C2 85) and of LS and PS (E2 80 A8, E2 80 A9).
-constexpr std::array<bool, 256> kBreakLead = [] {
-    std::array<bool, 256> table{};
-    for (const unsigned char b : {0x0A, 0x0B, 0x0C, 0x0D, 0xC2, 0xE2})
-        table[b] = true;
-    return table;
-}();
-
-// The first byte at or after `i` that may start a line break; `size` when none.
-std::size_t next_break_lead(const unsigned char* bytes, std::size_t i, std::size_t size) {
-#if defined(__SSE2__)
-    const __m128i lf = _mm_set1_epi8(0x0A);
-    const __m128i cr = _mm_set1_epi8(0x0D);
-    const __m128i nel_lead = _mm_set1_epi8(static_cast<char>(0xC2));
-    const __m128i ls_lead = _mm_set1_epi8(static_cast<char>(0xE2));
-    for (; i + 16 <= size; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-        // LF to CR: v unchanged by max with LF and by min with CR (unsigned).
-        const __m128i in_range =
-            _mm_and_si128(_mm_cmpeq_epi8(_mm_max_epu8(v, lf), v), _mm_cmpeq_epi8(_mm_min_epu8(v, cr), v));
-        const __m128i leads = _mm_or_si128(_mm_cmpeq_epi8(v, nel_lead), _mm_cmpeq_epi8(v, ls_lead));
-        const int mask = _mm_movemask_epi8(_mm_or_si128(in_range, leads));
-        if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-    }
-#endif
-    while (i < size && !kBreakLead[bytes[i]])
-        ++i;
-    return i;
-}
-
-// Reads every line of the buffer in one pass over the rope's chunks and calls
-// `on_line` (index, text) for each, in order. The text is the line without an
-// LF, CR or CR LF break and with any other break character (VT, FF, NEL, LS,
-// PS), which is what the row breaks are computed from; it is valid only
-// during the call.
-template <class OnLine>
-void scan_lines(const Buffer& buffer, OnLine&& on_line) {
-    std::size_t index = 0;
-    bool after_cr = false;
-    std::string pending;  // the start of a line that began in an earlier chunk
-    for (const std::string_view chunk : buffer.nucleo().chunks()) {
-        const auto* bytes = reinterpret_cast<const unsigned char*>(chunk.data());
-        const std::size_t size = chunk.size();
-        if (size == 0) continue;
-        std::size_t begin = 0;
-        const auto end_line = [&](std::size_t text_end, std::size_t next_begin) {
-            const std::string_view here = chunk.substr(begin, text_end - begin);
-            if (pending.empty()) {
-                on_line(index, here);
-            } else {
-                pending.append(here);
-                on_line(index, std::string_view(pending));
-                pending.clear();
-            }
-            ++index;
-            begin = next_begin;
-        };
-        std::size_t i = 0;
-        if (after_cr && bytes[0] == '\n') begin = i = 1;
-        after_cr = false;
-        while (true) {
-            i = next_break_lead(bytes, i, size);
-            if (i >= size) break;
-            const unsigned char b = bytes[i];
-            if (b == '\n') {
-                end_line(i, i + 1);
-                i += 1;
-            } else if (b == '\r') {
-                const bool crlf = i + 1 < size && bytes[i + 1] == '\n';
-                end_line(i, i + (crlf ? 2 : 1));
-                after_cr = !crlf && i + 1 == size;
-                i += crlf ? 2 : 1;
-            } else if (b == '\v' || b == '\f') {
-                end_line(i + 1, i + 1);
-                i += 1;
-            } else if (b == 0xC2 && i + 1 < size && bytes[i + 1] == 0x85) {
-                end_line(i + 2, i + 2);
-                i += 2;
-            } else if (b == 0xE2 && i + 2 < size && bytes[i + 1] == 0x80 &&
-                       (bytes[i + 2] == 0xA8 || bytes[i + 2] == 0xA9)) {
-                end_line(i + 3, i + 3);
-                i += 3;
-            } else {
-                i += 1;
-            }
-        }
-        if (begin < size) pending.append(chunk.substr(begin));
-    }
-    on_line(index, std::string_view(pending));
-}
-
 // Whether `mapa` is shaped as construir builds it for `lineas` lines.
 bool mapa_valido(const MapaAjuste* mapa, std::size_t lineas) {
     return mapa != nullptr && mapa->lineas == lineas && mapa->inicio_linea.size() == lineas + 1 &&
@@ -295,7 +199,7 @@ std::optional<MapaAjuste> build_map(std::size_t columnas, std::size_t lineas, co
             wrapped = true;
         });
     };
-    scan_lines(buffer, [&](std::size_t i, std::string_view text) {
+    recorrer_lineas(buffer, [&](std::size_t i, std::string_view text) {
         if (i < lineas) add_line(wraps(i, text) ? text : std::string_view());
     });
     while (mapa.inicio_linea.size() < lineas)
