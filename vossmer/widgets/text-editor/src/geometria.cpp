@@ -269,7 +269,7 @@ Disposicion Disposicion::con_pliegues(std::vector<LineasOcultas> rangos) const {
 }
 
 void Disposicion::reindexar() {
-    const MapaAjuste* mapa = mapa_ajuste.get();
+    const MapaAjuste* mapa = mapa_usable();
     const auto fila_de = [&](std::size_t line) -> std::size_t {
         if (mapa) return mapa->inicio_linea[std::min(mapa->lineas, line)];
         return std::min(lineas, line);
@@ -304,8 +304,13 @@ std::optional<LineasOcultas> Disposicion::pliegue_que_oculta(std::size_t linea) 
     return tramos[*k];
 }
 
+const MapaAjuste* Disposicion::mapa_usable() const {
+    return mapa_valido(mapa_ajuste.get(), lineas) ? mapa_ajuste.get() : nullptr;
+}
+
 std::size_t Disposicion::filas_totales() const {
-    return mapa_ajuste ? mapa_ajuste->filas() : lineas;
+    const MapaAjuste* mapa = mapa_usable();
+    return mapa ? mapa->filas() : lineas;
 }
 
 std::size_t Disposicion::filas_ocultas_total() const {
@@ -331,11 +336,11 @@ std::size_t Disposicion::fila_en_y(float y) const {
 std::size_t Disposicion::fila_de_pos(std::size_t linea, std::size_t columna) const {
     linea = std::min(linea, lineas - 1);
     if (const std::optional<std::size_t> k = rango_de(linea)) {
-        linea = tramos[*k].primera - 1;
+        linea = std::min(sub_sat(tramos[*k].primera, 1), lineas - 1);
         columna = 0;
     }
     std::size_t r = linea;
-    if (const MapaAjuste* mapa = mapa_ajuste.get()) {
+    if (const MapaAjuste* mapa = mapa_usable()) {
         const auto first = mapa->cortes.begin() + mapa->inicio_linea[linea];
         const auto end = mapa->cortes.begin() + mapa->inicio_linea[linea + 1];
         const auto after = first == end ? end : std::upper_bound(first + 1, end, columna);
@@ -358,7 +363,7 @@ DireccionFila Disposicion::linea_de_fila(std::size_t fila) const {
         r = add_sat(v, filas_ocultas[k] + ocultas_antes[k]);
     }
     r = std::min(r, filas_totales() - 1);
-    return linea_de_fg(lineas, mapa_ajuste.get(), r);
+    return linea_de_fg(lineas, mapa_usable(), r);
 }
 
 DireccionFila Disposicion::linea_de_fg(std::size_t lineas, const MapaAjuste* mapa, std::size_t fila) {

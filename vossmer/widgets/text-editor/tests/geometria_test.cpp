@@ -187,6 +187,11 @@ TEST(Geometria, StaleWrapMap) {
     EXPECT_FALSE(layout.mapa_ajuste);
     EXPECT_EQ(layout.filas(), 4u) << "rows are lines";
     EXPECT_EQ(Disposicion::linea_de_fg(4, built.get(), 1), row(1, 0)) << "nor through linea_de_fg";
+    Disposicion by_hand = Disposicion::de_lineas(4, 16.8f);
+    by_hand.mapa_ajuste = built;
+    by_hand.reindexar();
+    EXPECT_EQ(by_hand.filas(), 4u) << "nor when set by hand";
+    EXPECT_EQ(by_hand.fila_de_pos(3, 7), 3u);
 
     state.preparar_ajuste(10, MetricasEditor{});
     EXPECT_EQ(state.mapa_ajuste, built) << "a width too small keeps the map";

@@ -176,6 +176,8 @@ struct Disposicion {
     static constexpr float kAltoFilaMaximo = 1.0e6f;
 
   private:
+    // The map when it fits `lineas` (a map set by hand may not).
+    const MapaAjuste* mapa_usable() const;
     // Index of the last range whose first line is ≤ line, when it holds line.
     std::optional<std::size_t> rango_de(std::size_t linea) const;
 };
