@@ -396,6 +396,104 @@ TEST(TreeSitterDocument, RandomEditsGiveTheSpansOfAFreshHighlight) {
     }
 }
 
+// Whether the text parses without a syntax error, so that a document's
+// highlight compares trees instead of walking the whole new one.
+bool parses_cleanly(Language language, std::string_view text) {
+    const std::optional<TsParser> parser = make_ts_parser(language);
+    const TsTree tree(
+        ts_parser_parse_string(parser->get(), nullptr, text.data(), static_cast<std::uint32_t>(text.size())));
+    return !ts_node_has_error(ts_tree_root_node(tree.get()));
+}
+
+TEST(TreeSitterDocument, EditsThatKeepTheSyntaxValidGiveTheSpansOfAFreshHighlight) {
+    const struct {
+        Language language;
+        std::string_view line_start;          // where statements may be added or removed
+        std::vector<std::string_view> lines;  // statements, whole lines
+        std::vector<std::string_view> top;    // items, whole lines at column 0
+        std::string_view open;                // a comment or string that the
+        std::string_view close;               // lines between turn into
+    } roads[] = {
+        {Language::Rust,
+         "    ",
+         {"    let a = b(1);\n", "    /* x\n ñ */ c.d();\n", "    let s = \"a\n日\";\n", "    // é\n",
+          "    e += Vec::new();\n", "    let r = r#\"x\n\"#;\n"},
+         {"fn g() {\n}\n", "struct Ú { x: u8 }\n", "/// doc\n", "impl S {\n    fn h(&self) {}\n}\n"},
+         "/*\n",
+         "*/\n"},
+        {Language::Python,
+         "    ",
+         {"    a = b(1)\n", "    # é\n", "    s = \"\"\"a\n日\"\"\"\n", "    c.d(x=1)\n",
+          "    return True\n"},
+         {"def g():\n    pass\n", "class Ú:\n    x = 1\n", "@dec\ndef h(): ...\n"},
+         "    s = '''\n",
+         "'''\n"},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(std::string(Language(road.language).rotulo()));
+        std::string start;
+        for (int k = 0; k < 40; ++k)
+            start += std::string(road.top[k % road.top.size()]) +
+                     (road.language == Language::Rust ? "fn f() {\n" : "def f():\n") +
+                     std::string(road.lines[k % road.lines.size()]) +
+                     (road.language == Language::Rust ? "}\n" : "\n");
+        Document doc{road.language, start, {}, {}};
+        ASSERT_TRUE(parses_cleanly(road.language, doc.text));
+        std::mt19937 random(5);
+        int clean = 0;
+        const auto line_starts = [&](std::string_view prefix) {
+            std::vector<std::size_t> at;
+            for (std::size_t k = 0; k < doc.text.size(); k = doc.text.find('\n', k) + 1) {
+                if (std::string_view(doc.text).substr(k).starts_with(prefix)) at.push_back(k);
+                if (doc.text.find('\n', k) == std::string::npos) break;
+            }
+            return at;
+        };
+        for (int step = 0; step < 150; ++step) {
+            const std::string before = doc.text;
+            switch (random() % 5) {
+                case 0: {  // a statement before another
+                    const auto at = line_starts(road.line_start);
+                    doc.replace(at[random() % at.size()], 0, road.lines[random() % road.lines.size()]);
+                    break;
+                }
+                case 1: {  // an item before another
+                    const auto at = line_starts(road.language == Language::Rust ? "fn " : "def ");
+                    doc.replace(at[random() % at.size()], 0, road.top[random() % road.top.size()]);
+                    break;
+                }
+                case 2: {  // a statement line removed
+                    const auto at = line_starts(road.line_start);
+                    const std::size_t from = at[random() % at.size()];
+                    doc.replace(from, doc.text.find('\n', from) + 1 - from, "");
+                    break;
+                }
+                case 3: {  // the lines between two edits become a comment or a string
+                    const auto at = line_starts(road.line_start);
+                    const std::size_t first = random() % at.size();
+                    const std::size_t last = std::min(at.size() - 1, first + 1 + random() % 4);
+                    doc.replace(at[last], 0, road.close);
+                    doc.replace(at[first], 0, road.open);
+                    break;
+                }
+                default: {  // a letter typed into a name
+                    std::size_t at = random() % doc.text.size();
+                    while (at < doc.text.size() && !(doc.text[at] >= 'a' && doc.text[at] <= 'z'))
+                        ++at;
+                    if (at < doc.text.size()) doc.replace(at, 0, random() % 2 ? "q" : "Q");
+                }
+            }
+            if (!parses_cleanly(road.language, doc.text)) {
+                // Put the text back through a record, as an undo would.
+                doc.replace(0, doc.text.size(), before);
+            }
+            clean += parses_cleanly(road.language, doc.text);
+            ASSERT_EQ(doc.highlight(), Highlighter{road.language}.highlight(doc.text)) << "step " << step;
+        }
+        EXPECT_EQ(clean, 150);
+    }
+}
+
 TEST(TreeSitterDocument, TreesFollowTheirOwnDocument) {
     Document first{Language::Rust, "fn a() { b(1); }\n", {}, {}};
     Document second{Language::Rust, "struct S { x: u8 }\n", {}, {}};
