@@ -140,8 +140,10 @@ class Collector {
         const std::size_t first = from.row;
         const std::size_t last = std::min<std::size_t>(to.row, lines_.count() - 1);
         if (first == to.row) {
-            if (first < lines_.count() && rows_.marked[first])
-                add(first, lines_.column(first, from.column), lines_.column(first, to.column), kind);
+            if (first >= lines_.count() || !rows_.marked[first]) return;
+            // The start first: the running column only moves forwards.
+            const std::size_t start = lines_.column(first, from.column);
+            add(first, start, lines_.column(first, to.column), kind);
             return;
         }
         for (std::size_t row = first; row <= last; ++row) {
