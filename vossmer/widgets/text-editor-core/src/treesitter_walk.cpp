@@ -37,9 +37,14 @@ bool on_char_boundary(std::string_view text, std::size_t at) {
 // that turns byte columns into character columns in one pass per row.
 class Lines {
   public:
-    explicit Lines(std::string_view text) : views_(iterate_lines(text)), lengths_(views_.size(), kUnknown) {}
+    explicit Lines(std::string_view text)
+        : text_(text), views_(iterate_lines(text)), lengths_(views_.size(), kUnknown) {}
 
     std::size_t count() const { return views_.size(); }
+
+    std::uint32_t start_byte(std::size_t row) const {
+        return static_cast<std::uint32_t>(views_[row].data() - text_.data());
+    }
 
     std::size_t length(std::size_t row) {
         if (lengths_[row] == kUnknown) lengths_[row] = count_chars(views_[row]);
@@ -65,6 +70,7 @@ class Lines {
 
   private:
     static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
+    std::string_view text_;
     std::vector<std::string_view> views_;
     std::vector<std::size_t> lengths_;
     std::size_t at_row_ = kUnknown;
@@ -102,11 +108,12 @@ struct Rows {
     }
 };
 
-// The classified leaves' spans, gathered for the marked rows.
+// The classified leaves' spans, gathered for the marked rows. Leaves come in
+// text order, so the spans arrive row after row.
 class Collector {
   public:
     Collector(std::string_view text, Lines& lines, const Rows& rows, KindFn kind)
-        : text_(text), lines_(lines), rows_(rows), kind_(kind), spans_(lines.count()) {}
+        : text_(text), lines_(lines), rows_(rows), kind_(kind) {}
 
     // Classifies one leaf and places its span on the marked rows it covers.
     void leaf(TSNode node, std::string_view kind, std::string_view parent, const char* field) {
@@ -125,9 +132,17 @@ class Collector {
     // The marked rows' spans, sorted (walk order kept among equal starts) and
     // completed.
     void finish_into(Result& result) {
+        if (!std::ranges::is_sorted(placed_, {}, &Placed::row))
+            std::ranges::stable_sort(placed_, {}, &Placed::row);
+        std::vector<Span> spans;
+        auto next = placed_.begin();
         for (const Rows::Range& range : rows_.ranges) {
             for (std::size_t row = range.first; row <= range.last; ++row) {
-                std::vector<Span>& spans = spans_[row];
+                spans.clear();
+                while (next != placed_.end() && next->row < row)
+                    ++next;
+                for (; next != placed_.end() && next->row == row; ++next)
+                    spans.push_back(next->span);
                 if (!std::ranges::is_sorted(spans, {}, &Span::start))
                     std::ranges::stable_sort(spans, {}, &Span::start);
                 fill_gaps_into(spans, lines_.length(row), result[row]);
@@ -155,14 +170,19 @@ class Collector {
     }
 
     void add(std::size_t row, std::size_t start, std::size_t end, SpanKind kind) {
-        spans_[row].push_back({start, end, kind});
+        placed_.push_back({row, {start, end, kind}});
     }
+
+    struct Placed {
+        std::size_t row;
+        Span span;
+    };
 
     std::string_view text_;
     Lines& lines_;
     const Rows& rows_;
     KindFn kind_;
-    std::vector<std::vector<Span>> spans_;
+    std::vector<Placed> placed_;
 };
 
 // Frees a tree cursor at scope exit.
@@ -178,25 +198,42 @@ struct CursorOwner {
 // parent kind is "" and which has no field); the subtrees that cover none of
 // the marked rows are skipped. The explicit stack holds the kinds of the
 // current node's ancestors.
-void walk(TSNode root, const Rows& rows, Collector& out) {
+//
+// Children are entered, and runs of siblings before the marked rows skipped,
+// at the first child that reaches past the start of the next marked row: the
+// runtime finds it without stepping through the siblings before it. What
+// this passes over ends at or before that row's first byte, so it places
+// nothing on a marked row but empty spans, which leave no trace after the
+// gaps are filled.
+void walk(TSNode root, const Rows& rows, const Lines& lines, Collector& out) {
     CursorOwner owner(root);
     TSTreeCursor& cursor = owner.cursor;
     std::vector<const char*> parents;
     std::size_t next_range = 0;
+    const auto enter_child_at_marked_rows = [&] {
+        const std::uint32_t from = lines.start_byte(rows.ranges[next_range].first);
+        return ts_tree_cursor_goto_first_child_for_byte(&cursor, from) >= 0;
+    };
     for (;;) {
         const TSNode node = ts_tree_cursor_current_node(&cursor);
         const std::size_t first_row = ts_node_start_point(node).row;
         while (next_range < rows.ranges.size() && rows.ranges[next_range].last < first_row)
             ++next_range;
         if (next_range == rows.ranges.size()) return;
-        if (rows.ranges[next_range].first <= ts_node_end_point(node).row) {
+        if (ts_node_end_point(node).row >= rows.ranges[next_range].first) {
             const char* kind = ts_node_type(node);
-            if (ts_tree_cursor_goto_first_child(&cursor)) {
+            if (ts_node_child_count(node) == 0) {
+                out.leaf(node, kind, parents.empty() ? "" : parents.back(),
+                         ts_tree_cursor_current_field_name(&cursor));
+            } else if (enter_child_at_marked_rows()) {
                 parents.push_back(kind);
                 continue;
             }
-            out.leaf(node, kind, parents.empty() ? "" : parents.back(),
-                     ts_tree_cursor_current_field_name(&cursor));
+        } else if (!parents.empty()) {
+            // Before the marked rows: skip to them from the parent.
+            ts_tree_cursor_goto_parent(&cursor);
+            if (enter_child_at_marked_rows()) continue;
+            parents.pop_back();
         }
         while (!ts_tree_cursor_goto_next_sibling(&cursor)) {
             if (!ts_tree_cursor_goto_parent(&cursor)) return;
@@ -209,7 +246,7 @@ void walk(TSNode root, const Rows& rows, Collector& out) {
 Result walk_all(std::string_view text, Lines& lines, TSTree* tree, KindFn kind) {
     const Rows rows = Rows::all(lines.count());
     Collector collector(text, lines, rows, kind);
-    walk(ts_tree_root_node(tree), rows, collector);
+    walk(ts_tree_root_node(tree), rows, lines, collector);
     Result result(lines.count());
     collector.finish_into(result);
     return result;
@@ -226,10 +263,12 @@ std::vector<Child> children_of(TSNode node) {
     CursorOwner owner(node);
     TSTreeCursor& cursor = owner.cursor;
     if (!ts_tree_cursor_goto_first_child(&cursor)) return children;
-    do
-        children.push_back(
-            {ts_tree_cursor_current_node(&cursor), ts_tree_cursor_current_field_name(&cursor)});
-    while (ts_tree_cursor_goto_next_sibling(&cursor));
+    do {
+        // The field matters for leaves only, and costs a lookup.
+        const TSNode child = ts_tree_cursor_current_node(&cursor);
+        const bool leaf = ts_node_child_count(child) == 0;
+        children.push_back({child, leaf ? ts_tree_cursor_current_field_name(&cursor) : nullptr});
+    } while (ts_tree_cursor_goto_next_sibling(&cursor));
     return children;
 }
 
@@ -379,7 +418,7 @@ struct TreeRoad {
     static Result reuse(const Entry& old, std::string_view text, Lines& lines, const Rows& rows,
                         TSTree* fresh, KindFn kind) {
         Collector collector(text, lines, rows, kind);
-        walk(ts_tree_root_node(fresh), rows, collector);
+        walk(ts_tree_root_node(fresh), rows, lines, collector);
         Result result(lines.count());
         for (std::size_t row = 0; row < result.size(); ++row) {
             if (rows.marked[row]) continue;

@@ -22,14 +22,14 @@ constexpr int kLines = 10'000;
 // comments, numbers and calls.
 std::string rust_source(int lines) {
     static constexpr std::string_view kBlock[] = {
-        "/// Sums the cells of a row.",
+        "/// Sums the cells of a row, doubling the bright ones.",
         "fn count_cells(row: &Row) -> u32 {",
         "    let mut total = 0u32;",
         "    for cell in row.cells.iter() {",
-        "        if cell.value > 0.5 {",
+        "        if cell.value > 0.5 && cell.id != row.id {",
         "            total += 2; // doubled",
         "        } else {",
-        "            println!(\"cell {}\", total);",
+        "            println!(\"cell {} of row {}\", total, row.id);",
         "        }",
         "    }",
         "    let name: String = \"Grid\".into();",
@@ -38,7 +38,7 @@ std::string rust_source(int lines) {
         "    total + v.len() as u32",
         "}",
         "",
-        "struct Row { cells: Vec<Cell>, id: u64 }",
+        "pub struct Row { pub cells: Vec<Cell>, pub id: u64 }",
         "impl<'a> Row { fn id(&self) -> u64 { 1 } }",
         "const LIMIT: usize = 0x400;",
         "",
