@@ -76,7 +76,7 @@ class Feed {
     template <typename E>
     requires std::is_enum_v<E>
     void tag(E e) { word(static_cast<std::uint64_t>(e)); }
-    // The four channels' bit patterns, as `hash_color` takes them.
+    // The four channels' bit patterns, two to a word.
     void paint(const raster::Color& c) {
         pair(c.r, c.g);
         pair(c.b, c.a);
