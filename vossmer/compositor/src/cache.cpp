@@ -227,7 +227,7 @@ constexpr std::uint32_t kFamily = 1u << 7;
 constexpr std::uint32_t kRuns = 1u << 8;
 constexpr std::uint32_t kSpans = 1u << 9;
 
-void feed_text(Feed& f, const TextSpec& t) {
+[[gnu::always_inline]] inline void feed_text(Feed& f, const TextSpec& t) {
     const std::uint32_t bits = (t.italic ? kItalic : 0) | (t.ellipsis ? kEllipsis : 0) |
                                (t.underline ? kUnderline : 0) | (t.strikethrough ? kStrikethrough : 0) |
                                (t.nowrap ? kNowrap : 0) | (t.break_anywhere ? kBreakAnywhere : 0) |
