@@ -87,6 +87,27 @@ TEST(DeviceLoss, TheStackIsRebuiltWithinTheRedrawAndTheNextFrameIsFull) {
     EXPECT_TRUE(near_pixel(h.pixel(20, 15), {0, 255, 0, 255}));
 }
 
+TEST(DeviceLoss, RunningAnimationsGoOnAcrossARebuild) {
+    Harness h;
+    RoadApp::view_fn = [](const RoadModel&) {
+        return screen(black, box(10, 10, 40, 40, rgb(255, 0, 0)).animated_enter(9, 200ms));
+    };
+    std::optional<compositor::Instant> started;
+    h.before_redraw = [&](RuntimeState<RoadApp>& state, int n) {
+        h.fake.advance(20ms);
+        if (n != 2) return;
+        ASSERT_NE(state.anims.entry(9), nullptr);
+        started = state.anims.entry(9)->start;
+        script_lost(h);
+    };
+    h.run();
+    EXPECT_EQ(h.count("rebuild"), 1u);
+    ASSERT_NE(h.state().anims.entry(9), nullptr);
+    EXPECT_EQ(h.state().anims.entry(9)->start, started);
+    EXPECT_FALSE(h.state().last_frame.anims_live);
+    EXPECT_GE(h.redraws, 10);
+}
+
 TEST(DeviceLoss, TheDeviceHookCostsOneRebuild) {
     const struct {
         const char* name;
@@ -124,7 +145,9 @@ TEST(DeviceLoss, FailedRebuildsAreSpacedKeepTheOldStackAndThinTheirLines) {
             old_device = state.hal.device;
             script_lost(h);
         }
-        if (state.rebuild_failures > 0) EXPECT_TRUE(state.hal.device == *old_device);
+        if (state.rebuild_failures > 0) {
+            EXPECT_TRUE(state.hal.device == *old_device);
+        }
     };
     h.redraw_after(1ms);
     suite::testing::StdoutCapture out;

@@ -89,7 +89,9 @@ TEST(RedrawFastPath, ASecondRedrawRerendersTheSameSceneWithoutTheApplication) {
     std::optional<gpu::TextureData> first;
     std::uint64_t retained_before = 0;
     h.before_redraw = [&](RuntimeState<RoadApp>& state, int n) {
-        if (n == 0) EXPECT_EQ(state.last_frame.gpu_passes, GpuPasses::not_drawn);
+        if (n == 0) {
+            EXPECT_EQ(state.last_frame.gpu_passes, GpuPasses::not_drawn);
+        }
         if (n == 1) {
             first = h.presented();
             retained_before = perf::RETENIDOS.load();
@@ -297,7 +299,9 @@ TEST(RedrawAcquire, DeviceLostOnEitherPathWritesNothingAndRebuildsRightAway) {
         h.before_redraw = [&](RuntimeState<RoadApp>& state, int n) {
             if (n == lost_at) h.gpu.script_acquire(hal::SurfaceError{hal::SurfaceErrorKind::DeviceLost, {}});
             // The frame after a rebuild is a full one.
-            if (n == lost_at + 1) EXPECT_EQ(state.last_frame.gpu_passes, GpuPasses::not_drawn);
+            if (n == lost_at + 1) {
+                EXPECT_EQ(state.last_frame.gpu_passes, GpuPasses::not_drawn);
+            }
         };
         if (lost_at == 1) h.redraw_after(1ms);
         suite::testing::StdoutCapture out;
@@ -394,6 +398,38 @@ TEST(RedrawSelection, ASelectionOfAnotherIdOrOfRichTextDrawsNothing) {
         };
         h.run();
         EXPECT_TRUE(near_pixel(h.pixel(12, 12), {255, 255, 255, 255}));
+    }
+}
+
+TEST(RedrawAnimation, FramesKeepComingWhileAnimationsOrRipplesRunAndStopWhenTheySettle) {
+    const struct {
+        const char* name;
+        bool ripple;
+    } rows[] = {{"enter animation", false}, {"ripple", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Harness h;
+        RoadApp::view_fn = [&](const RoadModel&) {
+            View node = box(10, 10, 60, 40, red);
+            if (row.ripple)
+                node.rare_attrs_mut().ripple = compositor::RippleSpec{blue, 5, 100ms};
+            else
+                node = std::move(node).animated_enter(5, 100ms);
+            return screen(grey, std::move(node));
+        };
+        h.before_redraw = [&](RuntimeState<RoadApp>& state, int n) {
+            if (row.ripple && n == 0) state.ripples.trigger(5, 20, 20, blue, 100ms, h.fake.now());
+            // Each frame takes 20 ms of the virtual clock.
+            h.fake.advance(20ms);
+        };
+        h.run();
+        EXPECT_GE(h.redraws, 5);
+        EXPECT_LE(h.redraws, 8);
+        // Every frame of a running animation is a full one.
+        EXPECT_EQ(RoadApp::view_calls, h.redraws);
+        EXPECT_FALSE(h.state().last_frame.anims_live);
+        EXPECT_FALSE(h.state().last_frame.ripples_live);
+        EXPECT_TRUE(near_pixel(h.pixel(60, 40), {255, 0, 0, 255}));
     }
 }
 
