@@ -51,7 +51,12 @@ struct OnScreen {
     testing::XConnection x;
     testing::XWindow window = 0;
 
+    // Once the demo has presented its first frame (it runs with VOSSMER_TIMING).
     static std::optional<OnScreen> find(const ChildProcess& demo) {
+        const auto end = std::chrono::steady_clock::now() + 60s;
+        while (demo.out().find("[vossmer-timing] primer-present ") == std::string::npos &&
+               std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(50ms);
         auto x = testing::XConnection::open();
         if (!x) return std::nullopt;
         auto window = testing::wait_for_window(x->display(), "vossmer demo", demo.pid(), 60s);
@@ -74,7 +79,7 @@ bool has_display() {
 TEST(DemoOnScreen, TheWindowShowsTheDemoPicture) {
     if (!has_display()) GTEST_SKIP() << "no X display (./dev test starts Xvfb)";
     suite::testing::TempDir dir;
-    ChildProcess demo(VOSSMER_DEMO_PATH, dir, {});
+    ChildProcess demo(VOSSMER_DEMO_PATH, dir, {{"VOSSMER_TIMING", ""}});
     auto screen = OnScreen::find(demo);
     ASSERT_TRUE(screen) << demo.err();
     auto shot = screen->shot(dir);

@@ -213,11 +213,17 @@ TEST(RuntimeStartUpDeathTest, AThresholdOfZeroNeverReportsInit) {
         {
             setenv("VOSSMER_UI_SLOW_MS", "0", 1);
             vigia::RELOJ = &read_fake_now;
-            Harness h;
-            Demo::on_init = [](const Handle<DemoMsg>&) { fake_now += 5000ms; };
-            suite::testing::StdoutCapture out;
-            h.run();
-            std::exit(out.text().find("init tardó") == std::string::npos ? 0 : 1);
+            bool quiet = false;
+            {
+                // Released before the exit: the leak check at exit must not
+                // meet the GPU driver's threads still working.
+                Harness h;
+                Demo::on_init = [](const Handle<DemoMsg>&) { fake_now += 5000ms; };
+                suite::testing::StdoutCapture out;
+                h.run();
+                quiet = out.text().find("init tardó") == std::string::npos;
+            }
+            std::exit(quiet ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
 }
