@@ -205,7 +205,7 @@ TEST(WheelUnits, LinesAndPixelsUnderBothPolicies) {
     struct Row {
         MouseWheel wheel;
         input::PoliticaRueda politica;
-        WheelDelta expected;
+        PendingWheel expected;
     };
     const Row rows[] = {
         {{ScrollUnit::Lines, 0, 1}, {false, false}, {0, -1}},
@@ -221,8 +221,8 @@ TEST(WheelUnits, LinesAndPixelsUnderBothPolicies) {
             std::tuple(row.wheel.x, row.wheel.y, row.politica.raton_natural, row.politica.touchpad_natural)));
         EXPECT_EQ(convertir_rueda(row.wheel, row.politica), row.expected);
     }
-    EXPECT_EQ(acumular_rueda(std::nullopt, {1, 2}), (WheelDelta{1, 2}));
-    EXPECT_EQ(acumular_rueda(WheelDelta{1, 2}, {0.5f, -3}), (WheelDelta{1.5f, -1}));
+    EXPECT_EQ(acumular_rueda(std::nullopt, {1, 2}), (PendingWheel{1, 2}));
+    EXPECT_EQ(acumular_rueda(PendingWheel{1, 2}, {0.5f, -3}), (PendingWheel{1.5f, -1}));
 }
 
 TEST(LoopSleep, PollAfterArmingElseTheEarliestDeadline) {

@@ -10,6 +10,8 @@
 #include <vossmer-ui/eventloop/event_loop.hpp>
 #include <vossmer-ui/gpu_stack.hpp>
 #include <vossmer-ui/handle.hpp>
+#include <vossmer-ui/input_events.hpp>
+#include <vossmer-ui/loop_timers.hpp>
 #include <vossmer-ui/perf.hpp>
 #include <vossmer-ui/rueda.hpp>
 #include <vossmer-ui/runtime_state.hpp>
@@ -40,11 +42,13 @@ namespace vossmer::ui {
 // What tests observe of a runtime: its start-up steps ("window", "adapter",
 // "shown", "compositors", "typesetter", "redraw-requested", "stored"),
 // redraws ("redraw"), releases ("release handle", "release state",
-// "release secondaries", "release parked"), and each event the router hands
-// the main window's handling. Empty members observe nothing.
+// "release secondaries", "release parked"), each event the router hands
+// the main window's handling, and each selected text the keyboard copies (it
+// goes to the system clipboard all the same). Empty members observe nothing.
 struct RuntimeProbe {
     std::function<void(std::string_view)> step;
     std::function<void(const WindowEvent&)> primary_event;
+    std::function<void(std::string_view)> copied;
 };
 
 namespace detail {
@@ -119,7 +123,7 @@ class Runtime final : public ApplicationHandler<typename A::Msg> {
         handle_primary_window_event(loop, std::move(event));
     }
 
-    void about_to_wait(ActiveEventLoop& loop) override { loop.set_control_flow(ControlFlow::wait()); }
+    void about_to_wait(ActiveEventLoop& loop) override { ui::about_to_wait(state(), *handle_, loop); }
 
     // Applies `message` to the model and redraws the main window; dropped
     // without a state.
@@ -274,6 +278,7 @@ class Runtime final : public ApplicationHandler<typename A::Msg> {
     // The main window's events; only called with a state.
     void handle_primary_window_event(ActiveEventLoop& loop, WindowEvent event) {
         if (probe_.primary_event) probe_.primary_event(event);
+        if (handle_input_event(*state_, *handle_, loop, event, copy_sink_)) return;
         if (std::holds_alternative<CloseRequested>(event)) {
             loop.exit();
         } else if (const auto* resized = std::get_if<Resized>(&event)) {
@@ -301,6 +306,11 @@ class Runtime final : public ApplicationHandler<typename A::Msg> {
     std::optional<Handle<Msg>> handle_;
     // The touch finger that drives the pointer.
     std::optional<std::uint64_t> finger_;
+    // Where the keyboard's copies of selected text go.
+    CopySink copy_sink_ = [this](std::string_view text) {
+        if (probe_.copied) probe_.copied(text);
+        copy_to_clipboard(text);
+    };
 };
 
 // The seams of `run`: the windowing back end, the GPU steps, the probe, and

@@ -8,8 +8,10 @@
 #include <vossmer-ui/app.hpp>
 #include <vossmer-ui/eventloop/window.hpp>
 #include <vossmer-ui/gpu_stack.hpp>
+#include <vossmer-ui/keys.hpp>
 #include <vossmer-ui/pointer_state.hpp>
 #include <vossmer-ui/render_cache.hpp>
+#include <vossmer-ui/wait.hpp>
 
 #include <vossmer-access/adapter.hpp>
 #include <vossmer-compositor/cache.hpp>
@@ -58,6 +60,15 @@ struct RuntimeState {
     std::optional<DragState<Msg>> drag{};
     std::optional<PendingLongPress<Msg>> long_press{};
     std::optional<PendingWheel> pending_wheel{};
+    // A click held back until the release or the double-tap window's end.
+    std::optional<PendingTap<Msg>> pending_tap{};
+    // The keyboard: the modifiers as last reported, the synthetic repeat of a
+    // held key, whether the platform repeats keys itself (then never cleared),
+    // and the focused node's focus id.
+    Modifiers modifiers{};
+    std::optional<KeyRepeat> key_repeat{};
+    bool platform_repeat = false;
+    std::optional<std::uint64_t> focus{};
 
     // The redraw road's bookkeeping.
     LastFrame last_frame{};

@@ -6,6 +6,7 @@
 // components round.
 
 #include <vossmer-ui/eventloop/window_event.hpp>
+#include <vossmer-ui/runtime_state.hpp>
 
 #include <vossmer-input/wheel.hpp>
 
@@ -13,20 +14,14 @@
 
 namespace vossmer::ui {
 
-// Wheel movement in scroll units.
-struct WheelDelta {
-    float dx = 0.0f;
-    float dy = 0.0f;
-    bool operator==(const WheelDelta&) const = default;
-};
-
 // Pixels of a touchpad delta per scroll unit.
 inline constexpr float kPixelsPerScrollLine = 20.0f;
 
-// The wheel event in scroll units under `politica`, computed in `float`.
-WheelDelta convertir_rueda(const MouseWheel& wheel, const input::PoliticaRueda& politica);
+// The wheel event in scroll units (as the state gathers them) under
+// `politica`, computed in `float`.
+PendingWheel convertir_rueda(const MouseWheel& wheel, const input::PoliticaRueda& politica);
 
 // `pending` plus `delta`, starting from (0, 0) when nothing was pending.
-WheelDelta acumular_rueda(const std::optional<WheelDelta>& pending, WheelDelta delta);
+PendingWheel acumular_rueda(const std::optional<PendingWheel>& pending, PendingWheel delta);
 
 }  // namespace vossmer::ui
