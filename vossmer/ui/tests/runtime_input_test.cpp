@@ -358,12 +358,15 @@ TEST(KeyboardPipeline, AKeyWithoutAStateIsDroppedWithoutALine) {
         h.fake.next_pass().suspend();
         h.fake.next_pass().push(kWindow, press(CharacterKey{"q"}, "q"));
         h.fake.next_pass().resume();
-        h.fake.next_pass().push(WindowId{2}, press(CharacterKey{"w"}, "w"));
+        h.fake.next_pass()
+            .push(WindowId{2}, press(CharacterKey{"w"}, "w"))
+            .push(WindowId{2}, release(CharacterKey{"w"}));
         h.run();
-        EXPECT_EQ(seen_keys(), std::vector<std::string>{"0 'w' text=w"});
+        EXPECT_EQ(seen_keys(), (std::vector<std::string>{"0 'w' text=w", "0 'w' released"}));
     }
     const std::string text = out.text();
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    // The press and the release of "w"; nothing of "q".
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
     EXPECT_NE(text.find("vossmer-key: t="), std::string::npos) << text;
     EXPECT_NE(
         text.find(" state=Pressed repeat=false logical=Character(1 bytes) text=Some(1 bytes) "
