@@ -39,16 +39,14 @@ using State = RuntimeState<InputApp>;
 
 constexpr WindowId kWindow{1};
 
-// One runtime of the input application over a fake back end. With
-// `frames_leave_cache`, every redraw leaves a hit cache behind as a drawn
-// frame would.
+// One runtime of the input application over a fake back end; its frames are
+// drawn on the test GPU stack and leave their hit cache behind.
 struct InputHarness {
     std::unique_ptr<FakeBackend> owned = std::make_unique<FakeBackend>();
     FakeBackend& fake = *owned;
     FakeGpuStack gpu;
     std::vector<std::string> steps;
     std::vector<std::string> copies;
-    bool frames_leave_cache = false;
     // Called with the state before the runtime handles each main-window event.
     std::function<void(State&, const WindowEvent&)> before_event;
     EventLoop<InputMsg> loop{std::move(owned)};
@@ -60,11 +58,6 @@ struct InputHarness {
         InputApp::start = fake.start();
         gpu.record_into(steps);
         RuntimeProbe probe;
-        probe.step = [this](std::string_view step) {
-            if (step != "redraw" || !frames_leave_cache) return;
-            State* state = runtime->state();
-            if (!state->render_cache) build_hit_cache(*state);
-        };
         probe.primary_event = [this](const WindowEvent& event) {
             if (before_event) before_event(*runtime->state(), event);
         };
@@ -277,7 +270,6 @@ TEST(KeyboardPipeline, TabAndShiftTabCycleTheFocus) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         InputHarness h;
-        h.frames_leave_cache = true;
         InputApp::main_view = [&](const auto&) {
             if (!row.focusable_nodes) return root(box(0, 0, 20, 20));
             return root(focusable(0, 7), focusable(30, 8), focusable(60, 9));
@@ -334,7 +326,6 @@ TEST(KeyboardPipeline, CtrlOrMetaCCopiesWholeCharactersOfTheSelection) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         InputHarness h;
-        h.frames_leave_cache = true;
         InputApp::main_view = [&](const auto&) { return root(selectable_text(row.coloured)); };
         h.before_event = [&](State& state, const WindowEvent& event) {
             if (!std::holds_alternative<KeyboardInput>(event) || !row.selected) return;

@@ -6,6 +6,7 @@
 
 #include <vossmer-ui/app.hpp>
 #include <vossmer-ui/apply.hpp>
+#include <vossmer-ui/device_loss.hpp>
 #include <vossmer-ui/eventloop/event_loop.hpp>
 #include <vossmer-ui/handle.hpp>
 #include <vossmer-ui/keys.hpp>
@@ -81,7 +82,7 @@ void about_to_wait(RuntimeState<A>* state, const Handle<typename A::Msg>& handle
     if (state->key_repeat && !state->platform_repeat) deadlines.key_repeat = state->key_repeat->deadline;
     if (detail::tap_waits_for_deadline(state->pending_tap))
         deadlines.pending_tap = state->pending_tap->deadline;
-    deadlines.rebuild_retry = state->rebuild_retry_at;
+    deadlines.rebuild_retry = rebuild_retry_wait(*state, now);
     loop.set_control_flow(elegir_espera(deadlines));
 }
 
