@@ -9,6 +9,8 @@
 #include <vossmer-ui/gpu_stack_fake.hpp>
 #include <vossmer-ui/hit_cache.hpp>
 #include <vossmer-ui/loop_timers.hpp>
+#include <vossmer-ui/perf.hpp>
+#include <vossmer-ui/redraw.hpp>
 #include <vossmer-ui/runtime.hpp>
 #include <vossmer-ui/scroll.hpp>
 #include <vossmer-ui/switches.hpp>
@@ -364,6 +366,323 @@ TEST(KeyboardPipeline, AKeyWithoutAStateIsDroppedWithoutALine) {
                   "text_all_mods=None mods=Modifiers { shift: false, ctrl: false, alt: false, meta: false }"),
         std::string::npos)
         << text;
+}
+
+// A state after one drawn frame of the views the test set, for the tests that
+// call the input operations themselves.
+struct DrawnState {
+    InputHarness h;
+    DrawnState() {}
+    void draw() {
+        h.fake.push(kWindow, OtherWindowEvent{});
+        h.run();
+    }
+    State& state() { return h.state(); }
+    const Handle<InputMsg>& handle() { return h.runtime->handle(); }
+};
+
+using Scroll = std::optional<InputMsg>(float, float);
+using Scale = std::optional<InputMsg>(compositor::GesturePhase, float, float, float);
+
+InputView clickable(float x, float y, float w, float h, std::string what) {
+    InputView view = box(x, y, w, h);
+    view.click_message = InputMsg{std::move(what)};
+    return view;
+}
+
+TEST(HitCache, APressWithoutACacheBuildsItOnceAndTheNextFrameIsFull) {
+    DrawnState d;
+    InputApp::main_view = [](const auto&) { return root(clickable(10, 10, 50, 50, "button")); };
+    d.draw();
+    State& s = d.state();
+    ASSERT_TRUE(s.render_cache);
+    s.invalidar_render();  // as an applied message does
+    const int views = InputApp::views;
+    handle_left_press(s, d.handle());
+    ASSERT_TRUE(s.render_cache);
+    EXPECT_EQ(s.last_frame.gpu_passes, GpuPasses::not_drawn);
+    EXPECT_EQ(InputApp::views, views + 1);
+    // Events before the next frame use it.
+    handle_right_press(s, d.handle());
+    handle_left_release(s, d.handle());
+    EXPECT_EQ(InputApp::views, views + 1);
+    const auto hit = lookup_click_hit(s.render_cache->mounted, s.render_cache->layout, 20, 20);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->on_click, InputMsg{"button"});
+    // The next frame is a full one; the one after it, with nothing changed, is not.
+    const auto fast = perf::RETENIDOS.load();
+    handle_redraw(s, d.handle(), d.h.fake.now());
+    EXPECT_EQ(perf::RETENIDOS.load(), fast);
+    EXPECT_EQ(InputApp::views, views + 2);
+    handle_redraw(s, d.handle(), d.h.fake.now());
+    EXPECT_EQ(perf::RETENIDOS.load(), fast + 1);
+}
+
+TEST(HitCache, AViewWithLayoutBuildersIsBuiltTwice) {
+    for (const bool builder : {false, true}) {
+        SCOPED_TRACE(builder);
+        DrawnState d;
+        std::vector<std::pair<float, float>> sizes;
+        InputApp::main_view = [&](const auto&) {
+            InputView inner = box(0, 0, 100, 40);
+            if (builder)
+                inner.rare_mut().layout_builder =
+                    compositor::make_handler<InputView(float, float)>([&](float w, float h) {
+                        sizes.emplace_back(w, h);
+                        return clickable(0, 0, 10, 10, "built");
+                    });
+            return root(std::move(inner));
+        };
+        d.draw();
+        d.state().invalidar_render();
+        const int views = InputApp::views;
+        sizes.clear();
+        build_hit_cache(d.state());
+        EXPECT_EQ(InputApp::views, views + (builder ? 2 : 1));
+        using Sizes = std::vector<std::pair<float, float>>;
+        EXPECT_EQ(sizes, (builder ? Sizes{{100, 40}} : Sizes{}));
+        EXPECT_EQ(lookup_click_hit(d.state().render_cache->mounted, d.state().render_cache->layout, 5, 5)
+                      .has_value(),
+                  builder);
+    }
+}
+
+TEST(HitCache, APressRightAfterAMessageHitsAButtonInsideAMemoisedSubtree) {
+    DrawnState d;
+    InputApp::main_view = [](const auto&) {
+        InputView memo = box(100, 100, 80, 40);
+        memo.rare_mut().memo = compositor::MemoNode<InputMsg>{
+            42, 1,
+            compositor::make_handler<InputView()>([] { return clickable(20, 10, 30, 20, "memo button"); })};
+        return root(std::move(memo));
+    };
+    d.draw();
+    State& s = d.state();
+    s.invalidar_render();
+    handle_left_press(s, d.handle());
+    ASSERT_TRUE(s.render_cache);
+    const auto hit = lookup_click_hit(s.render_cache->mounted, s.render_cache->layout, 125, 115);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->on_click, InputMsg{"memo button"});
+    EXPECT_FALSE(lookup_click_hit(s.render_cache->mounted, s.render_cache->layout, 105, 105));
+}
+
+TEST(HitCache, AnOverlayHidesTheMainTreeFromThePointer) {
+    DrawnState d;
+    int main_scaled = 0;
+    InputApp::main_view = [&](const auto&) {
+        InputView below = clickable(0, 0, 320, 240, "main");
+        below.rare_mut().input.on_scale = compositor::make_handler<Scale>([&](auto, float, float, float) {
+            ++main_scaled;
+            return std::optional<InputMsg>();
+        });
+        below.rare_mut().input.on_click_rect =
+            compositor::make_handler<std::optional<InputMsg>(float, float, float, float)>(
+                [](float, float, float, float) { return std::optional<InputMsg>(); });
+        return root(std::move(below));
+    };
+    InputApp::overlay_view = [](const auto&) {
+        InputView menu = clickable(200, 200, 50, 30, "menu");
+        menu.rare_mut().input.on_scale = compositor::make_handler<Scale>(
+            [](auto, float, float, float) { return std::optional<InputMsg>(InputMsg{"menu scaled"}); });
+        return std::optional<InputView>(root(std::move(menu)));
+    };
+    d.draw();
+    const RenderCache<InputMsg>& cache = *d.state().render_cache;
+    ASSERT_TRUE(cache.overlay);
+    const TreeRef<InputMsg> top = top_tree(cache);
+    EXPECT_FALSE(lookup_click_hit(top.mounted, top.layout, 10, 10));
+    EXPECT_FALSE(scale_hit_from_cache(cache, 10, 10));
+    const auto menu = lookup_click_hit(top.mounted, top.layout, 210, 205);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->on_click, InputMsg{"menu"});
+    const auto scale = scale_hit_from_cache(cache, 210, 205);
+    ASSERT_TRUE(scale);
+    EXPECT_EQ(scale->at, (NodePoint{scale->at.index, 10, 5, 50, 30}));
+    // Drop targets and Tab order still read the main tree itself.
+    EXPECT_TRUE(lookup_click_hit(cache.mounted, cache.layout, 10, 10));
+    EXPECT_EQ(main_scaled, 0);
+}
+
+TEST(HitCache, LookupsAnswerOnlyFromTheNodeFound) {
+    DrawnState d;
+    InputApp::main_view = [](const auto&) {
+        // A plain selectable text with a coloured selectable text over it.
+        InputView plain = selectable_text(false);
+        InputView coloured = selectable_text(true);
+        coloured.rare_attrs_mut().selectable_id = 6;
+        plain.child_views.push_back(std::move(coloured));
+        // A node with `on_click_rect` alone.
+        InputView rect_only = box(0, 100, 40, 40);
+        rect_only.rare_mut().input.on_click_rect =
+            compositor::make_handler<std::optional<InputMsg>(float, float, float, float)>(
+                [](float, float, float, float) { return std::optional<InputMsg>(); });
+        return root(std::move(plain), std::move(rect_only));
+    };
+    InputApp::overlay_view = [](const auto&) {
+        InputView text = box(0, 200, 100, 30);
+        text.attrs.text = compositor::text_aligned_spec("menú", 14, {}, text::TextAlignment::Start);
+        text.rare_attrs_mut().selectable_id = 5;
+        return std::optional<InputView>(root(std::move(text)));
+    };
+    d.draw();
+    const RenderCache<InputMsg>& cache = *d.state().render_cache;
+    // The coloured node is found first and gives nothing; the plain one below is not tried.
+    EXPECT_FALSE(selectable_hit_from_cache(cache, 10, 10));
+    // By key: the overlay's node first; a coloured main node gives nothing.
+    const auto five = selectable_by_key(cache, 5);
+    ASSERT_TRUE(five);
+    EXPECT_EQ(five->text->text, "menú");
+    EXPECT_FALSE(selectable_by_key(cache, 6));
+    const auto main_five = selectable_node_in(cache.mounted.nodes, cache.layout, 5);
+    ASSERT_TRUE(main_five);
+    EXPECT_EQ(main_five->text->text, "añ€x");
+    // `on_click_rect` alone answers a press with that node and nothing else.
+    const auto hit = lookup_click_hit(cache.mounted, cache.layout, 10, 110);
+    ASSERT_TRUE(hit);
+    EXPECT_TRUE(hit->on_click_rect);
+    EXPECT_FALSE(hit->on_click || hit->on_click_at || hit->on_drag || hit->on_drag_at || hit->on_drag_fling);
+    EXPECT_EQ(hit->rect, (compositor::Rect{0, 100, 40, 40}));
+}
+
+// Scroll nodes that note what reaches them.
+struct ScrollRecord {
+    std::vector<std::string> calls;
+
+    InputView scroller(float x, float y, float w, float h, std::string name) {
+        InputView view = box(x, y, w, h);
+        view.rare_mut().input.on_scroll = compositor::make_handler<Scroll>([this, name](float dx, float dy) {
+            calls.push_back(name + " " + testing::PrintToString(std::pair(dx, dy)));
+            return std::optional<InputMsg>(InputMsg{name});
+        });
+        return view;
+    }
+};
+
+// The wheel policy for one test; classic afterwards.
+struct ScopedPolicy {
+    ScopedPolicy(bool mouse, bool touchpad) { input::fijar_politica_rueda(mouse, touchpad); }
+    ~ScopedPolicy() { input::fijar_politica_rueda(false, false); }
+};
+
+TEST(Wheel, EventsReachTheScrollNodeInScrollUnits) {
+    struct Row {
+        MouseWheel wheel;
+        bool mouse_natural;
+        bool touchpad_natural;
+        std::string call;
+    };
+    const Row rows[] = {
+        {{ScrollUnit::Lines, 0, 1}, false, false, "scroll (0, -1)"},
+        {{ScrollUnit::Pixels, 0, 40}, false, false, "scroll (0, -2)"},
+        {{ScrollUnit::Lines, 0, 1}, true, false, "scroll (-0, 1)"},
+        {{ScrollUnit::Pixels, 0, 40}, false, true, "scroll (-0, 2)"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.call);
+        ScopedPolicy policy(row.mouse_natural, row.touchpad_natural);
+        DrawnState d;
+        ScrollRecord record;
+        InputApp::main_view = [&](const auto&) { return root(record.scroller(0, 0, 100, 100, "scroll")); };
+        d.draw();
+        d.state().pointer = {50, 50};
+        handle_mouse_wheel(d.state(), d.handle(), row.wheel);
+        EXPECT_EQ(record.calls, std::vector<std::string>{row.call});
+    }
+}
+
+TEST(Wheel, MovementWithoutACacheIsSummedAndRunOnceAfterTheNextFrame) {
+    DrawnState d;
+    ScrollRecord record;
+    InputApp::main_view = [&](const auto&) { return root(record.scroller(0, 0, 100, 100, "scroll")); };
+    d.draw();
+    State& s = d.state();
+    s.pointer = {50, 50};
+    s.invalidar_render();
+    const int views = InputApp::views;
+    handle_mouse_wheel(s, d.handle(), {ScrollUnit::Lines, 0, 1});
+    handle_mouse_wheel(s, d.handle(), {ScrollUnit::Lines, 0.5, 2});
+    EXPECT_EQ(InputApp::views, views);  // no hit cache was built
+    EXPECT_EQ(s.pending_wheel, (PendingWheel{0.5f, -3}));
+    EXPECT_TRUE(record.calls.empty());
+    handle_redraw(s, d.handle(), d.h.fake.now());
+    EXPECT_EQ(record.calls, std::vector<std::string>{"scroll (0.5, -3)"});
+    EXPECT_FALSE(s.pending_wheel);
+    EXPECT_EQ(InputApp::updates, std::vector<std::string>{"scroll@0"});
+}
+
+TEST(Wheel, CtrlWheelOverAPinchNodeZoomsAndScrollsNothing) {
+    for (const bool answers : {true, false}) {
+        SCOPED_TRACE(answers);
+        DrawnState d;
+        ScrollRecord record;
+        std::vector<std::string> pinches;
+        InputApp::main_view = [&](const auto&) {
+            InputView zoom = record.scroller(0, 0, 200, 200, "scroll");
+            zoom.rare_mut().input.on_scale = compositor::make_handler<Scale>(
+                [&](compositor::GesturePhase phase, float factor, float x, float y) {
+                    pinches.push_back(testing::PrintToString(std::tuple(int(phase), factor, x, y)));
+                    return answers ? std::optional<InputMsg>(InputMsg{"zoom"}) : std::nullopt;
+                });
+            return root(box(0, 0, 1, 1), std::move(zoom));
+        };
+        d.draw();
+        State& s = d.state();
+        s.pointer = {30, 40};
+        s.modifiers.ctrl = true;
+        handle_mouse_wheel(s, d.handle(), {ScrollUnit::Lines, 0, 2});  // dy = -2
+        EXPECT_EQ(pinches, std::vector<std::string>{
+                               testing::PrintToString(std::tuple(1, std::pow(1.1f, 2.0f), 30.0f, 40.0f))});
+        EXPECT_TRUE(record.calls.empty());
+        EXPECT_EQ(InputApp::updates,
+                  answers ? std::vector<std::string>{"zoom@0"} : std::vector<std::string>{});
+        // Without Ctrl the same wheel scrolls (on a cache built again after the zoom's message).
+        s.modifiers.ctrl = false;
+        ensure_hit_cache(s);
+        handle_mouse_wheel(s, d.handle(), {ScrollUnit::Lines, 0, 2});
+        EXPECT_EQ(record.calls.size(), 1u);
+    }
+}
+
+TEST(Wheel, NestedScrollNodesApplyTheirMessagesWithOneHandOver) {
+    DrawnState d;
+    std::vector<std::string> calls;
+    InputApp::main_view = [&](const auto&) {
+        InputView outer = box(0, 0, 200, 200);
+        outer.rare_mut().input.on_scroll = compositor::make_handler<Scroll>([&](float, float dy) {
+            calls.push_back("outer " + testing::PrintToString(dy));
+            return std::optional<InputMsg>(InputMsg{"outer"});
+        });
+        InputView inner = box(10, 10, 100, 100);
+        inner.rare_mut().input.on_scroll_consume =
+            compositor::make_handler<compositor::ScrollUse<InputMsg>(float, float)>([&](float, float dy) {
+                calls.push_back("inner " + testing::PrintToString(dy));
+                return compositor::ScrollUse<InputMsg>{InputMsg{"inner"}, 0, dy / 2};
+            });
+        outer.child_views.push_back(std::move(inner));
+        return root(std::move(outer));
+    };
+    d.draw();
+    State& s = d.state();
+    s.pointer = {50, 50};
+    process_wheel(s, d.handle(), 0, -4);
+    EXPECT_EQ(calls, (std::vector<std::string>{"inner -4", "outer -2"}));
+    EXPECT_EQ(InputApp::updates, (std::vector<std::string>{"inner@0", "outer@0"}));
+    EXPECT_FALSE(s.render_cache);
+}
+
+TEST(Wheel, WithAnOverlayTheOverlaysChainScrolls) {
+    DrawnState d;
+    ScrollRecord record;
+    InputApp::main_view = [&](const auto&) { return root(record.scroller(0, 0, 320, 240, "main")); };
+    InputApp::overlay_view = [&](const auto&) {
+        return std::optional<InputView>(root(record.scroller(0, 0, 100, 100, "overlay")));
+    };
+    d.draw();
+    State& s = d.state();
+    s.pointer = {50, 50};
+    process_wheel(s, d.handle(), 0, 1);
+    EXPECT_EQ(record.calls, std::vector<std::string>{"overlay (0, 1)"});
 }
 
 }  // namespace

@@ -228,13 +228,7 @@ class Runtime final : public ApplicationHandler<typename A::Msg> {
     // The procedure for every message a handler returns: take the model,
     // `update` through the watchdog, put it back, drop the render cache and
     // ask for a redraw.
-    void apply_message(Msg message) {
-        Model model = std::move(*state_->model);
-        state_->model.reset();
-        state_->model.emplace(vigia::aplicar_update<A>(std::move(model), std::move(message), *handle_));
-        state_->invalidar_render();
-        state_->window.request_redraw();
-    }
+    void apply_message(Msg message) { apply_handler_message(*state_, *handle_, std::move(message)); }
 
     void apply_file_drop(std::filesystem::path path) {
         if (!state_) return;
