@@ -7,6 +7,7 @@
 // passes, presents, and keeps the trees as the render cache. Failed acquires
 // are counted and answered by skipping, retrying or asking for a GPU rebuild.
 
+#include <vossmer-ui/a11y_tree.hpp>
 #include <vossmer-ui/app.hpp>
 #include <vossmer-ui/gpu_passes.hpp>
 #include <vossmer-ui/handle.hpp>
@@ -313,6 +314,7 @@ void redraw_full(RuntimeState<A>& state, Instant now) {
     state.render_cache.reset();
     state.render_cache.emplace(
         RenderCache<Msg>{drag_target, std::move(overlay), std::move(mounted.mounted), std::move(layout)});
+    push_a11y_tree(state);
 }
 
 }  // namespace detail

@@ -6,6 +6,7 @@
 // thread for the life of the process.
 
 #include <vossmer-ui/a11y_bridge.hpp>
+#include <vossmer-ui/a11y_tree.hpp>
 #include <vossmer-ui/app.hpp>
 #include <vossmer-ui/device_loss.hpp>
 #include <vossmer-ui/eventloop/event_loop.hpp>
@@ -240,11 +241,12 @@ class Runtime final : public ApplicationHandler<typename A::Msg> {
         dispatch_model(std::move(event.message));
     }
     void on_user_event(ActiveEventLoop& loop, user_event::Quit&) { loop.exit(); }
-    // Secondary windows and accessibility requests are dropped until they have
-    // their own handling.
+    // Secondary windows are dropped until they have their own handling.
     void on_user_event(ActiveEventLoop&, user_event::OpenWindow&) {}
     void on_user_event(ActiveEventLoop&, user_event::CloseWindow&) {}
-    void on_user_event(ActiveEventLoop&, user_event::Accessibility&) {}
+    void on_user_event(ActiveEventLoop&, user_event::Accessibility& event) {
+        if (state_) handle_a11y_event(*state_, *handle_, event.request);
+    }
     void on_user_event(ActiveEventLoop&, user_event::Minimize& event) {
         if (state_) state_->window.set_minimized(event.minimize);
     }
