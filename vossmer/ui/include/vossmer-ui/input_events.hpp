@@ -20,14 +20,14 @@ namespace vossmer::ui {
 // releases do nothing.
 template <App A>
 void handle_mouse_input(RuntimeState<A>& state, const Handle<typename A::Msg>& handle,
-                        const MouseInput& input) {
+                        const MouseInput& input, Instant now) {
     const bool pressed = input.state == ElementState::Pressed;
     switch (input.button) {
         case MouseButton::Left:
             if (pressed)
-                handle_left_press(state, handle);
+                handle_left_press(state, handle, now);
             else
-                handle_left_release(state, handle);
+                handle_left_release(state, handle, now);
             return;
         case MouseButton::Right:
             if (pressed) handle_right_press(state, handle);
@@ -50,11 +50,11 @@ bool handle_input_event(RuntimeState<A>& state, const Handle<typename A::Msg>& h
     } else if (const auto* changed = std::get_if<ModifiersChanged>(&event)) {
         state.modifiers = changed->modifiers;
     } else if (const auto* moved = std::get_if<CursorMoved>(&event)) {
-        state.pointer = PointerPosition{moved->x, moved->y};
+        handle_pointer_move(state, handle, moved->x, moved->y, loop.now());
     } else if (const auto* wheel = std::get_if<MouseWheel>(&event)) {
         handle_mouse_wheel(state, handle, *wheel);
     } else if (const auto* input = std::get_if<MouseInput>(&event)) {
-        handle_mouse_input(state, handle, *input);
+        handle_mouse_input(state, handle, *input, loop.now());
     } else if (const auto* pinch = std::get_if<PinchGesture>(&event)) {
         handle_pinch(state, handle, *pinch);
     } else if (const auto* rotation = std::get_if<RotationGesture>(&event)) {

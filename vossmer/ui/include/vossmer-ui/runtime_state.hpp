@@ -9,6 +9,7 @@
 #include <vossmer-ui/eventloop/window.hpp>
 #include <vossmer-ui/gpu_stack.hpp>
 #include <vossmer-ui/keys.hpp>
+#include <vossmer-ui/pointer_rules.hpp>
 #include <vossmer-ui/pointer_state.hpp>
 #include <vossmer-ui/render_cache.hpp>
 #include <vossmer-ui/wait.hpp>
@@ -17,6 +18,7 @@
 #include <vossmer-compositor/cache.hpp>
 #include <vossmer-compositor/memo.hpp>
 #include <vossmer-compositor/retenido.hpp>
+#include <vossmer-compositor/ripple.hpp>
 #include <vossmer-compositor/sugerencia.hpp>
 #include <vossmer-gpu/gpu.hpp>
 #include <vossmer-hal/compositor_blur.hpp>
@@ -62,6 +64,12 @@ struct RuntimeState {
     std::optional<PendingWheel> pending_wheel{};
     // A click held back until the release or the double-tap window's end.
     std::optional<PendingTap<Msg>> pending_tap{};
+    // The last press on a double-tap node that did not complete a double tap.
+    std::optional<LastTap> last_tap{};
+    // The top-tree node whose hover messages went out last.
+    std::optional<std::size_t> hovered{};
+    // The press ripples of the main window.
+    compositor::RippleRegistry ripples{};
     // The keyboard: the modifiers as last reported, the synthetic repeat of a
     // held key, whether the platform repeats keys itself (then never cleared),
     // and the focused node's focus id.
