@@ -18,6 +18,7 @@
 #include <vossmer-ui/redraw.hpp>
 #include <vossmer-ui/rueda.hpp>
 #include <vossmer-ui/runtime_state.hpp>
+#include <vossmer-ui/secondary.hpp>
 #include <vossmer-ui/timing.hpp>
 #include <vossmer-ui/vigia.hpp>
 
@@ -117,7 +118,10 @@ class Runtime final : public ApplicationHandler<typename A::Msg> {
     void window_event(ActiveEventLoop& loop, WindowId window, WindowEvent event) override {
         std::optional<perf::CronometroOtros> cronometro;
         if (!std::holds_alternative<RedrawRequested>(event)) cronometro.emplace();
-        // Events of secondary windows are dropped until they have their own handling.
+        if (const auto index = secondaries().find(window)) {
+            handle_secondary_event(secondaries(), *index, event, loop.now());
+            return;
+        }
         if (!state_ || window != state_->window.id()) return;
         if (const auto* touch = std::get_if<Touch>(&event)) {
             route_touch(loop, *touch);
@@ -133,8 +137,13 @@ class Runtime final : public ApplicationHandler<typename A::Msg> {
     // attempt).
     void rebuild_gpu_after_device_loss(Instant now) {
         if (!state_) return;
-        rebuild_gpu(*state_, gpu_, secondaries_.size(), now);
+        rebuild_gpu(*state_, gpu_, secondaries_.size(), now,
+                    [this](const hal::Hal& hal) { remake_secondary_surfaces(secondaries_, gpu_, hal); });
     }
+
+    // The open secondary windows, in opening order, with what their handling
+    // needs of the runtime.
+    Secondaries<A> secondaries() { return Secondaries<A>{secondaries_, state(), *handle_, gpu_}; }
 
     // Applies `message` to the model and redraws the main window; dropped
     // without a state.
@@ -241,9 +250,12 @@ class Runtime final : public ApplicationHandler<typename A::Msg> {
         dispatch_model(std::move(event.message));
     }
     void on_user_event(ActiveEventLoop& loop, user_event::Quit&) { loop.exit(); }
-    // Secondary windows are dropped until they have their own handling.
-    void on_user_event(ActiveEventLoop&, user_event::OpenWindow&) {}
-    void on_user_event(ActiveEventLoop&, user_event::CloseWindow&) {}
+    void on_user_event(ActiveEventLoop& loop, user_event::OpenWindow& event) {
+        open_secondary(secondaries(), loop, event);
+    }
+    void on_user_event(ActiveEventLoop&, user_event::CloseWindow& event) {
+        close_secondary(secondaries(), event.key);
+    }
     void on_user_event(ActiveEventLoop&, user_event::Accessibility& event) {
         if (state_) handle_a11y_event(*state_, *handle_, event.request);
     }
@@ -308,7 +320,7 @@ class Runtime final : public ApplicationHandler<typename A::Msg> {
 
     // Released in the reverse order: see the destructor.
     std::optional<Model> parked_;
-    std::vector<SecondaryState> secondaries_;
+    std::vector<SecondaryState<A>> secondaries_;
     std::optional<RuntimeState<A>> state_;
     EventLoopProxy<Msg> proxy_;
     GpuStack& gpu_;

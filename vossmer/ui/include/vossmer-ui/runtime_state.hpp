@@ -45,12 +45,6 @@ struct PendingWheel {
     bool operator==(const PendingWheel&) const = default;
 };
 
-// One open secondary window, by its application key.
-struct SecondaryState {
-    std::uint64_t key = 0;
-    Window window;
-};
-
 template <App A>
 struct RuntimeState {
     using Msg = typename A::Msg;
