@@ -110,7 +110,11 @@ std::expected<raster::Renderer, raster::RasterError> FakeGpuStack::create_render
 std::expected<std::pair<hal::Hal, std::unique_ptr<RuntimeSurface>>, hal::HalError>
 FakeGpuStack::rebuild_for_window(const Window& window) {
     journal_->steps->push_back("rebuild");
-    if (auto error = take(rebuild_error_)) return std::unexpected(std::move(*error));
+    if (clock_) rebuild_attempts_.push_back(clock_());
+    if (rebuild_error_ && rebuild_failures_left_ > 0) {
+        if (--rebuild_failures_left_ == 0) return std::unexpected(*take(rebuild_error_));
+        return std::unexpected(*rebuild_error_);
+    }
     auto hal = hal::Hal::new_inner();
     if (!hal) return std::unexpected(std::move(hal.error()));
     std::unique_ptr<RuntimeSurface> surface =

@@ -15,7 +15,9 @@
 #include <vossmer-ui/wait.hpp>
 
 #include <vossmer-access/adapter.hpp>
+#include <vossmer-compositor/anim.hpp>
 #include <vossmer-compositor/cache.hpp>
+#include <vossmer-compositor/hero.hpp>
 #include <vossmer-compositor/memo.hpp>
 #include <vossmer-compositor/retenido.hpp>
 #include <vossmer-compositor/ripple.hpp>
@@ -93,6 +95,11 @@ struct RuntimeState {
     std::optional<compositor::DetectorBoundaries> boundary_detector;
     compositor::RepaintCache repaint_cache;
     compositor::MemoRegistry<Msg> memos{};
+    // Enter/exit, size and hero animations and press ripples of the main window.
+    compositor::AnimRegistry anims{};
+    compositor::SizeAnimRegistry size_anims{};
+    compositor::HeroRegistry heroes{};
+    compositor::RippleRegistry ripples{};
     access::Adapter adapter;
     // Recycling material for the next mount and layout of the main tree.
     std::optional<compositor::Mounted<Msg>> recycled_mounted{};
