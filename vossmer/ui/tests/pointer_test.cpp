@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <suite-testing/log_capture.hpp>
+#include <suite-testing/temp_env.hpp>
+
 #include <fmt/core.h>
 
 #include <chrono>
@@ -753,6 +756,26 @@ TEST(ClickDiagnostics, CacheHitMissAndOverLayerLines) {
     EXPECT_EQ(
         click_diag_lines(1, 2, false, std::nullopt, nullptr, std::nullopt),
         std::vector<std::string>{"[click-diag] handle_left_press cursor=(1,2) cache=frío→reconstruido"});
+}
+
+TEST(ClickDiagnostics, EveryLeftPressWritesThemWithTheSwitch) {
+    suite::testing::ScopedEnv diag("KALDE_CLICK_DIAG", "1");
+    if (!click_diag_enabled()) GTEST_SKIP() << "the switch was read before this test (run it alone)";
+    PointerHarness h;
+    InputApp::main_view = [](const auto&) { return root(click_node(10, 10, "click")); };
+    State& s = h.drawn();
+    suite::testing::StdoutCapture out;
+    s.pointer = {20, 20};
+    handle_left_press(s, h.handle(), h.t(1000));
+    s.invalidar_render();
+    s.pointer = {200, 200};
+    handle_left_press(s, h.handle(), h.t(2000));
+    EXPECT_EQ(out.text(),
+              "[click-diag] handle_left_press cursor=(20,20) cache=vigente\n"
+              "[click-diag] cursor=(20,20) GANA idx=1 rect=Some(Rect { x: 10.0, y: 10.0, w: 50.0, h: 50.0 }) "
+              "on_click=true on_click_screen=false over_layer=false\n"
+              "[click-diag] handle_left_press cursor=(200,200) cache=frío→reconstruido\n"
+              "[click-diag] cursor=(200,200) sin hit\n");
 }
 
 }  // namespace
