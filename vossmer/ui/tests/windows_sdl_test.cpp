@@ -176,7 +176,12 @@ TEST(A11yOnSdl, AClientClicksTheCounterButtonAndSeesTheNewLabel) {
                     std::ranges::find(first->actions, access::Action::Click) != first->actions.end();
                 client->request_action(1001, access::Action::Click);
                 EXPECT_TRUE(wait_for([] { return CounterApp::updates > 0; }));
-                if (const auto second = next_label()) seen_labels.push_back(second->label.value_or("-"));
+                // Trees pushed before the click (an answer to an early request) may
+                // still be queued: the first one after it with another label.
+                std::optional<std::string> label;
+                for (int i = 0; i < 60 && (!label || *label == "contador 0"); ++i)
+                    if (const auto next = next_label()) label = next->label.value_or("-");
+                if (label) seen_labels.push_back(*label);
             }
             client->detach();
             (void)proxy.send_event(UserEvent<CounterMsg>(user_event::Quit{}));

@@ -64,8 +64,6 @@ struct RuntimeState {
     std::optional<LastTap> last_tap{};
     // The top-tree node whose hover messages went out last.
     std::optional<std::size_t> hovered{};
-    // The press ripples of the main window.
-    compositor::RippleRegistry ripples{};
     // The keyboard: the modifiers as last reported, the synthetic repeat of a
     // held key, whether the platform repeats keys itself (then never cleared),
     // and the focused node's focus id.
