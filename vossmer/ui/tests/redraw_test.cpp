@@ -122,9 +122,11 @@ TEST(RedrawFastPath, EachChangeSendsTheNextFrameDownTheFullPath) {
         {"a message", [](Harness& h, RuntimeState<RoadApp>&) { h.runtime->dispatch_model(RoadMsg{"m"}); }, 2},
         {"a resize", [](Harness&, RuntimeState<RoadApp>& state) { state.surface->resize(120, 90); }, 2},
         {"a drag", [](Harness&, RuntimeState<RoadApp>& state) { state.drag.emplace(); }, 2},
+        // Its closure gives no message: when the loop timers fire it, nothing changes.
         {"a long press",
          [](Harness&, RuntimeState<RoadApp>& state) {
-             state.long_press.emplace(PendingLongPress<RoadMsg>{{}, {RoadMsg{"lp"}}, {}});
+             state.long_press.emplace(
+                 PendingLongPress<RoadMsg>{{}, {GestureResolved<RoadMsg>::Closure{}}, {}});
          },
          2},
     };

@@ -324,9 +324,14 @@ TEST(RuntimeUserEvents, EveryVariantDoesItsPart) {
     h.run();
     EXPECT_TRUE(h.fake.window(WindowId{1}).minimized);
     EXPECT_TRUE(h.fake.window(WindowId{1}).fullscreen);
-    EXPECT_EQ(h.log_from("stored"), (std::vector<std::string>{"stored", "redraw cold", "present 320x240",
-                                                              "update drop /tmp/campo.json"}));
-    EXPECT_EQ(h.fake.operations().size(), 4u);  // create, show, minimize, fullscreen
+    // The secondary window is opened (its surface made) and closed before
+    // its first frame.
+    EXPECT_EQ(h.log_from("stored"),
+              (std::vector<std::string>{"stored", "redraw cold", "present 320x240",
+                                        "update drop /tmp/campo.json", "surface 100x100"}));
+    EXPECT_EQ(h.fake.operations(),
+              (std::vector<std::string>{"create 1 \"vossmer demo\" 320x240 hidden", "show 1", "minimize 1",
+                                        "fullscreen 1", "create 2 \"otra\" 100x100 visible", "close 2"}));
 }
 
 TEST(RuntimeUserEvents, ADroppedFileMessageIsAppliedAndACloseRequestEndsTheLoop) {

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace vossmer::ui {
@@ -41,8 +42,11 @@ void write_rebuild_success(std::size_t secondaries);
 // Rebuilds the GPU stack of `state` on `gpu` when a rebuild is pending and its
 // retry instant (if any) has come; `secondaries` is the number of secondary
 // windows, reported in the success line.
+// `remake_secondaries`, when given, makes the secondary windows' surfaces on
+// the new context before the success line.
 template <App A>
-void rebuild_gpu(RuntimeState<A>& state, GpuStack& gpu, std::size_t secondaries, Instant now) {
+void rebuild_gpu(RuntimeState<A>& state, GpuStack& gpu, std::size_t secondaries, Instant now,
+                 const std::function<void(const hal::Hal&)>& remake_secondaries = {}) {
     if (!state.rebuild_pending) return;
     if (state.rebuild_retry_at && now < *state.rebuild_retry_at) return;
     state.rebuild_pending = false;
@@ -83,6 +87,7 @@ void rebuild_gpu(RuntimeState<A>& state, GpuStack& gpu, std::size_t secondaries,
     state.window.request_redraw();
     state.rebuild_failures = 0;
     state.rebuild_retry_at.reset();
+    if (remake_secondaries) remake_secondaries(state.hal);
     detail::write_rebuild_success(secondaries);
 }
 

@@ -7,6 +7,7 @@
 // passes, presents, and keeps the trees as the render cache. Failed acquires
 // are counted and answered by skipping, retrying or asking for a GPU rebuild.
 
+#include <vossmer-ui/a11y_tree.hpp>
 #include <vossmer-ui/app.hpp>
 #include <vossmer-ui/gpu_passes.hpp>
 #include <vossmer-ui/handle.hpp>
@@ -16,6 +17,7 @@
 #include <vossmer-ui/present.hpp>
 #include <vossmer-ui/redraw_anim.hpp>
 #include <vossmer-ui/runtime_state.hpp>
+#include <vossmer-ui/scroll.hpp>
 #include <vossmer-ui/switches.hpp>
 #include <vossmer-ui/timing.hpp>
 #include <vossmer-ui/vigia.hpp>
@@ -312,6 +314,7 @@ void redraw_full(RuntimeState<A>& state, Instant now) {
     state.render_cache.reset();
     state.render_cache.emplace(
         RenderCache<Msg>{drag_target, std::move(overlay), std::move(mounted.mounted), std::move(layout)});
+    push_a11y_tree(state);
 }
 
 }  // namespace detail
@@ -319,13 +322,16 @@ void redraw_full(RuntimeState<A>& state, Instant now) {
 // One frame of the main window. The handle serves the wheel movement run
 // after the frame.
 template <App A>
-void handle_redraw(RuntimeState<A>& state, const Handle<typename A::Msg>&, Instant now) {
+void handle_redraw(RuntimeState<A>& state, const Handle<typename A::Msg>& handle, Instant now) {
     if (fast_path_allowed(state.render_cache.has_value(), state.drag.has_value(),
                           state.long_press.has_value(), state.last_frame, state.surface->configured_size())) {
         if (detail::redraw_fast(state)) return;
         if (state.rebuild_pending) return;
     }
     detail::redraw_full(state, now);
+    // The wheel movement gathered while there was no cache, once a
+    // frame has left one.
+    if (state.render_cache) run_pending_wheel(state, handle);
 }
 
 }  // namespace vossmer::ui

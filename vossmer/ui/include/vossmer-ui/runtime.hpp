@@ -6,15 +6,19 @@
 // thread for the life of the process.
 
 #include <vossmer-ui/a11y_bridge.hpp>
+#include <vossmer-ui/a11y_tree.hpp>
 #include <vossmer-ui/app.hpp>
 #include <vossmer-ui/device_loss.hpp>
 #include <vossmer-ui/eventloop/event_loop.hpp>
 #include <vossmer-ui/gpu_stack.hpp>
 #include <vossmer-ui/handle.hpp>
+#include <vossmer-ui/input_events.hpp>
+#include <vossmer-ui/loop_timers.hpp>
 #include <vossmer-ui/perf.hpp>
 #include <vossmer-ui/redraw.hpp>
 #include <vossmer-ui/rueda.hpp>
 #include <vossmer-ui/runtime_state.hpp>
+#include <vossmer-ui/secondary.hpp>
 #include <vossmer-ui/timing.hpp>
 #include <vossmer-ui/vigia.hpp>
 
@@ -42,11 +46,13 @@ namespace vossmer::ui {
 // What tests observe of a runtime: its start-up steps ("window", "adapter",
 // "shown", "compositors", "typesetter", "redraw-requested", "stored"),
 // redraws ("redraw"), releases ("release handle", "release state",
-// "release secondaries", "release parked"), and each event the router hands
-// the main window's handling. Empty members observe nothing.
+// "release secondaries", "release parked"), each event the router hands
+// the main window's handling, and each selected text the keyboard copies (it
+// goes to the system clipboard all the same). Empty members observe nothing.
 struct RuntimeProbe {
     std::function<void(std::string_view)> step;
     std::function<void(const WindowEvent&)> primary_event;
+    std::function<void(std::string_view)> copied;
 };
 
 namespace detail {
@@ -112,7 +118,10 @@ class Runtime final : public ApplicationHandler<typename A::Msg> {
     void window_event(ActiveEventLoop& loop, WindowId window, WindowEvent event) override {
         std::optional<perf::CronometroOtros> cronometro;
         if (!std::holds_alternative<RedrawRequested>(event)) cronometro.emplace();
-        // Events of secondary windows are dropped until they have their own handling.
+        if (const auto index = secondaries().find(window)) {
+            handle_secondary_event(secondaries(), *index, event, loop.now());
+            return;
+        }
         if (!state_ || window != state_->window.id()) return;
         if (const auto* touch = std::get_if<Touch>(&event)) {
             route_touch(loop, *touch);
@@ -121,20 +130,20 @@ class Runtime final : public ApplicationHandler<typename A::Msg> {
         handle_primary_window_event(loop, std::move(event));
     }
 
-    // Waits for the next event, or until a pending GPU rebuild may be tried again.
-    void about_to_wait(ActiveEventLoop& loop) override {
-        std::optional<Instant> retry;
-        if (state_) retry = rebuild_retry_wait(*state_, loop.now());
-        loop.set_control_flow(retry ? ControlFlow::wait_until(*retry) : ControlFlow::wait());
-    }
+    void about_to_wait(ActiveEventLoop& loop) override { ui::about_to_wait(state(), *handle_, loop); }
 
     // Throws the main window's GPU stack away and builds a new one on the same
     // window (nothing without a state, or before the retry instant of a failed
     // attempt).
     void rebuild_gpu_after_device_loss(Instant now) {
         if (!state_) return;
-        rebuild_gpu(*state_, gpu_, secondaries_.size(), now);
+        rebuild_gpu(*state_, gpu_, secondaries_.size(), now,
+                    [this](const hal::Hal& hal) { remake_secondary_surfaces(secondaries_, gpu_, hal); });
     }
+
+    // The open secondary windows, in opening order, with what their handling
+    // needs of the runtime.
+    Secondaries<A> secondaries() { return Secondaries<A>{secondaries_, state(), *handle_, gpu_}; }
 
     // Applies `message` to the model and redraws the main window; dropped
     // without a state.
@@ -229,13 +238,7 @@ class Runtime final : public ApplicationHandler<typename A::Msg> {
     // The procedure for every message a handler returns: take the model,
     // `update` through the watchdog, put it back, drop the render cache and
     // ask for a redraw.
-    void apply_message(Msg message) {
-        Model model = std::move(*state_->model);
-        state_->model.reset();
-        state_->model.emplace(vigia::aplicar_update<A>(std::move(model), std::move(message), *handle_));
-        state_->invalidar_render();
-        state_->window.request_redraw();
-    }
+    void apply_message(Msg message) { apply_handler_message(*state_, *handle_, std::move(message)); }
 
     void apply_file_drop(std::filesystem::path path) {
         if (!state_) return;
@@ -247,11 +250,15 @@ class Runtime final : public ApplicationHandler<typename A::Msg> {
         dispatch_model(std::move(event.message));
     }
     void on_user_event(ActiveEventLoop& loop, user_event::Quit&) { loop.exit(); }
-    // Secondary windows and accessibility requests are dropped until they have
-    // their own handling.
-    void on_user_event(ActiveEventLoop&, user_event::OpenWindow&) {}
-    void on_user_event(ActiveEventLoop&, user_event::CloseWindow&) {}
-    void on_user_event(ActiveEventLoop&, user_event::Accessibility&) {}
+    void on_user_event(ActiveEventLoop& loop, user_event::OpenWindow& event) {
+        open_secondary(secondaries(), loop, event);
+    }
+    void on_user_event(ActiveEventLoop&, user_event::CloseWindow& event) {
+        close_secondary(secondaries(), event.key);
+    }
+    void on_user_event(ActiveEventLoop&, user_event::Accessibility& event) {
+        if (state_) handle_a11y_event(*state_, *handle_, event.request);
+    }
     void on_user_event(ActiveEventLoop&, user_event::Minimize& event) {
         if (state_) state_->window.set_minimized(event.minimize);
     }
@@ -289,6 +296,7 @@ class Runtime final : public ApplicationHandler<typename A::Msg> {
     // The main window's events; only called with a state.
     void handle_primary_window_event(ActiveEventLoop& loop, WindowEvent event) {
         if (probe_.primary_event) probe_.primary_event(event);
+        if (handle_input_event(*state_, *handle_, loop, event, copy_sink_)) return;
         if (std::holds_alternative<CloseRequested>(event)) {
             loop.exit();
         } else if (const auto* resized = std::get_if<Resized>(&event)) {
@@ -312,7 +320,7 @@ class Runtime final : public ApplicationHandler<typename A::Msg> {
 
     // Released in the reverse order: see the destructor.
     std::optional<Model> parked_;
-    std::vector<SecondaryState> secondaries_;
+    std::vector<SecondaryState<A>> secondaries_;
     std::optional<RuntimeState<A>> state_;
     EventLoopProxy<Msg> proxy_;
     GpuStack& gpu_;
@@ -320,6 +328,11 @@ class Runtime final : public ApplicationHandler<typename A::Msg> {
     std::optional<Handle<Msg>> handle_;
     // The touch finger that drives the pointer.
     std::optional<std::uint64_t> finger_;
+    // Where the keyboard's copies of selected text go.
+    CopySink copy_sink_ = [this](std::string_view text) {
+        if (probe_.copied) probe_.copied(text);
+        copy_to_clipboard(text);
+    };
 };
 
 // The seams of `run`: the windowing back end, the GPU steps, the probe, and

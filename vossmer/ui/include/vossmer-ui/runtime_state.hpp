@@ -8,8 +8,11 @@
 #include <vossmer-ui/app.hpp>
 #include <vossmer-ui/eventloop/window.hpp>
 #include <vossmer-ui/gpu_stack.hpp>
+#include <vossmer-ui/keys.hpp>
+#include <vossmer-ui/pointer_rules.hpp>
 #include <vossmer-ui/pointer_state.hpp>
 #include <vossmer-ui/render_cache.hpp>
+#include <vossmer-ui/wait.hpp>
 
 #include <vossmer-access/adapter.hpp>
 #include <vossmer-compositor/anim.hpp>
@@ -44,12 +47,6 @@ struct PendingWheel {
     bool operator==(const PendingWheel&) const = default;
 };
 
-// One open secondary window, by its application key.
-struct SecondaryState {
-    std::uint64_t key = 0;
-    Window window;
-};
-
 template <App A>
 struct RuntimeState {
     using Msg = typename A::Msg;
@@ -61,6 +58,19 @@ struct RuntimeState {
     std::optional<DragState<Msg>> drag{};
     std::optional<PendingLongPress<Msg>> long_press{};
     std::optional<PendingWheel> pending_wheel{};
+    // A click held back until the release or the double-tap window's end.
+    std::optional<PendingTap<Msg>> pending_tap{};
+    // The last press on a double-tap node that did not complete a double tap.
+    std::optional<LastTap> last_tap{};
+    // The top-tree node whose hover messages went out last.
+    std::optional<std::size_t> hovered{};
+    // The keyboard: the modifiers as last reported, the synthetic repeat of a
+    // held key, whether the platform repeats keys itself (then never cleared),
+    // and the focused node's focus id.
+    Modifiers modifiers{};
+    std::optional<KeyRepeat> key_repeat{};
+    bool platform_repeat = false;
+    std::optional<std::uint64_t> focus{};
 
     // The redraw road's bookkeeping.
     LastFrame last_frame{};
