@@ -53,7 +53,7 @@ void depurar_tecla(const KeyboardInput& event, const Modifiers& modifiers);
 // or a key that types a text while none of Ctrl, Alt and Meta is held.
 bool repite_sola(const KeyboardInput& event, const Modifiers& modifiers);
 
-// Step 2 of the keyboard pipeline. A platform repeat marks the platform as one
+// The repeat bookkeeping of a key event. A platform repeat marks the platform as one
 // that repeats keys itself and ends the synthetic repeat for good; otherwise a
 // press replaces the held repeat (by its own when it qualifies, by none when
 // not) and the release of the held key ends it.
