@@ -13,6 +13,7 @@
 
 #include <vossmer-compositor/computed_layout.hpp>
 #include <vossmer-compositor/hit.hpp>
+#include <vossmer-compositor/medicion.hpp>
 #include <vossmer-compositor/montaje.hpp>
 #include <vossmer-compositor/render/rango.hpp>
 #include <vossmer-raster-golden/golden.hpp>
@@ -185,13 +186,16 @@ TEST(GalleryUpdate, SlidersToastsAndButtons) {
     EXPECT_EQ(theme_of(model).name, "Light");
 }
 
-// A tree mounted and laid out at the window's size, with the press the
-// runtime would deliver at a point (the topmost node with a press handler).
+// A tree mounted and laid out at the window's size as the runtime's frame
+// does (texts measured), with the press the runtime would deliver at a point
+// (the topmost node with a press handler).
 class Mounted {
   public:
-    explicit Mounted(compositor::View<Msg> view) {
+    Mounted(compositor::View<Msg> view, text::Typesetter& typesetter) {
         mounted_ = compositor::mount(tree_, std::move(view));
-        layout_ = compositor::compute(tree_, mounted_.root, kWindowWidth, kWindowHeight);
+        const compositor::LeafMeasure measure(typesetter, mounted_);
+        layout_ = compositor::compute_with_measure_reciclando(tree_, mounted_.root, kWindowWidth,
+                                                              kWindowHeight, measure, std::nullopt);
     }
     std::optional<Msg> press(float x, float y, compositor::hit::HitQuery query) const {
         const auto hit = compositor::hit::hit_test_pred(mounted_.nodes, layout_, query, x, y);
@@ -218,8 +222,9 @@ class Mounted {
 
 TEST(GalleryPresses, ReachTheWidgetsAndTheMenusAboveThem) {
     const Model model = initial_model();
-    const Mounted base(view(model));
-    const Mounted overlay(*view_overlay(model));
+    text::Typesetter typesetter;
+    const Mounted base(view(model), typesetter);
+    const Mounted overlay(*view_overlay(model), typesetter);
     using compositor::hit::HitQuery;
     struct Case {
         const char* name;
@@ -253,7 +258,7 @@ TEST(GalleryPresses, ReachTheWidgetsAndTheMenusAboveThem) {
     }
     // With the context menu closed, the dropdown's backdrop closes the bar.
     const Model bar_only = update(model, ContextMenuDismissed{});
-    EXPECT_EQ(Mounted(*view_overlay(bar_only)).press(500, 560, HitQuery::any_press),
+    EXPECT_EQ(Mounted(*view_overlay(bar_only), typesetter).press(500, 560, HitQuery::any_press),
               Msg(MenuBarToggled{std::nullopt}));
     EXPECT_FALSE(view_overlay(update(bar_only, MenuBarToggled{std::nullopt})).has_value());
 }
@@ -279,8 +284,8 @@ TEST_P(GalleryGolden, TheWindowAtStart) {
     ASSERT_EQ(model.theme, GetParam());
     raster::Scene scene;
     text::Typesetter typesetter;
-    paint(scene, typesetter, Mounted(view(model)));
-    paint(scene, typesetter, Mounted(*view_overlay(model)));
+    paint(scene, typesetter, Mounted(view(model), typesetter));
+    paint(scene, typesetter, Mounted(*view_overlay(model), typesetter));
     raster::Renderer renderer;
     const auto pixels = renderer.render_to_pixels(scene, static_cast<std::uint32_t>(kWindowWidth),
                                                   static_cast<std::uint32_t>(kWindowHeight),
