@@ -169,6 +169,9 @@ struct Apply {
     Model operator()(const ContextMenuDismissed&) { return close_context(std::move(model)); }
     Model operator()(const ContextRowChosen& m) {
         const std::vector<ContextMenuItem> rows = object_menu_items();
+        // A click on a submenu parent opens its submenu instead.
+        if (m.row < rows.size() && !rows[m.row].children.empty())
+            return (*this)(ContextRowEntered{true, m.row});
         model = close_context(std::move(model));
         if (m.row < rows.size()) model.last_event = "Menú: " + rows[m.row].label;
         return std::move(model);

@@ -103,6 +103,11 @@ TEST(GalleryUpdate, ObjectMenuHighlightSubmenuAndChoices) {
     model = update(std::move(model), HighlightChosen{});
     EXPECT_EQ(model.submenu, kExportRow);
     EXPECT_EQ(model.context, ContextMenuKind::object);
+    // So does a click on it; a plain row would close the menu.
+    model.submenu.reset();
+    model = update(std::move(model), ContextRowChosen{kExportRow});
+    EXPECT_EQ(model.submenu, kExportRow);
+    EXPECT_EQ(model.context, ContextMenuKind::object);
     // A submenu row closes the menu and says what was chosen.
     model = update(std::move(model), ContextSubRowChosen{kExportRow, 1});
     EXPECT_EQ(model.context, ContextMenuKind::none);
