@@ -6,12 +6,15 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include <vossmer-compositor/anim.hpp>
 #include <vossmer-compositor/cache.hpp>
+#include <vossmer-compositor/hero.hpp>
 #include <vossmer-compositor/medicion.hpp>
 #include <vossmer-compositor/montaje.hpp>
 #include <vossmer-compositor/render/rango.hpp>
@@ -154,6 +157,53 @@ void BM_MountLayout(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MountLayout)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// The panel with its first 100 rows keyed for enter and hero animations, all
+// at rest: a frame's animation passes after layout (`reconcile`,
+// `prepare_underlays`, the hero `reconcile`). Compare with BM_MountLayout.
+void BM_AnimReconcile(benchmark::State& state) {
+    constexpr int keyed = 100;
+    const auto keyed_panel = [&] {
+        V view = panel(static_cast<int>(state.range(0)));
+        std::vector<V>& rows = view.child_views[1].child_views;
+        for (int i = 0; i < keyed && i < static_cast<int>(rows.size()); ++i) {
+            const auto key = static_cast<std::uint64_t>(i + 1);
+            rows[i] = std::move(rows[i]).animated_enter(key, std::chrono::milliseconds(200));
+            rows[i].rare_mut().hero = HeroSpec{key, motion::ease_out_cubic, std::chrono::milliseconds(200)};
+        }
+        return view;
+    };
+    text::Typesetter ts;
+    AnimRegistry anims;
+    HeroRegistry heroes;
+    Instant now{};
+    const auto frame = [&](Mounted<Msg>& mounted, const ComputedLayout& laid_out) {
+        now += std::chrono::milliseconds(16);
+        const bool moving = anims.reconcile(mounted.nodes, now);
+        anims.prepare_underlays(mounted.nodes, now);
+        return heroes.reconcile(mounted.nodes, laid_out, now) || moving;
+    };
+    const auto mount_and_lay_out = [&](layout::LayoutTree& tree) {
+        Mounted<Msg> mounted = mount(tree, keyed_panel());
+        ComputedLayout laid_out = compute_with_measure_reciclando(tree, mounted.root, 1280, 900,
+                                                                  LeafMeasure(ts, mounted), std::nullopt);
+        return std::pair{std::move(mounted), std::move(laid_out)};
+    };
+    // The keys are met in a first frame, whose nodes the enter animation
+    // rewrites; the measured frames run over a fresh mount once it has ended.
+    layout::LayoutTree first_tree;
+    auto [first, first_layout] = mount_and_lay_out(first_tree);
+    frame(first, first_layout);
+    now += std::chrono::seconds(1);
+    layout::LayoutTree tree;
+    auto [mounted, laid_out] = mount_and_lay_out(tree);
+    state.counters["nodes"] = static_cast<double>(mounted.nodes.size());
+    state.counters["keyed"] = static_cast<double>(anims.entry_count());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(frame(mounted, laid_out));
+    if (frame(mounted, laid_out)) state.SkipWithError("an animation is still running");
+}
+BENCHMARK(BM_AnimReconcile)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 // The same panel remounted into the tree of the frame before (retained
 // remount) and laid out: unchanged (second argument 0), or with one row's

@@ -17,12 +17,16 @@
 #include <vossmer-raster/scene.hpp>
 #include <vossmer-text/typesetter.hpp>
 
+#include "vossmer-compositor/anim.hpp"
 #include "vossmer-compositor/cache.hpp"
+#include "vossmer-compositor/capture_live_exits.hpp"
 #include "vossmer-compositor/computed_layout.hpp"
+#include "vossmer-compositor/hero.hpp"
 #include "vossmer-compositor/layout_builder.hpp"
 #include "vossmer-compositor/medicion.hpp"
 #include "vossmer-compositor/memo.hpp"
 #include "vossmer-compositor/retenido.hpp"
+#include "vossmer-compositor/ripple.hpp"
 
 namespace vossmer::compositor::testing {
 
@@ -33,6 +37,13 @@ class FrameDriver {
         std::size_t view_calls = 0;
         bool reused = false;
         std::size_t memo_records = 0;
+        // The activity results of the frame's animation registries.
+        bool size_anim = false;
+        bool anim = false;
+        bool hero = false;
+        bool ripple = false;
+        // Whether a runtime would draw another frame.
+        bool animating() const { return size_anim || anim || hero || ripple; }
     };
 
     FrameDriver(std::function<View<Msg>()> view, float width, float height,
@@ -57,6 +68,8 @@ class FrameDriver {
             report.view_calls = 2;
         }
 
+        report.size_anim = reconcile_size_anim(view, size_anims_, instant());
+
         std::vector<MemoBuilder<Msg>> records;
         take_memo_builders(view, records);
         report.memo_records = records.size();
@@ -70,8 +83,11 @@ class FrameDriver {
         layout_ = compute_with_measure_reciclando(tree_, mounted_->root, width_, height_, measure,
                                                   std::move(layout_));
         if (!records.empty()) splice_memos(*mounted_, *layout_, records, memos_, typesetter_);
+        report.anim = anims_.reconcile(mounted_->nodes, instant());
+        anims_.prepare_underlays(mounted_->nodes, instant());
+        report.hero = heroes_.reconcile(mounted_->nodes, *layout_, instant());
 
-        paint();
+        report.ripple = paint();
         return report;
     }
 
@@ -96,12 +112,25 @@ class FrameDriver {
     const RepaintCache& cache() const { return cache_; }
     layout::LayoutTree& tree() { return tree_; }
     std::chrono::nanoseconds now() const { return now_; }
+    // The frame's instant as the registries see it.
+    Instant instant() const { return Instant{} + now_; }
+    const raster::Scene& scene() const { return scene_; }
+    text::Typesetter& typesetter() { return typesetter_; }
+    const AnimRegistry& anims() const { return anims_; }
+    const SizeAnimRegistry& size_anims() const { return size_anims_; }
+    const HeroRegistry& heroes() const { return heroes_; }
+    RippleRegistry& ripples() { return ripples_; }
 
   private:
-    void paint() {
+    // Paints the tree, captures the live pictures and draws the ghosts and
+    // ripples over it; returns whether ripples remain.
+    bool paint() {
         scene_.reset();
         cache::paint_cached(scene_, mounted_->nodes, *layout_, typesetter_, std::nullopt, std::nullopt,
                             cache_);
+        capture_live_exits(anims_, mounted_->nodes, *layout_, typesetter_);
+        anims_.replay_ghosts(scene_, instant(), width_, height_);
+        return ripples_.paint(scene_, mounted_->nodes, *layout_, instant());
     }
 
     std::function<View<Msg>()> view_;
@@ -116,6 +145,10 @@ class FrameDriver {
     std::optional<ComputedLayout> layout_;
     MemoRegistry<Msg> memos_;
     RepaintCache cache_;
+    SizeAnimRegistry size_anims_;
+    AnimRegistry anims_;
+    HeroRegistry heroes_;
+    RippleRegistry ripples_;
     raster::Scene scene_;
     raster::Renderer renderer_;
 };

@@ -94,8 +94,30 @@ int ignore_x_error(Display*, XErrorEvent*) {
     return 0;
 }
 
-// The viewable top-level window of this title, searched below `root`.
-std::optional<::Window> find_window(Display* display, ::Window root, const char* title) {
+// The process that made `window`, from the _NET_WM_PID property SDL sets.
+std::optional<pid_t> window_pid(Display* display, ::Window window) {
+    const Atom property = XInternAtom(display, "_NET_WM_PID", True);
+    if (property == None) return std::nullopt;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, property, 0, 1, False, XA_CARDINAL, &type, &format, &items,
+                           &after, &data) != Success)
+        return std::nullopt;
+    std::optional<pid_t> pid;
+    if (data && type == XA_CARDINAL && format == 32 && items == 1)
+        pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
+    if (data) XFree(data);
+    return pid;
+}
+
+// The viewable window of this title that process `owner` made, searched
+// below `root`. Matching the title alone is not enough: a demo of another
+// test, or the previous demo of this one whose window the server has not
+// destroyed yet, can carry the same title.
+std::optional<::Window> find_window(Display* display, ::Window root, const char* title, pid_t owner) {
     ::Window parent = 0;
     ::Window root_return = 0;
     ::Window* children = nullptr;
@@ -106,12 +128,12 @@ std::optional<::Window> find_window(Display* display, ::Window root, const char*
         char* name = nullptr;
         if (XFetchName(display, children[i], &name) && name) {
             XWindowAttributes attributes{};
-            if (std::strcmp(name, title) == 0 && XGetWindowAttributes(display, children[i], &attributes) &&
-                attributes.map_state == IsViewable)
+            if (std::strcmp(name, title) == 0 && window_pid(display, children[i]) == owner &&
+                XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
                 found = children[i];
             XFree(name);
         }
-        if (!found) found = find_window(display, children[i], title);
+        if (!found) found = find_window(display, children[i], title, owner);
     }
     if (children) XFree(children);
     return found;
@@ -150,7 +172,7 @@ TEST(RuntimeOnSdl, TheWindowIsShownAndACloseRequestEndsTheDemoWithZero) {
         std::optional<::Window> window;
         const auto end = std::chrono::steady_clock::now() + 60s;
         while (!window && std::chrono::steady_clock::now() < end) {
-            window = find_window(display, DefaultRootWindow(display), "vossmer demo");
+            window = find_window(display, DefaultRootWindow(display), "vossmer demo", demo.pid);
             if (!window) std::this_thread::sleep_for(50ms);
         }
         ASSERT_TRUE(window) << demo.err();

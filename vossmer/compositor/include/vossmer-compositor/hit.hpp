@@ -11,8 +11,9 @@
 // in pre-order winning, a match inside an over-layer before any other.
 //
 // The animation registry's two passes over the same array (the live exit
-// subtrees to snapshot, and the exit keys that vanished from the tree) belong
-// with these queries; they arrive with the registry.
+// subtrees to snapshot, and the exit keys that vanished from the tree) live
+// with the registry: `AnimRegistry::live_exit_nodes` and `reconcile`
+// (anim.hpp).
 
 #include <cmath>
 #include <cstddef>

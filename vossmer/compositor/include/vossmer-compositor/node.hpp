@@ -87,7 +87,33 @@ class BaseNodes {
     }
 
   private:
+    friend class MutableNodes;
+    BaseNodes(const std::byte* first, std::size_t stride, std::size_t size)
+        : first_(first), stride_(stride), size_(size) {}
+
     const std::byte* first_;
+    std::size_t stride_;
+    std::size_t size_;
+};
+
+// The `NodeBase` parts of an array of mounted nodes, writable: for the passes
+// that rewrite attributes after layout (animations, hero flights).
+class MutableNodes {
+  public:
+    template <typename Msg>
+    MutableNodes(std::vector<MountedNode<Msg>>& nodes)  // NOLINT: implicit on purpose
+        : first_(nodes.empty() ? nullptr
+                               : reinterpret_cast<std::byte*>(static_cast<NodeBase*>(nodes.data()))),
+          stride_(sizeof(MountedNode<Msg>)),
+          size_(nodes.size()) {}
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    NodeBase& operator[](std::size_t i) const { return *reinterpret_cast<NodeBase*>(first_ + i * stride_); }
+    operator BaseNodes() const { return BaseNodes(first_, stride_, size_); }  // NOLINT: implicit on purpose
+
+  private:
+    std::byte* first_;
     std::size_t stride_;
     std::size_t size_;
 };

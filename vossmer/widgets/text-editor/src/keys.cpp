@@ -211,8 +211,8 @@ KeyOutcome EditorState::apply_named_key(const input::KeyEvent& key, NamedKey nam
         if (mover_renglones(rows, extend)) return KeyOutcome::Handled;
         return move(fn);
     };
-    const auto edge_or = [&](bool end, Move fn) {
-        if (borde_de_renglon(end, extend)) return KeyOutcome::Handled;
+    const auto edge_or = [&](Borde borde, Move fn) {
+        if (borde_de_renglon(borde, extend)) return KeyOutcome::Handled;
         return move(fn);
     };
     const auto page = static_cast<long>(options.page_lines);
@@ -238,9 +238,9 @@ KeyOutcome EditorState::apply_named_key(const input::KeyEvent& key, NamedKey nam
         case Action::IndentOrDedent:
             return edit(key.shift ? kDedent : kIndent);
         case Action::Home:
-            return edge_or(false, kHome);
+            return edge_or(Borde::inicio, kHome);
         case Action::End:
-            return edge_or(true, kEnd);
+            return edge_or(Borde::fin, kEnd);
         case Action::DocStart:
             return move(kDocStart);
         case Action::DocEnd:
@@ -398,14 +398,6 @@ KeyOutcome EditorState::undo_or_redo(bool redo) {
     queue_input_edit(performed);
     shift_extras(performed, extras);
     return KeyOutcome::Edited;
-}
-
-bool EditorState::mover_renglones(long, Extend) {
-    return false;
-}
-
-bool EditorState::borde_de_renglon(bool, Extend) {
-    return false;
 }
 
 }  // namespace vossmer::editor

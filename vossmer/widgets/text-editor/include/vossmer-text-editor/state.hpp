@@ -29,8 +29,10 @@
 #include "vossmer-text-editor-core/find.hpp"
 #include "vossmer-text-editor-core/highlight.hpp"
 #include "vossmer-text-editor-core/ops.hpp"
+#include "vossmer-text-editor-core/plegado.hpp"
 #include "vossmer-text-editor-core/undo.hpp"
 #include "vossmer-text-editor/diagnostics.hpp"
+#include "vossmer-text-editor/geometria.hpp"
 
 namespace vossmer::editor {
 
@@ -82,9 +84,6 @@ struct HighlightCache {
     Language language;
 };
 
-// The row layout's wrap map; built by the soft-wrap module.
-struct MapaAjuste;
-
 // What the wrap map was built for.
 struct ClaveAjuste {
     std::size_t columns = 0;
@@ -93,20 +92,11 @@ struct ClaveAjuste {
     bool operator==(const ClaveAjuste&) const = default;
 };
 
+// Which edge of its row a caret goes to.
+enum class Borde : bool { inicio, fin };
+
 // Which pointer drag is in progress.
 enum class DragState : std::uint32_t { Idle = 0, Dragging = 1 };
-
-// The text's measures in pixels as the geometry reads them; the defaults are
-// the fallback used where rows are needed without a real font.
-struct MetricasEditor {
-    // Font size.
-    float tamano = 12.0f;
-    // Row height.
-    float alto_linea = 16.8f;
-    // Advance of every character.
-    float avance = 7.2f;
-    bool operator==(const MetricasEditor&) const = default;
-};
 
 // The parser's edit record of `delta`, already applied to `buffer`: rows and
 // byte columns count LF characters only, as the parser does.
@@ -206,6 +196,74 @@ class EditorState {
     void pointer_drag(MetricasEditor metrics, float press_x, float press_y, float dx, float dy);
     KeyOutcome apply_ime_event(const input::ImeEvent& event);
 
+    // ---- folding and sticky lines (regions are found again from the text on
+    // every call, so folds follow edits; a folded header that no longer heads
+    // a region hides nothing)
+    std::vector<plegado::Region> plegables() const;
+    std::optional<plegado::Region> plegable_en_linea(std::size_t line) const;
+    bool hay_plegable_en(std::size_t line) const;
+    bool esta_plegado(std::size_t line) const;
+    // Unfolds a folded header, or folds a line that heads a region and rescues
+    // the caret; false (nothing changed) for any other line.
+    bool alternar_pliegue(std::size_t line);
+    // Folds every outermost region (nested ones are skipped), replacing the
+    // folded list, and rescues the caret.
+    void plegar_todo();
+    // The hidden lines of every folded header that still heads a region.
+    std::vector<LineasOcultas> tramos_plegados() const;
+    // Unfolds every fold hiding `line`.
+    void revelar(std::size_t line);
+    void revelar_caret();
+    // A primary caret on a hidden line goes to the start of the header of its
+    // hidden range (then off guard lines); extra cursors stay.
+    void rescatar_caret();
+    // At most `count` headers of the blocks enclosing `line`, the innermost
+    // ones, outermost first.
+    std::vector<std::size_t> lineas_pegajosas(std::size_t line, std::size_t count) const;
+
+    // ---- soft wrap and rows
+    // Switching off drops the wrap map and its key.
+    void set_ajuste(bool on);
+    // Switches soft wrap; the new setting.
+    bool alternar_ajuste();
+    // With soft wrap on: no horizontal scroll, and the wrap map rebuilt for
+    // `ancho_px` when its columns, the version or the line count changed. A
+    // width or an advance too small to wrap keeps the current map.
+    void preparar_ajuste(float ancho_px, const MetricasEditor& metricas);
+    // The row layout now: the wrap map when built for this line count, the
+    // folded ranges hidden.
+    Disposicion disposicion(const MetricasEditor& metricas) const;
+    // Moves every cursor by visual rows (up for negative); false, doing
+    // nothing, while soft wrap is off or no wrap map exists.
+    bool mover_renglones(long rows, Extend extend);
+    // Moves every cursor to the start or end of its visual row, or does Home
+    // or End where the row is the line's first or last; false as above.
+    bool borde_de_renglon(Borde borde, Extend extend);
+
+    // ---- viewport and scrolling
+    // Scrolls by `delta_px` through the row layout; a delta that is not
+    // finite leaves the scroll alone.
+    void desplazar_px(const Viewport& viewport, float delta_px);
+    // Scrolls the least that shows the primary caret's row.
+    void asegurar_caret_visible(const Viewport& viewport);
+    // Line-based: makes top_row show the caret line among `visible_lines`;
+    // nothing for 0.
+    void ensure_caret_visible(std::size_t visible_lines);
+    // Line-based: top_row moved by `lines`, clamped to the text.
+    void scroll_by(std::int32_t lines);
+    // The viewport the state's own scroll describes.
+    Viewport viewport(const MetricasEditor& metricas, float ancho, float alto) const;
+
+    // ---- pointer in pixels (through wrap and folds)
+    // click_en_at with the current time.
+    void click_en(const Viewport& viewport, float x, float y);
+    // A press at viewport point (x, y): click counting at the position there.
+    void click_en_at(const Viewport& viewport, float x, float y, Clock::time_point at);
+    // The position under (x, y), without preparing the wrap map.
+    Position pos_en(const Viewport& viewport, float x, float y) const;
+    // Extends the primary selection to the position under (x, y).
+    void arrastrar_a(const Viewport& viewport, float x, float y);
+
     // ---- fields
     Cursor cursor;
     std::vector<Cursor> extra_cursors;
@@ -257,9 +315,8 @@ class EditorState {
     KeyOutcome paste(clipboard::Clipboard& clipboard);
     KeyOutcome cut(clipboard::Clipboard& clipboard);
     KeyOutcome undo_or_redo(bool redo);
-    // The visual-row moves of soft wrap; false while no wrap map applies.
-    bool mover_renglones(long rows, Extend extend);
-    bool borde_de_renglon(bool end, Extend extend);
+    // The position under (x, y) with the wrap map prepared for the viewport.
+    Position resolver_puntero(const Viewport& viewport, float x, float y);
 };
 
 }  // namespace vossmer::editor

@@ -1,0 +1,104 @@
+// What typing into the field and pointing at it cost: a keystroke with the
+// next frame's measuring (goal: at most 1 ms for 200 characters), the column
+// search under a pointer with warm and cold shaping caches, and the soft wrap
+// of a paragraph, which the area redoes on every key.
+
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include <vossmer-clipboard/clipboard.hpp>
+#include <vossmer-text-input/area.hpp>
+#include <vossmer-text-input/state.hpp>
+#include <vossmer-text/typesetter.hpp>
+
+namespace vossmer::text_input {
+namespace {
+
+// `n` characters of words and spaces.
+std::string prose(std::size_t n) {
+    static constexpr std::string_view words =
+        "la sociedad crece junto al rio y comercia oro con sus vecinos ";
+    std::string out;
+    while (out.size() < n)
+        out += words[out.size() % words.size()];
+    return out;
+}
+
+input::KeyEvent typed(std::string text) {
+    input::KeyEvent e;
+    e.key = input::Key::character(text);
+    e.text = std::move(text);
+    return e;
+}
+
+// A character typed at the end of a field of range(0) − 1 characters, then
+// what the next frame measures: the scroll and the caret's prefix. Every round
+// starts from a text the shaping caches have not seen, as a real keystroke
+// makes one.
+void BM_TextFieldKeystroke(benchmark::State& bench) {
+    const std::string base = prose(static_cast<std::size_t>(bench.range(0)) - 1);
+    TextInputState field;
+    field.ancho_caja->store(240.0f);
+    text::Typesetter window_ts;
+    vossmer::clipboard::NullClipboard clip;
+    const input::KeyEvent key = typed("x");
+    std::size_t round = 0;
+    for (auto _ : bench) {
+        bench.PauseTiming();
+        std::string text = base;
+        text.replace(0, 8, std::to_string(10'000'000 + round++));
+        field.set_text(text);
+        bench.ResumeTiming();
+        field.apply_key_with_clipboard(key, clip);
+        const std::string display = field.display_text();
+        benchmark::DoNotOptimize(field.scroll_x(display));
+        benchmark::DoNotOptimize(measure_prefix(window_ts, display, field.editor.cursor.col, Metricas{}));
+    }
+}
+BENCHMARK(BM_TextFieldKeystroke)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// The column under a pointer in the middle of a scrolled 200-character field.
+// Warm: the same text every time. Cold: a text the shaping cache has not seen.
+void BM_ColAtX(benchmark::State& bench, bool cold) {
+    const std::size_t n = static_cast<std::size_t>(bench.range(0));
+    TextInputState field;
+    field.set_text(prose(n));
+    field.ancho_caja->store(240.0f);
+    std::size_t round = 0;
+    for (auto _ : bench) {
+        if (cold) {
+            bench.PauseTiming();
+            std::string text = prose(n);
+            text.replace(0, 8, std::to_string(10'000'000 + round++));
+            field.set_text(text);
+            bench.ResumeTiming();
+        }
+        benchmark::DoNotOptimize(field.col_at_x(120.0f));
+    }
+}
+BENCHMARK_CAPTURE(BM_ColAtX, warm, false)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ColAtX, cold, true)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// A paragraph of range(0) characters wrapped at 300 px. Warm: the same text
+// every time. Cold: a new text, as after a key.
+void BM_VisualLayout(benchmark::State& bench, bool cold) {
+    const std::string base = prose(static_cast<std::size_t>(bench.range(0)));
+    std::string text = base;
+    const Metricas metricas;
+    std::size_t round = 0;
+    for (auto _ : bench) {
+        if (cold) {
+            bench.PauseTiming();
+            text = base;
+            text.replace(0, 8, std::to_string(10'000'000 + round++));
+            bench.ResumeTiming();
+        }
+        benchmark::DoNotOptimize(visual_layout(text, 300.0f, metricas));
+    }
+}
+BENCHMARK_CAPTURE(BM_VisualLayout, warm, false)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_VisualLayout, cold, true)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace vossmer::text_input
