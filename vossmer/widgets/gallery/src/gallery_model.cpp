@@ -7,6 +7,7 @@
 
 #include <vossmer-clipboard/clipboard.hpp>
 #include <vossmer-context-menu/menubar_nav.hpp>
+#include <vossmer-text-editor/state.hpp>
 
 #include "vossmer-gallery/gallery.hpp"
 
@@ -63,6 +64,16 @@ ContextMenuItem row(const char* label, const char* icon = nullptr, const char* s
     return item;
 }
 
+text_input::TextInputState& field_at(Model& model, FieldId field) {
+    return model.fields[static_cast<std::size_t>(field)];
+}
+
+clipboard::MemClipboard clipboard_holding(const std::optional<std::string>& text) {
+    clipboard::MemClipboard board;
+    if (text) board.set(*text);
+    return board;
+}
+
 Model close_context(Model model) {
     model.context = ContextMenuKind::none;
     model.context_highlight = -1;
@@ -86,8 +97,8 @@ Model move_highlight(Model model, std::int32_t direction) {
                 model.submenu.reset();
             return model;
         case ContextMenuKind::edit:
-            model.context_highlight =
-                context_menu::edit_menu_step(field_flags(model), model.context_highlight, direction);
+            model.context_highlight = context_menu::edit_menu_step(field_flags(model, model.edit_target),
+                                                                   model.context_highlight, direction);
             return model;
         case ContextMenuKind::none:
             break;
@@ -110,7 +121,7 @@ std::optional<Msg> chosen_row(const Model& model) {
     }
     if (model.context == ContextMenuKind::edit) {
         const std::optional<EditAction> action =
-            context_menu::edit_menu_action_at(field_flags(model), model.context_highlight);
+            context_menu::edit_menu_action_at(field_flags(model, model.edit_target), model.context_highlight);
         if (!action) return std::nullopt;
         return Msg(EditActionChosen{*action});
     }
@@ -190,13 +201,33 @@ struct Apply {
         return std::move(model);
     }
     Model operator()(const EditActionChosen& m) {
-        // The rows of a masked field would be disabled; this field is not masked.
-        clipboard::MemClipboard board;
-        if (model.clipboard) board.set(*model.clipboard);
-        const editor::KeyOutcome outcome = context_menu::apply(model.field, m.action, board);
-        model.clipboard = board.get();
         model = close_context(std::move(model));
+        model.focused = model.edit_target;
+        text_input::TextInputState& field = field_at(model, model.edit_target);
+        // A masked field's text never reaches the clipboard.
+        if (field.masked && (m.action == EditAction::Cut || m.action == EditAction::Copy))
+            return std::move(model);
+        clipboard::MemClipboard board = clipboard_holding(model.clipboard);
+        const editor::KeyOutcome outcome = context_menu::apply(field.editor, m.action, board);
+        model.clipboard = board.get();
         model.last_event = "Edición: " + action_name(m.action) + " (" + outcome_name(outcome) + ")";
+        return std::move(model);
+    }
+    Model operator()(const FieldEvent& m) {
+        if (const auto* click = std::get_if<text_input::SecondaryClick>(&m.event)) {
+            model = (*this)(ContextMenuRequested{ContextMenuKind::edit, click->x, click->y});
+            model.edit_target = m.field;
+            model.focused = m.field;
+            return std::move(model);
+        }
+        if (std::holds_alternative<text_input::PointerDown>(m.event)) model.focused = m.field;
+        clipboard::MemClipboard board = clipboard_holding(model.clipboard);
+        (void)field_at(model, m.field).handle(m.event, board);
+        model.clipboard = board.get();
+        return std::move(model);
+    }
+    Model operator()(const FieldFocused& m) {
+        model.focused = m.field;
         return std::move(model);
     }
     Model operator()(const HighlightMoved& m) { return move_highlight(std::move(model), m.direction); }
@@ -269,10 +300,13 @@ Model initial_model(std::string_view theme) {
     model.context_y = kObjectMenuY;
     model.context_highlight = static_cast<std::int64_t>(kExportRow);
     model.submenu = kExportRow;
-    model.field = editor::EditorState(editor::EditorOptions{.single_line = true});
-    model.field.set_text(kFieldText);
-    model.field.cursor =
+    model.fields = {text_input::TextInputState(), text_input::TextInputState(),
+                    text_input::TextInputState::make_masked()};
+    text_input::TextInputState& text = field_at(model, FieldId::text);
+    text.set_text(kFieldText);
+    text.editor.cursor =
         editor::Cursor{.anchor = editor::Position{0, 6}, .line = 0, .col = 13, .preferred_col = 13};
+    field_at(model, FieldId::password).set_text("secreto");
     return model;
 }
 
@@ -280,8 +314,10 @@ theme::Theme theme_of(const Model& model) {
     return theme::Theme::by_name(model.theme).value_or(theme::Theme::default_theme());
 }
 
-context_menu::EditFlags field_flags(const Model& model) {
-    return context_menu::EditFlags::from_editor_with_paste(model.field, false, model.clipboard.has_value());
+context_menu::EditFlags field_flags(const Model& model, FieldId field) {
+    const text_input::TextInputState& state = model.fields[static_cast<std::size_t>(field)];
+    return context_menu::EditFlags::from_editor_with_paste(state.editor, state.masked,
+                                                           model.clipboard.has_value());
 }
 
 Model update(Model model, Msg msg) {
@@ -289,11 +325,18 @@ Model update(Model model, Msg msg) {
 }
 
 std::optional<Msg> on_key(const Model& model, const input::KeyEvent& key) {
+    const bool context_open = model.context != ContextMenuKind::none;
+    if (!context_open && !model.bar_open) {
+        if (!key.released && key.key.is(input::NamedKey::Tab) && !key.ctrl && !key.alt && !key.meta) {
+            const std::size_t step = key.shift ? kFieldCount - 1 : 1;
+            const auto next = (static_cast<std::size_t>(model.focused) + step) % kFieldCount;
+            return Msg(FieldFocused{static_cast<FieldId>(next)});
+        }
+        return Msg(FieldEvent{model.focused, key});
+    }
     if (key.released) return std::nullopt;
     const std::optional<input::NamedKey> named = key.key.named();
     if (!named) return std::nullopt;
-    const bool context_open = model.context != ContextMenuKind::none;
-    if (!context_open && !model.bar_open) return std::nullopt;
     switch (*named) {
         case input::NamedKey::Escape:
             if (context_open) return Msg(ContextMenuDismissed{});

@@ -17,6 +17,7 @@
 #include <vossmer-controls/slider.hpp>
 #include <vossmer-controls/toast.hpp>
 #include <vossmer-icons/icon.hpp>
+#include <vossmer-text-input/view.hpp>
 #include <vossmer-to-raster/to_raster.hpp>
 
 #include "vossmer-gallery/gallery.hpp"
@@ -43,21 +44,15 @@ struct Box {
 constexpr Box kButtonsPanel{270.0f, 42.0f, 216.0f, 282.0f};
 constexpr Box kIconsPanel{12.0f, 336.0f, 344.0f, 272.0f};
 constexpr Box kSlidersPanel{368.0f, 336.0f, 284.0f, 164.0f};
-constexpr Box kFieldPanel{368.0f, 512.0f, 284.0f, 96.0f};
+constexpr Box kFieldsPanel{368.0f, 508.0f, 284.0f, 170.0f};
 constexpr float kPadding = 12.0f;
 constexpr float kGap = 8.0f;
 constexpr float kHeadingSize = 12.0f;
-// Text boxes are whole pixels high, so the field's box lies where it is computed to.
-constexpr float kHeadingHeight = 15.0f;
 constexpr float kBarHeight = 30.0f;
 constexpr float kIconCell = 20.0f;
 constexpr std::size_t kIconColumns = 16;
 
 constexpr theme::Rgba kWhite = theme::rgb8(255, 255, 255);
-
-// The field's box: right under the field panel's heading.
-constexpr float kFieldBoxX = kFieldPanel.x + kPadding;
-constexpr float kFieldBoxY = kFieldPanel.y + kPadding + kHeadingHeight + kGap;
 
 layout::Style absolute_style(const Box& box) {
     layout::Style s;
@@ -138,9 +133,9 @@ GalleryView buttons_panel(const Model& model, const theme::Theme& theme) {
     const std::string other = model.theme == "Dark" ? "Light" : "Dark";
     content.push_back(
         controls::button_view<Msg>("Cambiar a " + other, plain_palette(theme), Msg(ThemeSwitched{})));
-    content.push_back(
-        controls::button_view<Msg>("Menú de edición", plain_palette(theme),
-                                   Msg(ContextMenuRequested{ContextMenuKind::edit, kFieldBoxX, kFieldBoxY})));
+    content.push_back(controls::button_view<Msg>(
+        "Menú de edición", plain_palette(theme),
+        Msg(ContextMenuRequested{ContextMenuKind::edit, kFieldsPanel.x + kPadding, kFieldsPanel.y})));
     content.push_back(line(model.last_event.empty() ? "Clic derecho: menú contextual" : model.last_event,
                            11.0f, theme.text_muted));
     return panel(theme, kButtonsPanel, "Botones", std::move(content));
@@ -233,33 +228,22 @@ GalleryView icons_panel(const theme::Theme& theme) {
     return panel(theme, kIconsPanel, "Iconos", std::move(content));
 }
 
-GalleryView field_panel(const Model& model, const theme::Theme& theme) {
-    GalleryView box;
-    box.attrs.style.size = {Dimension::percent(1.0f), Dimension::length(28.0f)};
-    box.attrs.style.flex_shrink = 0.0f;
-    box.attrs.style.padding.left = Dimension::length(8.0f);
-    box.attrs.style.align_items = layout::AlignItems::center;
-    box.attrs.background = to_raster(theme.input);
-    box.attrs.radius = 5.0;
-    std::vector<GalleryView> text;
-    text.push_back(line(model.field.text(), 13.0f, theme.text));
-    box = std::move(box)
-              .border(1.0, to_raster(theme.border))
-              .children(std::move(text))
-              .aria_label("Campo de texto")
-              .on_right_click_at([](float x, float y, float, float) -> std::optional<Msg> {
-                  return Msg(ContextMenuRequested{ContextMenuKind::edit, kFieldBoxX + x, kFieldBoxY + y});
-              });
-
-    const std::optional<std::string> selected = model.field.selected_text();
-    const std::optional<std::string>& held = model.clipboard;
-    const std::string status = (selected ? "Selección: «" + *selected + "»" : std::string("Sin selección")) +
-                               " · " +
-                               (held ? "portapapeles: «" + *held + "»" : std::string("portapapeles vacío"));
+GalleryView fields_panel(const Model& model, const theme::Theme& theme) {
+    struct Row {
+        FieldId id;
+        const char* placeholder;
+    };
+    constexpr std::array<Row, kFieldCount> kRows{
+        {{FieldId::text, "Texto"}, {FieldId::empty, "Escriba aquí…"}, {FieldId::password, "Contraseña"}}};
+    const text_input::TextInputPalette palette = text_input::TextInputPalette::from_theme(theme);
     std::vector<GalleryView> content;
-    content.push_back(std::move(box));
-    content.push_back(line(status, 11.0f, theme.text_muted));
-    return panel(theme, kFieldPanel, "Campo de texto (clic derecho: edición)", std::move(content));
+    for (const Row& row : kRows)
+        content.push_back(text_input::text_input_view_full<Msg>(
+            model.fields[static_cast<std::size_t>(row.id)], row.placeholder, model.focused == row.id, palette,
+            [id = row.id](text_input::TextInputEvent event) {
+                return Msg(FieldEvent{id, std::move(event)});
+            }));
+    return panel(theme, kFieldsPanel, "Campos de texto (clic derecho: edición)", std::move(content));
 }
 
 context_menu::MenuBarSpec<Msg> bar_spec(const Model& model, const appbus::AppMenu& menus,
@@ -307,8 +291,9 @@ GalleryView object_menu(const Model& model, const theme::Theme& theme, bool dim)
 
 GalleryView edit_menu(const Model& model, const theme::Theme& theme, bool dim) {
     context_menu::ContextMenuSpec<Msg> spec = context_menu::edit_context_menu<Msg>(
-        model.context_x, model.context_y, model.viewport_w, model.viewport_h, theme, field_flags(model),
-        Msg(ContextMenuDismissed{}), [](EditAction action) { return Msg(EditActionChosen{action}); });
+        model.context_x, model.context_y, model.viewport_w, model.viewport_h, theme,
+        field_flags(model, model.edit_target), Msg(ContextMenuDismissed{}),
+        [](EditAction action) { return Msg(EditActionChosen{action}); });
     spec.hovered = model.context_highlight;
     if (!dim) spec.backdrop = theme::Rgba{};
     return context_menu::context_menu_view_ex(spec, context_menu::ContextMenuOptions<Msg>{});
@@ -324,7 +309,7 @@ GalleryView view(const Model& model) {
     children.push_back(buttons_panel(model, theme));
     children.push_back(icons_panel(theme));
     children.push_back(sliders_panel(model, theme));
-    children.push_back(field_panel(model, theme));
+    children.push_back(fields_panel(model, theme));
     children.push_back(
         controls::toast_stack_view<Msg>(model.toasts, model.viewport_w, model.viewport_h,
                                         [](std::uint64_t id) { return Msg(ToastDismissed{id}); }));

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <vossmer-compositor/capas.hpp>
 #include <vossmer-compositor/computed_layout.hpp>
 #include <vossmer-compositor/hit.hpp>
 #include <vossmer-compositor/medicion.hpp>
@@ -34,6 +35,12 @@ input::KeyEvent named(input::NamedKey key) {
     return event;
 }
 
+Model close_all(Model model) {
+    model.bar_open.reset();
+    model.context = ContextMenuKind::none;
+    return model;
+}
+
 Model with_menus(std::optional<std::size_t> bar, ContextMenuKind context) {
     Model model = initial_model();
     model.bar_open = bar;
@@ -47,6 +54,8 @@ TEST(GalleryKeys, GoToTheTopmostOpenMenu) {
     input::KeyEvent letter;
     letter.key = input::Key::character("a");
     letter.text = "a";
+    input::KeyEvent shift_tab = named(input::NamedKey::Tab);
+    shift_tab.shift = true;
     struct Case {
         const char* name;
         Model model;
@@ -72,8 +81,12 @@ TEST(GalleryKeys, GoToTheTopmostOpenMenu) {
          Msg(MenuBarToggled{2})},
         {"left over a context menu", with_menus(0, ContextMenuKind::object),
          named(input::NamedKey::ArrowLeft), std::nullopt},
-        {"nothing open", with_menus(std::nullopt, ContextMenuKind::none), named(input::NamedKey::Escape),
-         std::nullopt},
+        {"nothing open: keys go to the focused field", with_menus(std::nullopt, ContextMenuKind::none),
+         named(input::NamedKey::Escape), Msg(FieldEvent{FieldId::text, named(input::NamedKey::Escape)})},
+        {"tab moves the focus on", with_menus(std::nullopt, ContextMenuKind::none),
+         named(input::NamedKey::Tab), Msg(FieldFocused{FieldId::empty})},
+        {"shift tab moves it back", with_menus(std::nullopt, ContextMenuKind::none), shift_tab,
+         Msg(FieldFocused{FieldId::password})},
         {"a release", with_menus(0, ContextMenuKind::object), released, std::nullopt},
         {"a letter", with_menus(0, ContextMenuKind::object), letter, std::nullopt},
     };
@@ -144,9 +157,11 @@ TEST(GalleryUpdate, MenuBarMessages) {
     EXPECT_EQ(update(initial_model(), MenuBarToggled{1}).context, ContextMenuKind::none);
 }
 
-TEST(GalleryUpdate, EditMenuWorksOnTheField) {
-    Model model = update(initial_model(), ContextMenuRequested{ContextMenuKind::edit, 380, 550});
+TEST(GalleryUpdate, EditMenuWorksOnTheFieldItOpenedOn) {
+    Model model = update(initial_model(), FieldEvent{FieldId::text, text_input::SecondaryClick{380, 550}});
+    EXPECT_EQ(model.context, ContextMenuKind::edit);
     EXPECT_EQ(model.bar_open, std::nullopt);
+    EXPECT_EQ(model.context_x, 380);
     // Nothing copied yet: paste is disabled, the first row down is "Cortar".
     model = update(std::move(model), HighlightMoved{1});
     EXPECT_EQ(model.context_highlight, 3);
@@ -158,11 +173,37 @@ TEST(GalleryUpdate, EditMenuWorksOnTheField) {
 
     model = update(std::move(model), EditActionChosen{EditAction::SelectAll});
     model = update(std::move(model), EditActionChosen{EditAction::Paste});
-    EXPECT_EQ(model.field.text(), "galería");
+    EXPECT_EQ(model.fields[0].text(), "galería");
     EXPECT_EQ(model.last_event, "Edición: Pegar (editado)");
-    EXPECT_TRUE(field_flags(model).can_undo);
+    EXPECT_TRUE(field_flags(model, FieldId::text).can_undo);
     model = update(std::move(model), EditActionChosen{EditAction::Undo});
-    EXPECT_EQ(model.field.text(), "Hola, galería");
+    EXPECT_EQ(model.fields[0].text(), "Hola, galería");
+
+    // The password field: its menu refuses to copy, and so does the message.
+    model = update(std::move(model), FieldEvent{FieldId::password, text_input::SecondaryClick{380, 640}});
+    EXPECT_EQ(model.edit_target, FieldId::password);
+    EXPECT_EQ(model.focused, FieldId::password);
+    model = update(std::move(model), EditActionChosen{EditAction::SelectAll});
+    const context_menu::EditFlags flags = field_flags(model, FieldId::password);
+    EXPECT_TRUE(flags.masked && flags.has_selection);
+    EXPECT_EQ(context_menu::edit_menu_action_at(flags, 4), std::nullopt);
+    model = update(std::move(model), EditActionChosen{EditAction::Copy});
+    EXPECT_EQ(model.clipboard, "galería");
+    model = update(std::move(model), EditActionChosen{EditAction::Cut});
+    EXPECT_EQ(model.fields[2].text(), "secreto");
+}
+
+TEST(GalleryUpdate, FieldsTakeKeysAndPresses) {
+    input::KeyEvent bang;
+    bang.key = input::Key::character("!");
+    bang.text = "!";
+    Model model = initial_model();
+    model = update(std::move(model), FieldFocused{FieldId::empty});
+    ASSERT_EQ(on_key(close_all(model), bang), Msg(FieldEvent{FieldId::empty, bang}));
+    model = update(std::move(model), FieldEvent{FieldId::empty, bang});
+    EXPECT_EQ(model.fields[1].text(), "!");
+    model = update(std::move(model), FieldEvent{FieldId::password, text_input::PointerDown{4}});
+    EXPECT_EQ(model.focused, FieldId::password);
 }
 
 TEST(GalleryUpdate, SlidersToastsAndButtons) {
@@ -214,6 +255,7 @@ class Mounted {
         }
         if (target.input.on_right_click_at)
             return (*target.input.on_right_click_at)(x - r.x, y - r.y, r.w, r.h);
+        if (target.input.on_right_click_screen) return (*target.input.on_right_click_screen)(x, y, r.w, r.h);
         return std::nullopt;
     }
     const compositor::Mounted<Msg>& mounted() const { return mounted_; }
@@ -245,8 +287,13 @@ TEST(GalleryPresses, ReachTheWidgetsAndTheMenusAboveThem) {
          Msg(ThemeSwitched{})},
         {"a right click on the background", base, 900, 300, HitQuery::right_click,
          Msg(ContextMenuRequested{ContextMenuKind::object, 900, 300})},
-        {"a right click on the field", base, 400, 560, HitQuery::right_click,
-         Msg(ContextMenuRequested{ContextMenuKind::edit, 400, 560})},
+        // Fields panel at (368, 508): heading, then 34-high fields 8 apart.
+        {"a right click on the first field", base, 400, 560, HitQuery::right_click,
+         Msg(FieldEvent{FieldId::text, text_input::SecondaryClick{400, 560}})},
+        {"a right click on the password field", base, 400, 645, HitQuery::right_click,
+         Msg(FieldEvent{FieldId::password, text_input::SecondaryClick{400, 645}})},
+        {"a press on the empty field", base, 400, 600, HitQuery::any_press,
+         Msg(FieldEvent{FieldId::empty, text_input::PointerDown{20}})},
         {"a closed title", base, 95, 15, HitQuery::any_press, Msg(MenuBarToggled{1})},
         // Object menu at (744, 42): title 26 high, 7 px chrome; its submenu
         // flips to the left of it, level with "Exportar".
@@ -276,10 +323,22 @@ TEST(GalleryPresses, ReachTheWidgetsAndTheMenusAboveThem) {
     return raster::golden::matches_golden(folder, name, pixels);
 }
 
-void paint(raster::Scene& scene, text::Typesetter& typesetter, const Mounted& tree) {
-    raster::Affine transform;
-    compositor::rango::paint_range(scene, tree.mounted().nodes, tree.layout(), typesetter, std::nullopt,
-                                   std::nullopt, 0, tree.mounted().nodes.size(), transform);
+// The frame as the runtime composes it: the window's tree, the overlay tree
+// over it, then the over-painters (the focused field's selection and caret)
+// and over-layers of both, which the runtime draws in a pass of their own.
+void paint_frame(raster::Scene& scene, text::Typesetter& typesetter, const Mounted& base,
+                 const Mounted& overlay) {
+    for (const Mounted* tree : {&base, &overlay}) {
+        raster::Affine transform;
+        compositor::rango::paint_range(scene, tree->mounted().nodes, tree->layout(), typesetter, std::nullopt,
+                                       std::nullopt, 0, tree->mounted().nodes.size(), transform);
+    }
+    for (const Mounted* tree : {&base, &overlay}) {
+        (void)compositor::capas::paint_over_at(scene, tree->mounted().nodes, tree->layout(), typesetter, 0,
+                                               0);
+        (void)compositor::capas::paint_over_layers_at(scene, tree->mounted().nodes, tree->layout(),
+                                                      typesetter, std::nullopt, std::nullopt, 0, 0);
+    }
 }
 
 class GalleryGolden : public ::testing::TestWithParam<const char*> {};
@@ -289,8 +348,8 @@ TEST_P(GalleryGolden, TheWindowAtStart) {
     ASSERT_EQ(model.theme, GetParam());
     raster::Scene scene;
     text::Typesetter typesetter;
-    paint(scene, typesetter, Mounted(view(model), typesetter));
-    paint(scene, typesetter, Mounted(*view_overlay(model), typesetter));
+    paint_frame(scene, typesetter, Mounted(view(model), typesetter),
+                Mounted(*view_overlay(model), typesetter));
     raster::Renderer renderer;
     const auto pixels = renderer.render_to_pixels(scene, static_cast<std::uint32_t>(kWindowWidth),
                                                   static_cast<std::uint32_t>(kWindowHeight),

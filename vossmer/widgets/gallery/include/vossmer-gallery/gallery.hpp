@@ -21,7 +21,8 @@
 #include <vossmer-context-menu/item.hpp>
 #include <vossmer-controls/toast_model.hpp>
 #include <vossmer-input/key_event.hpp>
-#include <vossmer-text-editor/state.hpp>
+#include <vossmer-text-input/events.hpp>
+#include <vossmer-text-input/state.hpp>
 #include <vossmer-theme/theme.hpp>
 
 namespace vossmer::gallery {
@@ -29,14 +30,19 @@ namespace vossmer::gallery {
 // The window the gallery is laid out for; the layout is fixed, a larger
 // window shows more background.
 inline constexpr float kWindowWidth = 1000.0f;
-inline constexpr float kWindowHeight = 620.0f;
+inline constexpr float kWindowHeight = 690.0f;
 
 // Which context menu is open.
 enum class ContextMenuKind : std::uint8_t { none, object, edit };
 
+// The text fields, in the order the model holds them.
+enum class FieldId : std::uint8_t { text, empty, password };
+inline constexpr std::size_t kFieldCount = 3;
+
 // Where the gallery stands: the theme, the sliders' values, the live toasts,
-// the menus with their keyboard highlights, and a one-line text field (an
-// editor and a clipboard of its own) that the edit menu works on.
+// the menus with their keyboard highlights, and three text fields (one with a
+// selection, an empty one showing its placeholder, a masked one) with the
+// clipboard of their own that the edit menu works on.
 struct Model {
     // "Dark" or "Light".
     std::string_view theme = "Dark";
@@ -52,8 +58,11 @@ struct Model {
     float context_y = 0.0f;
     std::int64_t context_highlight = -1;
     std::optional<std::size_t> submenu;
-    editor::EditorState field;
-    // What the field's clipboard holds; the gallery keeps its own, in memory.
+    std::array<text_input::TextInputState, kFieldCount> fields;
+    // The field that takes the keys, and the one the edit menu works on.
+    FieldId focused = FieldId::text;
+    FieldId edit_target = FieldId::text;
+    // What the fields' clipboard holds; the gallery keeps its own, in memory.
     std::optional<std::string> clipboard;
     // What happened last, shown under the buttons.
     std::string last_event;
@@ -112,6 +121,17 @@ struct EditActionChosen {
     context_menu::EditAction action = context_menu::EditAction::Undo;
     bool operator==(const EditActionChosen&) const = default;
 };
+// What a text field reported (a key when it has the focus).
+struct FieldEvent {
+    FieldId field = FieldId::text;
+    text_input::TextInputEvent event;
+    bool operator==(const FieldEvent&) const = default;
+};
+// Tab, or a press on a field.
+struct FieldFocused {
+    FieldId field = FieldId::text;
+    bool operator==(const FieldFocused&) const = default;
+};
 // Up or down in the topmost open menu.
 struct HighlightMoved {
     std::int32_t direction = 1;
@@ -122,10 +142,10 @@ struct HighlightChosen {
     bool operator==(const HighlightChosen&) const = default;
 };
 
-using Msg =
-    std::variant<ButtonClicked, ThemeSwitched, SliderDragged, ToastDismissed, MenuBarToggled,
-                 MenuCommandChosen, ContextMenuRequested, ContextMenuDismissed, ContextRowChosen,
-                 ContextSubRowChosen, ContextRowEntered, EditActionChosen, HighlightMoved, HighlightChosen>;
+using Msg = std::variant<ButtonClicked, ThemeSwitched, SliderDragged, ToastDismissed, MenuBarToggled,
+                         MenuCommandChosen, ContextMenuRequested, ContextMenuDismissed, ContextRowChosen,
+                         ContextSubRowChosen, ContextRowEntered, EditActionChosen, FieldEvent, FieldFocused,
+                         HighlightMoved, HighlightChosen>;
 
 // The bar's menus: "Archivo" (icons, shortcuts, a disabled entry and
 // separators), "Ver" and "Ayuda".
@@ -139,15 +159,15 @@ inline constexpr std::size_t kExportRow = 5;
 
 // The gallery at start in the named theme: four toasts, the first dropdown
 // open with its second row highlighted, the object menu open at the upper
-// right with its "Exportar" submenu, and the text field holding "Hola,
-// galería" with "galería" selected.
+// right with its "Exportar" submenu, the focused text field holding "Hola,
+// galería" with "galería" selected and the password field holding "secreto".
 Model initial_model(std::string_view theme = "Dark");
 
 // The theme the model names; "Dark" for an unknown name.
 theme::Theme theme_of(const Model& model);
 
-// The edit menu's flags for the text field.
-context_menu::EditFlags field_flags(const Model& model);
+// The edit menu's flags for a text field (masked for the password field).
+context_menu::EditFlags field_flags(const Model& model, FieldId field);
 
 Model update(Model model, Msg msg);
 
@@ -160,9 +180,10 @@ compositor::View<Msg> view(const Model& model);
 // window.
 std::optional<compositor::View<Msg>> view_overlay(const Model& model);
 
-// Escape closes the topmost menu, up and down move its highlight, Enter
-// chooses the highlighted row, left and right switch the bar's menus while no
-// context menu is open; other keys are not the gallery's.
+// While a menu is open: Escape closes the topmost one, up and down move its
+// highlight, Enter chooses the highlighted row, left and right switch the
+// bar's menus while no context menu is open. Otherwise Tab moves the focus to
+// the next field and every other key goes to the focused field.
 std::optional<Msg> on_key(const Model& model, const input::KeyEvent& key);
 
 }  // namespace vossmer::gallery
