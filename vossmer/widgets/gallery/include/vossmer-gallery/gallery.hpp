@@ -1,10 +1,10 @@
 #pragma once
-// The widget gallery: one window showing every widget of the controls, icon
-// and menu libraries in its states, in the "Dark" or the "Light" theme, with
-// the menu bar's first dropdown and a context menu with an open submenu
-// showing at start. It is an application like any other (model, messages,
-// update, view, overlay, keys), so the views are tested without a window and
-// the program only hands these functions to the runtime.
+// The widget gallery: one window showing every widget of the controls, icon,
+// menu and text-field libraries in its states, in the "Dark" or the "Light"
+// theme, with the menu bar's first dropdown and a context menu with an open
+// submenu showing at start. It is an application like any other (model,
+// messages, update, view, overlay, keys), so the views are tested without a
+// window and the program only hands these functions to the runtime.
 
 #include <array>
 #include <cstddef>
