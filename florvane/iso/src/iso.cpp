@@ -10,10 +10,16 @@ namespace florvane {
 
 namespace {
 
-float at(const std::vector<float>& layer, std::uint64_t idx, const char* name) {
-    if (idx >= layer.size())
-        suite::fatal("índice fuera de rango: la capa " + std::string(name) + " tiene " +
-                     std::to_string(layer.size()) + " celdas y el índice es " + std::to_string(idx));
+[[noreturn, gnu::noinline]] void out_of_range(const std::vector<float>& layer, std::uint64_t idx,
+                                              const char* name) {
+    suite::fatal("índice fuera de rango: la capa " + std::string(name) + " tiene " +
+                 std::to_string(layer.size()) + " celdas y el índice es " + std::to_string(idx));
+}
+
+// Kept small so that it inlines: the message is built only on the way out.
+inline float at(const std::vector<float>& layer, std::uint64_t idx, const char* name) {
+    if (idx >= layer.size()) [[unlikely]]
+        out_of_range(layer, idx, name);
     return layer[idx];
 }
 

@@ -33,6 +33,12 @@ float byte_unit(float s, float channel) {
     return rounded(s * channel * 255.0f);
 }
 
+// The packed bytes as an integer: `packed` is integer-valued in [0, 2²⁴) (see
+// shade_column), so the plain conversion is exact and cannot overflow.
+std::uint32_t word_of(float packed) {
+    return static_cast<std::uint32_t>(static_cast<std::int32_t>(packed));
+}
+
 bool unit(float channel) {
     return channel >= 0.0f && channel <= 1.0f;
 }
@@ -50,21 +56,22 @@ std::span<const float> ShadeRamp::build(std::vector<float>& ramp, std::uint32_t 
 // the lanes for the loops below. Same operations, same results.
 __attribute__((target_clones("avx2", "default"))) void shade_column(std::span<const float> ramp,
                                                                     const Rgba& c,
-                                                                    std::vector<float>& packed) {
+                                                                    std::vector<std::uint32_t>& words) {
     // Whole blocks of kBlock voxels, so that the loops have no scalar remainder;
     // the ramp's storage is padded to match and the extra entries are unused.
     const std::size_t n = ramp.size();
     const std::size_t padded = (n + kBlock - 1) / kBlock * kBlock;
-    packed.resize(padded);
+    words.resize(padded);
     const float* s = ramp.data();
     const float r = c[0], g = c[1], b = c[2];
     if (unit(r) && unit(g) && unit(b)) {
         for (std::size_t y = 0; y < padded; ++y)
-            packed[y] = byte_unit(s[y], r) + 256.0f * byte_unit(s[y], g) + 65536.0f * byte_unit(s[y], b);
+            words[y] =
+                word_of(byte_unit(s[y], r) + 256.0f * byte_unit(s[y], g) + 65536.0f * byte_unit(s[y], b));
     } else {
         for (std::size_t y = 0; y < padded; ++y)
-            packed[y] =
-                byte_clamped(s[y], r) + 256.0f * byte_clamped(s[y], g) + 65536.0f * byte_clamped(s[y], b);
+            words[y] = word_of(byte_clamped(s[y], r) + 256.0f * byte_clamped(s[y], g) +
+                               65536.0f * byte_clamped(s[y], b));
     }
 }
 

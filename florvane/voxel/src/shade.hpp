@@ -2,7 +2,6 @@
 // The shading of a voxel column: brighter towards its top.
 
 #include <florvane-render-plan/plan.hpp>
-#include <suite-base/saturate.hpp>
 #include <vossmer-3d/rgb.hpp>
 
 #include <cstddef>
@@ -41,22 +40,22 @@ class ShadeRamp {
 // The channel bytes round(clamp(s × channel, 0, 1) × 255), rounded half away
 // from zero, of every voxel of a column, from its brightness ramp. The rounding
 // is done in floats and the three bytes of a voxel are packed into one exact
-// integer-valued float, so that each voxel needs one conversion (through
-// suite::saturate_cast) and the float part vectorises:
+// integer-valued float, so that the whole loop, the conversion to an integer
+// included, vectorises:
 // - for v in [0, 255], round(v) is 0 below one half and floor(v + 0.5) from one
 //   half on: there the sum v + 0.5 is exact or rounds without reaching the next
 //   integer (only 0.5 − 2⁻²⁵ would, and it lies below one half);
 // - for x in [0, 2²³), (x + 2²³) − 2²³ is x rounded to the nearest integer, and
 //   one less where that exceeds x is floor(x);
-// - r + 256 g + 65536 b stays below 2²⁴, so the float holds it exactly.
-// `packed` receives one float per ramp entry (and a few more, to whole blocks);
-// `unpack` turns one into its colour.
-void shade_column(std::span<const float> ramp, const Rgba& c, std::vector<float>& packed);
+// - r + 256 g + 65536 b stays below 2²⁴, so the float holds it exactly and its
+//   conversion to an integer can neither overflow nor meet a NaN.
+// `words` receives one r + 256 g + 65536 b per ramp entry (and a few more, to
+// whole blocks); `unpack` turns one into its colour.
+void shade_column(std::span<const float> ramp, const Rgba& c, std::vector<std::uint32_t>& words);
 
-inline vossmer::v3d::Rgb unpack(float packed) {
-    const auto p = static_cast<std::uint32_t>(suite::saturate_cast<std::int32_t>(packed));
-    return {static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(p >> 8),
-            static_cast<std::uint8_t>(p >> 16)};
+inline vossmer::v3d::Rgb unpack(std::uint32_t word) {
+    return {static_cast<std::uint8_t>(word), static_cast<std::uint8_t>(word >> 8),
+            static_cast<std::uint8_t>(word >> 16)};
 }
 
 }  // namespace florvane

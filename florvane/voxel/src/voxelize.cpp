@@ -40,17 +40,37 @@ std::uint32_t grid_cap(const VoxelGrid& grid) {
 // Scratch space shared by the columns of one pass.
 struct ColumnWriter {
     ShadeRamp ramp;
-    std::vector<float> packed;
+    std::vector<std::uint32_t> words;
 
     // Column (x, z) of height h in colour c, shaded up the ramp.
     void write(VoxelGrid& grid, std::uint32_t x, std::uint32_t z, std::uint32_t h, const Rgba& c) {
         // Voxels above the grid would be ignored: shade only those that land.
         const std::span<const float> s = ramp.of(h).first(std::min(h, grid.dims.y));
-        shade_column(s, c, packed);
-        const float* shaded = packed.data();
+        shade_column(s, c, words);
+        const std::uint32_t* shaded = words.data();
         grid.set_column(x, z, s.size(), [shaded](std::uint32_t y) { return unpack(shaded[y]); });
     }
 };
+
+// std::round (half away from zero), inlined: the library call would be a
+// noticeable part of a pass over every column. Below 2²³ in magnitude the
+// truncation is exact and fits 32 bits; from there on every float is integral.
+float round_half_away(float v) {
+    if (!(std::fabs(v) < 8388608.0f)) return v;
+    const float t = std::copysign(static_cast<float>(static_cast<std::int32_t>(v)), v);
+    return std::fabs(v - t) >= 0.5f ? t + std::copysign(1.0f, v) : t;
+}
+
+// column_height from the weighted sum; inlined into the passes over every
+// column.
+[[gnu::always_inline]] inline std::uint32_t height_of_sum(float s, const VoxelParams& params) {
+    const float raw =
+        vossmer::v3d::max_of(s, 0.0f) * params.height_scale + static_cast<float>(params.base_height);
+    const std::int64_t v = suite::saturate_cast<std::int64_t>(round_half_away(raw));
+    const std::int64_t cap = std::max<std::int64_t>(std::int64_t{params.max_height} - 1, 1);
+    if (v < 1) return 1;
+    return static_cast<std::uint32_t>(std::min(v, cap));
+}
 
 // Colours compared bit for bit: "unchanged" must be exact, and a NaN colour
 // must not count as changed every time.
@@ -62,13 +82,7 @@ bool same_color(const Rgba& a, const Rgba& b) {
 
 std::uint32_t column_height(const World& world, const ZWeights& weights, const VoxelParams& params,
                             std::uint64_t idx) {
-    const float s = weights.z_of(world.grid, idx);
-    const float raw =
-        vossmer::v3d::max_of(s, 0.0f) * params.height_scale + static_cast<float>(params.base_height);
-    const std::int64_t v = suite::saturate_cast<std::int64_t>(std::round(raw));
-    const std::int64_t cap = std::max<std::int64_t>(std::int64_t{params.max_height} - 1, 1);
-    if (v < 1) return 1;
-    return static_cast<std::uint32_t>(std::min(v, cap));
+    return height_of_sum(weights.z_of(world.grid, idx), params);
 }
 
 ColumnCache::ColumnCache(std::uint64_t w, std::uint64_t d) : entries(w * d), width(w), depth(d) {}
@@ -83,7 +97,7 @@ std::uint64_t ColumnCache::apply(VoxelGrid& grid, const World& world, const ZWei
     for (std::uint64_t z = 0; z < rows; ++z)
         for (std::uint64_t x = 0; x < cols; ++x) {
             const std::uint64_t cell = x + world.grid.width * z;
-            const std::uint32_t h = std::min(column_height(world, weights, params, cell), cap);
+            const std::uint32_t h = std::min(height_of_sum(weights.z_of(world.grid, cell), params), cap);
             const Rgba c = cell_color(world, cell, params.palette);
             ColumnEntry& e = entries[x + width * z];
             if (e.valid && e.height == h && same_color(e.color, c)) continue;
@@ -113,7 +127,7 @@ void voxelize_into(VoxelGrid& grid, const World& world, const ZWeights& weights,
     for (std::uint64_t z = 0; z < rows; ++z)
         for (std::uint64_t x = 0; x < cols; ++x) {
             const std::uint64_t cell = x + world.grid.width * z;
-            const std::uint32_t h = std::min(column_height(world, weights, params, cell), cap);
+            const std::uint32_t h = std::min(height_of_sum(weights.z_of(world.grid, cell), params), cap);
             writer.write(grid, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(z), h,
                          cell_color(world, cell, params.palette));
         }

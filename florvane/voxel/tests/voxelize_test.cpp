@@ -71,6 +71,9 @@ TEST(ColumnHeight, Table) {
         {"infinite layer saturates to the cap", kInf, 0, kMateria, 48, 2, 0.35f, 47},
         {"half rounds up", 1, 0, kMateria, 48, 0, 2.5f, 3},
         {"below half rounds down", 1, 0, kMateria, 48, 0, 2.49f, 2},
+        {"just below half rounds down", 1, 0, kMateria, 48, 0, 2.4999998f, 2},
+        {"a huge scale saturates to the cap", 1, 0, kMateria, 48, 2, 1e30f, 47},
+        {"a negative scale gives 1", 10, 0, kMateria, 48, 2, -1.0f, 1},
         {"other weights", 0, 10, {0, 0, 0, 0, 1}, 48, 2, 0.35f, 6},  // 2 + 3.5
         {"weights that cancel", 10, 10, {1, 0, 0, 0, -1}, 48, 2, 0.35f, 2},
     };

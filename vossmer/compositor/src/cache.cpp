@@ -47,44 +47,58 @@ namespace {
 
 using raster::huella::Hasher;
 
-// Feeds the fields of a node in a fixed order; every optional field is
-// preceded by whether it is present, every list by its length. Words are
-// gathered in a buffer that goes to the hasher 256 bytes at a time, so a
-// node's many small fields cost a few folds instead of one each.
+// Feeds the fields of a node in a fixed order, as 64-bit words: every
+// optional field is preceded by whether it is present, every list and text by
+// its length. The words are gathered in a buffer cut into blocks, each block
+// going to its own lane, a hasher of its own: the lanes' chains of
+// multiplications do not wait on each other. The result hashes the lanes'
+// results in order; it depends on the words fed alone, as the blocks are cut
+// at fixed places of the stream. The position is 32 bits wide, a type the
+// 64-bit stores into the buffer cannot alias, so it stays in a register.
 class Feed {
   public:
-    explicit Feed(Hasher& h) : h_(h) {}
+    Feed() = default;
     Feed(const Feed&) = delete;
     Feed& operator=(const Feed&) = delete;
 
-    void u64(std::uint64_t v) { put(v); }
-    void f32(float v) { put(std::bit_cast<std::uint32_t>(v)); }
-    void f64(double v) { put(std::bit_cast<std::uint64_t>(v)); }
-    void flag(bool v) { put(std::uint32_t{v ? 1u : 0u}); }
+    void word(std::uint64_t v) {
+        if (used_ == words_.size()) drain();
+        words_[used_++] = v;
+    }
+    void real(float v) { word(std::bit_cast<std::uint32_t>(v)); }
+    void real(double v) { word(std::bit_cast<std::uint64_t>(v)); }
+    // Two floats' bit patterns in one word.
+    void pair(float a, float b) {
+        word(std::uint64_t{std::bit_cast<std::uint32_t>(a)} | std::uint64_t{std::bit_cast<std::uint32_t>(b)}
+                                                                  << 32);
+    }
+    void flag(bool v) { word(v ? 1u : 0u); }
     template <typename E>
     requires std::is_enum_v<E>
-    void tag(E e) { put(static_cast<std::uint32_t>(e)); }
-    void text(const std::string& s) {
-        u64(s.size());
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(s.data());
-        if (s.size() <= buffer_.size() - used_) {
-            std::memcpy(buffer_.data() + used_, bytes, s.size());
-            used_ += s.size();
-            return;
-        }
-        flush();
-        h_.write_bytes(std::span(bytes, s.size()));
-    }
-    // The four channels as `hash_color` feeds them.
-    void color(const raster::Color& c) {
-        f32(c.r);
-        f32(c.g);
-        f32(c.b);
-        f32(c.a);
+    void tag(E e) { word(static_cast<std::uint64_t>(e)); }
+    // The four channels' bit patterns, two to a word.
+    void paint(const raster::Color& c) {
+        pair(c.r, c.g);
+        pair(c.b, c.a);
     }
     void point(const raster::Point& p) {
-        f64(p.x);
-        f64(p.y);
+        real(p.x);
+        real(p.y);
+    }
+    // The length, then the bytes eight at a time, the last word padded with zeros.
+    void text(const std::string& s) {
+        word(s.size());
+        const std::size_t whole = s.size() / 8 * 8;
+        for (std::size_t i = 0; i < whole; i += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, s.data() + i, sizeof w);
+            word(w);
+        }
+        if (whole == s.size()) return;
+        std::uint64_t tail = 0;
+        for (std::size_t i = s.size(); i-- > whole;)
+            tail = tail << 8 | static_cast<std::uint8_t>(s[i]);
+        word(tail);
     }
     // Presence, then the value through `f`.
     template <typename T, typename F>
@@ -93,51 +107,64 @@ class Feed {
         if (v) f(*v);
     }
 
-    // Hands what is buffered to the hasher.
-    void flush() {
-        if (used_ == 0) return;
-        h_.write_bytes(std::span(buffer_.data(), used_));
+    // The hash of everything fed.
+    std::uint64_t finish() {
+        for (std::uint32_t i = 0; i < kLanes && i * kBlock < used_; ++i)
+            lanes_[i].write_bytes(block(i, std::min(kBlock, used_ - i * kBlock)));
         used_ = 0;
+        Hasher total;
+        for (const Hasher& lane : lanes_)
+            total.write_u64(lane.finish());
+        return total.finish();
     }
 
   private:
-    template <typename Word>
-    void put(Word w) {
-        if (buffer_.size() - used_ < sizeof w) flush();
-        std::memcpy(buffer_.data() + used_, &w, sizeof w);
-        used_ += sizeof w;
+    static constexpr std::uint32_t kLanes = 4;
+    static constexpr std::uint32_t kBlock = 16;  // words
+
+    std::span<const std::uint8_t> block(std::uint32_t i, std::uint32_t words) const {
+        return {reinterpret_cast<const std::uint8_t*>(words_.data() + i * kBlock),
+                words * sizeof(std::uint64_t)};
     }
 
-    Hasher& h_;
-    std::array<std::uint8_t, 256> buffer_{};
-    std::size_t used_ = 0;
+    // Hands the full buffer to the lanes, one block each.
+    void drain() {
+        for (std::uint32_t i = 0; i < kLanes; ++i)
+            lanes_[i].write_bytes(block(i, kBlock));
+        used_ = 0;
+    }
+
+    std::array<Hasher, kLanes> lanes_{Hasher(Hasher::default_seed), Hasher(Hasher::default_seed + 1),
+                                      Hasher(Hasher::default_seed + 2), Hasher(Hasher::default_seed + 3)};
+    std::array<std::uint64_t, kLanes * kBlock> words_{};
+    std::uint32_t used_ = 0;
 };
 
 void feed_shadow(Feed& f, const ShadowSpec& s) {
-    f.color(s.color);
-    f.f64(s.blur);
-    f.f64(s.spread);
-    f.f64(s.offset_x);
-    f.f64(s.offset_y);
+    f.paint(s.color);
+    f.real(s.blur);
+    f.real(s.spread);
+    f.real(s.offset_x);
+    f.real(s.offset_y);
 }
 
 void feed_insets(Feed& f, const Insets& i) {
-    f.f32(i.top);
-    f.f32(i.right);
-    f.f32(i.bottom);
-    f.f32(i.left);
+    f.real(i.top);
+    f.real(i.right);
+    f.real(i.bottom);
+    f.real(i.left);
 }
 
 void feed_ellipse_radius(Feed& f, const EllipseRadius& r) {
-    f.f32(r.px);
-    f.f32(r.percent_width);
-    f.f32(r.percent_height);
-    f.f32(r.percent_diagonal);
-    f.f32(r.rule);
+    f.real(r.px);
+    f.real(r.percent_width);
+    f.real(r.percent_height);
+    f.real(r.percent_diagonal);
+    f.real(r.rule);
 }
 
 void feed_gradient(Feed& f, const raster::Gradient& g) {
-    f.u64(g.kind.index());
+    f.word(g.kind.index());
     std::visit(
         [&](const auto& k) {
             using K = std::decay_t<decltype(k)>;
@@ -146,109 +173,117 @@ void feed_gradient(Feed& f, const raster::Gradient& g) {
                 f.point(k.end);
             } else if constexpr (std::is_same_v<K, raster::RadialGradient>) {
                 f.point(k.start_centre);
-                f.f32(k.start_radius);
+                f.real(k.start_radius);
                 f.point(k.end_centre);
-                f.f32(k.end_radius);
+                f.real(k.end_radius);
             } else {
                 f.point(k.centre);
-                f.f32(k.start_angle);
-                f.f32(k.end_angle);
+                f.real(k.start_angle);
+                f.real(k.end_angle);
             }
         },
         g.kind);
     f.tag(g.extend);
     f.tag(g.interpolation);
     f.tag(g.hue);
-    f.u64(g.stops.size());
+    f.word(g.stops.size());
     for (const raster::ColorStop& s : g.stops) {
-        f.f32(s.offset);
+        f.real(s.offset);
         for (const float c : s.components)
-            f.f32(c);
+            f.real(c);
         f.tag(s.space);
-        f.u64(s.flags);
+        f.word(s.flags);
     }
 }
 
 void feed_image(Feed& f, const raster::Image& i) {
-    f.u64(i.data ? i.data->id() : 0);
-    f.u64(i.width);
-    f.u64(i.height);
+    f.word(i.data ? i.data->id() : 0);
+    f.word(i.width);
+    f.word(i.height);
     f.tag(i.format);
     f.tag(i.alpha_type);
     f.tag(i.x_extend);
     f.tag(i.y_extend);
     f.tag(i.quality);
-    f.f32(i.alpha);
+    f.real(i.alpha);
 }
 
 void feed_brush(Feed& f, const text::RunBrush& b) {
-    f.f32(b.r);
-    f.f32(b.g);
-    f.f32(b.b);
-    f.f32(b.a);
+    f.real(b.r);
+    f.real(b.g);
+    f.real(b.b);
+    f.real(b.a);
 }
 
-void feed_text(Feed& f, const TextSpec& t) {
+// What a text has, one bit each, fed before its fixed fields.
+constexpr std::uint32_t kItalic = 1u << 0;
+constexpr std::uint32_t kEllipsis = 1u << 1;
+constexpr std::uint32_t kUnderline = 1u << 2;
+constexpr std::uint32_t kStrikethrough = 1u << 3;
+constexpr std::uint32_t kNowrap = 1u << 4;
+constexpr std::uint32_t kBreakAnywhere = 1u << 5;
+constexpr std::uint32_t kMaxLines = 1u << 6;
+constexpr std::uint32_t kFamily = 1u << 7;
+constexpr std::uint32_t kRuns = 1u << 8;
+constexpr std::uint32_t kSpans = 1u << 9;
+
+[[gnu::always_inline]] inline void feed_text(Feed& f, const TextSpec& t) {
+    const std::uint32_t bits = (t.italic ? kItalic : 0) | (t.ellipsis ? kEllipsis : 0) |
+                               (t.underline ? kUnderline : 0) | (t.strikethrough ? kStrikethrough : 0) |
+                               (t.nowrap ? kNowrap : 0) | (t.break_anywhere ? kBreakAnywhere : 0) |
+                               (t.max_lines ? kMaxLines : 0) | (t.family ? kFamily : 0) |
+                               (t.runs ? kRuns : 0) | (t.spans ? kSpans : 0);
+    f.word(std::uint64_t{bits} | std::uint64_t{static_cast<std::uint32_t>(t.align)} << 32);
+    f.pair(t.size, t.weight);
+    f.pair(t.line_height, t.letter_spacing);
+    f.pair(t.word_spacing, t.width);
+    f.paint(t.color);
+    if (t.max_lines) f.word(*t.max_lines);
     f.text(t.text);
-    f.f32(t.size);
-    f.color(t.color);
-    f.f32(t.weight);
-    f.f32(t.line_height);
-    f.flag(t.italic);
-    f.tag(t.align);
-    f.opt(t.max_lines, [&](std::size_t n) { f.u64(n); });
     f.text(t.features);
     f.text(t.variations);
-    f.opt(t.family, [&](const std::string& s) { f.text(s); });
-    f.opt(t.runs, [&](const std::vector<text::ColoredRun>& runs) {
-        f.u64(runs.size());
-        for (const text::ColoredRun& r : runs) {
-            f.u64(r.start);
-            f.u64(r.end);
+    if (t.family) f.text(*t.family);
+    if (t.runs) {
+        f.word(t.runs->size());
+        for (const text::ColoredRun& r : *t.runs) {
+            f.word(r.start);
+            f.word(r.end);
             feed_brush(f, r.brush);
         }
-    });
-    f.opt(t.spans, [&](const std::vector<text::TextSpan>& spans) {
-        f.u64(spans.size());
-        for (const text::TextSpan& s : spans) {
-            f.u64(s.start);
-            f.u64(s.end);
-            f.opt(s.size, [&](float v) { f.f32(v); });
-            f.opt(s.weight, [&](float v) { f.f32(v); });
+    }
+    if (t.spans) {
+        f.word(t.spans->size());
+        for (const text::TextSpan& s : *t.spans) {
+            f.word(s.start);
+            f.word(s.end);
+            f.opt(s.size, [&](float v) { f.real(v); });
+            f.opt(s.weight, [&](float v) { f.real(v); });
             f.opt(s.italic, [&](bool v) { f.flag(v); });
             f.opt(s.underline, [&](bool v) { f.flag(v); });
             f.opt(s.strikethrough, [&](bool v) { f.flag(v); });
             f.opt(s.color, [&](const text::RunBrush& b) { feed_brush(f, b); });
             f.opt(s.family, [&](const std::string& v) { f.text(v); });
         }
-    });
-    f.f32(t.letter_spacing);
-    f.f32(t.word_spacing);
-    f.f32(t.width);
-    f.flag(t.ellipsis);
-    f.flag(t.underline);
-    f.flag(t.strikethrough);
-    f.flag(t.nowrap);
-    f.flag(t.break_anywhere);
+    }
 }
 
 void feed_clip_shape(Feed& f, const RareAttrs& r) {
     f.opt(r.clip_inset, [&](const Insets& i) { feed_insets(f, i); });
     f.opt(r.clip_ellipse, [&](const ClipEllipse& e) {
-        f.f32(e.cx_px);
-        f.f32(e.cx_percent);
-        f.f32(e.cy_px);
-        f.f32(e.cy_percent);
+        f.real(e.cx_px);
+        f.real(e.cx_percent);
+        f.real(e.cy_px);
+        f.real(e.cy_percent);
         feed_ellipse_radius(f, e.rx);
         feed_ellipse_radius(f, e.ry);
     });
     f.opt(r.clip_polygon, [&](const std::vector<PolygonPoint>& points) {
-        f.u64(points.size());
+        f.word(points.size());
         for (const PolygonPoint& p : points) {
-            f.f32(p.x_px);
-            f.f32(p.x_percent);
-            f.f32(p.y_px);
-            f.f32(p.y_percent);
+            f.real(p.x_px);
+            f.real(p.x_percent);
+            f.real(p.y_px);
+            f.real(p.y_percent);
         }
     });
     f.tag(r.clip_polygon_fill_rule);
@@ -261,20 +296,20 @@ void feed_clip_shape(Feed& f, const RareAttrs& r) {
 void feed_rare(Feed& f, const RareAttrs& r) {
     f.opt(r.corner_radii, [&](const std::array<double, 4>& radii) {
         for (const double v : radii)
-            f.f64(v);
+            f.real(v);
     });
     f.opt(r.border, [&](const BorderSpec& b) {
-        f.f64(b.width);
-        f.color(b.color);
+        f.real(b.width);
+        f.paint(b.color);
     });
     f.opt(r.shadow, [&](const ShadowSpec& s) { feed_shadow(f, s); });
     f.opt(r.transform, [&](const raster::Affine& t) {
         for (const double v : {t.a, t.b, t.c, t.d, t.e, t.f})
-            f.f64(v);
+            f.real(v);
     });
     f.opt(r.translate_fraction, [&](const TranslateFraction& t) {
-        f.f64(t.x);
-        f.f64(t.y);
+        f.real(t.x);
+        f.real(t.y);
     });
     f.opt(r.background_gradient, [&](const raster::Gradient& g) { feed_gradient(f, g); });
     f.opt(r.image, [&](const raster::Image& i) { feed_image(f, i); });
@@ -282,7 +317,7 @@ void feed_rare(Feed& f, const RareAttrs& r) {
     std::size_t drop_shadows = 0;
     for (const Effect& e : r.effects)
         if (std::holds_alternative<Effect::DropShadow>(e.value)) ++drop_shadows;
-    f.u64(drop_shadows);
+    f.word(drop_shadows);
     for (const Effect& e : r.effects)
         if (const auto* d = std::get_if<Effect::DropShadow>(&e.value)) feed_shadow(f, d->shadow);
     f.opt(r.blend, [&](const raster::BlendMode& b) {
@@ -292,40 +327,91 @@ void feed_rare(Feed& f, const RareAttrs& r) {
     feed_clip_shape(f, r);
     f.opt(r.sticky, [&](const StickyOffsets& s) {
         for (const std::optional<float>& v : {s.top, s.right, s.bottom, s.left})
-            f.opt(v, [&](float x) { f.f32(x); });
+            f.opt(v, [&](float x) { f.real(x); });
     });
     f.opt(r.transform_origin, [&](const TransformOrigin& o) {
-        f.f32(o.offset_x);
-        f.f32(o.offset_y);
-        f.f32(o.fraction_x);
-        f.f32(o.fraction_y);
+        f.real(o.offset_x);
+        f.real(o.offset_y);
+        f.real(o.fraction_x);
+        f.real(o.fraction_y);
     });
 }
 
-void feed_node(Feed& f, const NodeBase& node, std::size_t k, const ComputedLayout& layout, float ox,
-               float oy) {
-    if (const std::optional<Rect> rect = layout.get(node.layout_node)) {
-        f.f32(rect->x - ox);
-        f.f32(rect->y - oy);
-        f.f32(rect->w);
-        f.f32(rect->h);
-    } else {
-        f.u64(0xFFFF'FFFFu);
+// What a node has, one bit each, fed with the node's subtree size so the
+// fields that follow read unambiguously.
+constexpr std::uint64_t kRect = 1u << 0;
+constexpr std::uint64_t kBackground = 1u << 1;
+constexpr std::uint64_t kAlpha = 1u << 2;
+constexpr std::uint64_t kClip = 1u << 3;
+constexpr std::uint64_t kText = 1u << 4;
+constexpr std::uint64_t kOverLayer = 1u << 5;
+constexpr std::uint64_t kUnderlay = 1u << 6;
+// Most nodes have no rare attributes. A node whose rare block holds only
+// defaults hashes apart from one without, which costs at most one
+// recording more.
+constexpr std::uint64_t kRare = 1u << 7;
+constexpr std::uint64_t kRadius = 1u << 8;       // a radius other than +0
+constexpr std::uint64_t kLongSubtree = 1u << 9;  // the subtree size follows as a word of its own
+
+constexpr unsigned kSizeShift = 16;
+
+void feed_node(Feed& f, const NodeBase& node, std::size_t k, const Rect* rect, float ox, float oy) {
+    const std::uint64_t size = node.subtree_end - k;
+    const bool long_subtree = (size >> (64 - kSizeShift)) != 0;
+    const bool radius = std::bit_cast<std::uint64_t>(node.radius) != 0;
+    const auto bit = [](bool on, std::uint64_t b) { return std::uint64_t{on} * b; };
+    const std::uint64_t bits =
+        bit(rect != nullptr, kRect) | bit(node.background.has_value(), kBackground) |
+        bit(node.alpha.has_value(), kAlpha) | bit(node.clip, kClip) | bit(node.text.has_value(), kText) |
+        bit(node.over_layer, kOverLayer) | bit(node.underlay != nullptr, kUnderlay) |
+        bit(node.rare_box != nullptr, kRare) | bit(radius, kRadius) | bit(long_subtree, kLongSubtree);
+    f.word(bits | (long_subtree ? 0 : size << kSizeShift));
+    if (long_subtree) f.word(size);
+    if (rect != nullptr) {
+        f.pair(rect->x - ox, rect->y - oy);
+        f.pair(rect->w, rect->h);
     }
-    f.opt(node.background, [&](const raster::Color& c) { f.color(c); });
-    f.f64(node.radius);
-    f.opt(node.alpha, [&](float a) { f.f32(a); });
-    f.flag(node.clip);
-    f.opt(node.text, [&](const TextSpec& t) { feed_text(f, t); });
-    f.u64(node.subtree_end - k);
-    f.flag(node.over_layer);
-    f.flag(node.underlay != nullptr);
-    if (node.underlay) f.u64(raster::huella::huella_escena(*node.underlay).value_or(0));
-    // Most nodes have no rare attributes: one word says so. A node whose rare
-    // block holds only defaults hashes apart from one without, which costs at
-    // most one recording more.
-    f.flag(node.rare_box != nullptr);
+    if (radius) f.real(node.radius);
+    if (node.background) f.paint(*node.background);
+    if (node.alpha) f.real(*node.alpha);
+    if (node.text) feed_text(f, *node.text);
+    if (node.underlay) f.word(raster::huella::huella_escena(*node.underlay).value_or(0));
     if (node.rare_box) feed_rare(f, *node.rare_box);
+}
+
+// The rect of a node (null when it has none): a pointer into the layout's
+// map, cheaper to pass along than a copy.
+const Rect* rect_of(const NodeBase& node, const ComputedLayout& layout) {
+    return layout.rects.find(node.layout_node.raw());
+}
+
+// How many nodes ahead the hash starts loading a rect and a node's fields.
+constexpr std::size_t kRectAhead = 8;
+constexpr std::size_t kNodeAhead = 2;
+
+// Starts loading the parts of a node that hashing reads past its first line.
+void prefetch_node(const NodeBase& node) {
+    __builtin_prefetch(reinterpret_cast<const char*>(&node.text) + sizeof node.text - 1);
+    __builtin_prefetch(&node.radius);
+    __builtin_prefetch(&node.rare_box);
+    __builtin_prefetch(&node.underlay);
+}
+
+enum class Uncacheable : bool { ignore, stops };
+
+// boundary_hash of [start, end); none when `uncacheable` stops it and a node
+// of the range is uncacheable.
+std::optional<std::uint64_t> hash_range(BaseNodes nodes, const ComputedLayout& layout, std::size_t start,
+                                        std::size_t end, float ox, float oy, Uncacheable uncacheable) {
+    Feed feed;
+    for (std::size_t k = start; k < end; ++k) {
+        if (k + kRectAhead < end) layout.rects.prefetch(nodes[k + kRectAhead].layout_node.raw());
+        if (k + kNodeAhead < end) prefetch_node(nodes[k + kNodeAhead]);
+        const NodeBase& node = nodes[k];
+        if (uncacheable == Uncacheable::stops && is_uncacheable(node)) return std::nullopt;
+        feed_node(feed, node, k, rect_of(node, layout), ox, oy);
+    }
+    return feed.finish();
 }
 
 }  // namespace
@@ -377,12 +463,7 @@ void hash_color(const raster::Color& color, raster::huella::Hasher& hasher) {
 std::uint64_t boundary_hash(BaseNodes nodes, const ComputedLayout& layout, std::size_t start, std::size_t end,
                             float ox, float oy) {
     suite::check(end <= nodes.size(), "boundary end past the nodes");
-    Hasher hasher;
-    Feed feed(hasher);
-    for (std::size_t k = start; k < end; ++k)
-        feed_node(feed, nodes[k], k, layout, ox, oy);
-    feed.flush();
-    return hasher.finish();
+    return *hash_range(nodes, layout, start, end, ox, oy, Uncacheable::ignore);
 }
 
 void paint_cached(raster::Scene& scene, BaseNodes nodes, const ComputedLayout& layout,
@@ -398,33 +479,52 @@ void paint_cached(raster::Scene& scene, BaseNodes nodes, const ComputedLayout& l
         return k && start <= *k && *k < end;
     };
 
-    cache.begin_frame();
-    std::size_t painted = 0;  // the first node not painted yet
-    for (const Boundary& b : collect_boundaries(nodes)) {
-        if (b.index < painted) continue;  // nested in one already handled
-        suite::check(b.end <= n, "boundary end past the nodes");
-        if (painted < b.index) paint(painted, b.index);
-        painted = b.end;
-        if (holds(hovered, b.index, b.end) || holds(drop_target, b.index, b.end) ||
-            subtree_uncacheable(nodes, b.index, b.end)) {
-            paint(b.index, b.end);
-            continue;
-        }
+    // Paints one boundary; true when it went through the cache.
+    const auto paint_boundary = [&](const Boundary& b) {
+        if (holds(hovered, b.index, b.end) || holds(drop_target, b.index, b.end)) return false;
         // Recorded relative to the boundary's origin, so that moving it alone
         // keeps the recording.
         const std::optional<Rect> rect = layout.get(nodes[b.index].layout_node);
         const float ox = rect ? rect->x : 0.0f;
         const float oy = rect ? rect->y : 0.0f;
-        const std::uint64_t hash = boundary_hash(nodes, layout, b.index, b.end, ox, oy);
-        const raster::Scene* recorded = cache.replay(b.key, hash);
+        const std::optional<std::uint64_t> hash =
+            hash_range(nodes, layout, b.index, b.end, ox, oy, Uncacheable::stops);
+        if (!hash) return false;
+        const raster::Scene* recorded = cache.replay(b.key, *hash);
         if (recorded == nullptr) {
-            raster::Scene& fresh = cache.record(b.key, hash);
+            raster::Scene& fresh = cache.record(b.key, *hash);
             Affine to_origin = Affine::translate(-double{ox}, -double{oy});
             rango::paint_range(fresh, nodes, layout, typesetter, hovered, drop_target, b.index, b.end,
                                to_origin);
             recorded = &fresh;
         }
         scene.append(*recorded, Affine::translate(ox, oy));
+        return true;
+    };
+
+    cache.begin_frame();
+    // The walk of collect_boundaries, but past each boundary it handles at
+    // once: the boundaries nested in it are painted with it, and the layers
+    // opened inside it end inside it (subtree ends nest, as mounting makes them).
+    std::size_t painted = 0;  // the first node not painted yet
+    std::vector<std::size_t> layers;
+    for (std::size_t k = 0; k < n;) {
+        const NodeBase& node = nodes[k];
+        while (!layers.empty() && layers.back() <= k)
+            layers.pop_back();
+        if (layers.empty() && node.rare_box && node.rare_box->boundary_id) {
+            const Boundary b{k, node.subtree_end, *node.rare_box->boundary_id};
+            suite::check(b.end <= n, "boundary end past the nodes");
+            if (painted < b.index) paint(painted, b.index);
+            painted = b.end;
+            if (!paint_boundary(b)) paint(b.index, b.end);
+            if (b.end > k) {
+                k = b.end;
+                continue;
+            }
+        }
+        if (is_layer_affecting(node)) layers.push_back(node.subtree_end);
+        ++k;
     }
     if (painted < n) paint(painted, n);
     cache.gc();

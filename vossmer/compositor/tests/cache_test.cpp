@@ -181,6 +181,25 @@ TEST(BoundaryHash, EverythingThatChangesPixelsChangesTheHash) {
     }
 }
 
+// Long texts cross the blocks the hash is cut into: equal ones still hash
+// equal, and a change at either end of one still changes the hash.
+TEST(BoundaryHash, LongTextsAcrossTheHashBlocks) {
+    for (const std::size_t length : {7u, 8u, 9u, 127u, 128u, 129u, 511u, 512u, 513u, 1500u}) {
+        SCOPED_TRACE(length);
+        const auto with_title = [](std::string title) {
+            NodeFixture f = panel();
+            f.nodes[2].text->text = std::move(title);
+            return hash_of(f);
+        };
+        const std::string plain(length, 'a');
+        const std::uint64_t base = with_title(plain);
+        EXPECT_EQ(with_title(plain), base);
+        EXPECT_NE(with_title("b" + plain.substr(1)), base);
+        EXPECT_NE(with_title(plain.substr(1) + "b"), base);
+        EXPECT_NE(with_title(plain + '\0'), base);
+    }
+}
+
 TEST(Classification, LayerAffectingAndUncacheableNodes) {
     struct Case {
         std::string name;

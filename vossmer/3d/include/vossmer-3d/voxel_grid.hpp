@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <vector>
@@ -81,11 +82,10 @@ struct VoxelGrid {
         const std::uint64_t stride = std::uint64_t{dims.x} * 4;
         std::uint8_t* v = &rgba[index(x, 0, z) * 4];
         for (std::uint32_t y = 0; y < n; ++y, v += stride) {
+            // One 4-byte store per voxel rather than four byte stores.
             const Rgb c = color_of(y);
-            v[0] = c.r;
-            v[1] = c.g;
-            v[2] = c.b;
-            v[3] = 255;
+            const std::array<std::uint8_t, 4> voxel{c.r, c.g, c.b, 255};
+            std::memcpy(v, voxel.data(), voxel.size());
         }
         if (detail_brush) brush_column(x, z, n);
         grow_dirty(x, 0, z);

@@ -62,6 +62,11 @@ class IdMap {
         return i == buckets_ ? nullptr : slots_[i].value();
     }
     const V* find(std::uint64_t key) const { return const_cast<IdMap*>(this)->find(key); }
+    // Starts loading the bucket where a lookup of `key` begins, for a caller
+    // that looks up many keys in a row; changes nothing.
+    void prefetch(std::uint64_t key) const {
+        if (buckets_ != 0) __builtin_prefetch(&slots_[home(key)]);
+    }
     bool contains(std::uint64_t key) const { return find(key) != nullptr; }
 
     // Inserts or replaces (the older value is destroyed); returns the stored value.

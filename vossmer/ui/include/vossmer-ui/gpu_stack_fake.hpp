@@ -9,8 +9,10 @@
 
 #include <vossmer-gpu/gpu.hpp>
 
+#include <chrono>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +25,7 @@ class FakeGpuStack final : public GpuStack {
     // What the surfaces made since the start have done; shared by all of them.
     struct Journal {
         // "context", "surface 800x600", "renderer", "rebuild", "present 800x600",
+        // "present dropped" (after a device loss),
         // "release", "resize 10x20": the record `steps` points at.
         std::vector<std::string> own_steps;
         std::vector<std::string>* steps = &own_steps;
@@ -44,7 +47,19 @@ class FakeGpuStack final : public GpuStack {
     void fail_context(hal::HalError error) { context_error_ = std::move(error); }
     void fail_surface(hal::HalError error) { surface_error_ = std::move(error); }
     void fail_renderer(raster::RasterError error) { renderer_error_ = std::move(error); }
-    void fail_rebuild(hal::HalError error) { rebuild_error_ = std::move(error); }
+    // The next `times` rebuilds fail with this error.
+    void fail_rebuild(hal::HalError error, std::size_t times = 1) {
+        rebuild_error_ = std::move(error);
+        rebuild_failures_left_ = times;
+    }
+    // The clock read at every rebuild attempt (none: attempts are not timed).
+    void time_rebuilds_with(std::function<std::chrono::steady_clock::time_point()> clock) {
+        clock_ = std::move(clock);
+    }
+    // The instants of the rebuild attempts so far, on that clock.
+    const std::vector<std::chrono::steady_clock::time_point>& rebuild_attempts() const {
+        return rebuild_attempts_;
+    }
 
     // Answers for the next acquires of every surface.
     void script_acquire(std::optional<hal::SurfaceError> answer) {
@@ -66,6 +81,9 @@ class FakeGpuStack final : public GpuStack {
     std::optional<hal::HalError> surface_error_;
     std::optional<raster::RasterError> renderer_error_;
     std::optional<hal::HalError> rebuild_error_;
+    std::size_t rebuild_failures_left_ = 0;
+    std::function<std::chrono::steady_clock::time_point()> clock_;
+    std::vector<std::chrono::steady_clock::time_point> rebuild_attempts_;
 };
 
 }  // namespace vossmer::ui

@@ -7,10 +7,12 @@
 
 #include <vossmer-ui/a11y_bridge.hpp>
 #include <vossmer-ui/app.hpp>
+#include <vossmer-ui/device_loss.hpp>
 #include <vossmer-ui/eventloop/event_loop.hpp>
 #include <vossmer-ui/gpu_stack.hpp>
 #include <vossmer-ui/handle.hpp>
 #include <vossmer-ui/perf.hpp>
+#include <vossmer-ui/redraw.hpp>
 #include <vossmer-ui/rueda.hpp>
 #include <vossmer-ui/runtime_state.hpp>
 #include <vossmer-ui/timing.hpp>
@@ -119,7 +121,20 @@ class Runtime final : public ApplicationHandler<typename A::Msg> {
         handle_primary_window_event(loop, std::move(event));
     }
 
-    void about_to_wait(ActiveEventLoop& loop) override { loop.set_control_flow(ControlFlow::wait()); }
+    // Waits for the next event, or until a pending GPU rebuild may be tried again.
+    void about_to_wait(ActiveEventLoop& loop) override {
+        std::optional<Instant> retry;
+        if (state_) retry = rebuild_retry_wait(*state_, loop.now());
+        loop.set_control_flow(retry ? ControlFlow::wait_until(*retry) : ControlFlow::wait());
+    }
+
+    // Throws the main window's GPU stack away and builds a new one on the same
+    // window (nothing without a state, or before the retry instant of a failed
+    // attempt).
+    void rebuild_gpu_after_device_loss(Instant now) {
+        if (!state_) return;
+        rebuild_gpu(*state_, gpu_, secondaries_.size(), now);
+    }
 
     // Applies `message` to the model and redraws the main window; dropped
     // without a state.
@@ -288,8 +303,12 @@ class Runtime final : public ApplicationHandler<typename A::Msg> {
         }
     }
 
-    // The redraw road of the main window.
-    void redraw(ActiveEventLoop&) { note("redraw"); }
+    // The redraw road of the main window, then the GPU rebuild it asked for.
+    void redraw(ActiveEventLoop& loop) {
+        note("redraw");
+        handle_redraw(*state_, *handle_, loop.now());
+        if (state_ && state_->rebuild_pending) rebuild_gpu_after_device_loss(loop.now());
+    }
 
     // Released in the reverse order: see the destructor.
     std::optional<Model> parked_;

@@ -2,11 +2,19 @@
 // A small application over the runtime, for its tests and for the demo
 // executable they start. Its model notes its own release and every message
 // it sees in a process-wide journal; `Demo::on_init` lets a test act inside
-// `init`.
+// `init` and `Demo::on_update` after every message. Its view is a fixed
+// picture (a background, a rounded panel with border and shadow, a label, a
+// button-like box and an over-layer badge) that the screen tests compare
+// with a golden image.
 
 #include <vossmer-ui/app.hpp>
 #include <vossmer-ui/handle.hpp>
 
+#include <vossmer-compositor/view.hpp>
+#include <vossmer-layout/style.hpp>
+#include <vossmer-raster/paint.hpp>
+
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -70,12 +78,62 @@ struct DemoModel {
     }
 };
 
+// A box at (x, y) of its parent, w × h.
+template <typename Msg>
+compositor::View<Msg> placed(float x, float y, float w, float h) {
+    compositor::View<Msg> v;
+    v.attrs.style.position = layout::Position::absolute;
+    v.attrs.style.inset = {layout::Dimension::length(y), layout::Dimension::automatic(),
+                           layout::Dimension::automatic(), layout::Dimension::length(x)};
+    v.attrs.style.size = {layout::Dimension::length(w), layout::Dimension::length(h)};
+    return v;
+}
+
+// The demo's picture for a 320 × 240 window.
+template <typename Msg>
+compositor::View<Msg> picture() {
+    using compositor::View;
+    const auto rgb = [](std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+        return raster::Color::rgba8(r, g, b);
+    };
+
+    View<Msg> label = placed<Msg>(16, 14, 160, 28)
+                          .text_aligned("Vossmer", 22.0f, rgb(30, 36, 48), text::TextAlignment::Start);
+    View<Msg> button = placed<Msg>(16, 70, 110, 34)
+                           .text_aligned("Aceptar", 15.0f, rgb(255, 255, 255), text::TextAlignment::Center);
+    button.attrs.background = rgb(58, 120, 216);
+    button.attrs.radius = 8.0;
+
+    View<Msg> panel = placed<Msg>(24, 40, 220, 130)
+                          .border(2.0, rgb(96, 112, 140))
+                          .shadow({raster::Color::rgba8(0, 0, 0, 110), 6.0, 0.0, 4.0, 0.0});
+    panel.attrs.background = rgb(236, 239, 244);
+    panel.attrs.radius = 12.0;
+    panel.child_views.push_back(std::move(label));
+    panel.child_views.push_back(std::move(button));
+
+    View<Msg> badge = placed<Msg>(226, 28, 36, 22)
+                          .text_aligned("3", 14.0f, rgb(255, 255, 255), text::TextAlignment::Center);
+    badge.attrs.background = rgb(220, 56, 64);
+    badge.attrs.radius = 11.0;
+    badge.attrs.over_layer = true;
+
+    View<Msg> root;
+    root.attrs.style.size = {layout::Dimension::percent(1.0f), layout::Dimension::percent(1.0f)};
+    root.attrs.background = rgb(32, 38, 52);
+    root.child_views.push_back(std::move(panel));
+    root.child_views.push_back(std::move(badge));
+    return root;
+}
+
 struct Demo {
     using Model = DemoModel;
     using Msg = DemoMsg;
 
     // Called inside `init` when set.
     static inline std::function<void(const Handle<Msg>&)> on_init;
+    // Called with the new model after every message when set.
+    static inline std::function<void(const Model&)> on_update;
 
     static Model init(const Handle<Msg>& handle) {
         Journal::get().note("init");
@@ -85,9 +143,10 @@ struct Demo {
     static Model update(Model model, Msg msg, const Handle<Msg>&) {
         Journal::get().note("update " + msg.what);
         model.seen.push_back(std::move(msg.what));
+        if (on_update) on_update(model);
         return model;
     }
-    static compositor::View<Msg> view(const Model&) { return compositor::View<Msg>(); }
+    static compositor::View<Msg> view(const Model&) { return picture<Msg>(); }
     static std::optional<compositor::View<Msg>> view_overlay(const Model&) { return std::nullopt; }
     static std::optional<Msg> on_key(const Model&, const input::KeyEvent&) { return std::nullopt; }
     static std::optional<Msg> on_file_drop(const Model&, std::filesystem::path path) {

@@ -1,7 +1,9 @@
 // The demo application as a program of its own, for the tests that run the
 // runtime in a child process on the real windowing back end. Switches:
 // VOSSMER_DEMO_HILOS starts a periodic thread and a long job from `init`;
-// VOSSMER_DEMO_DOBLE makes an event loop before `run` makes its own.
+// VOSSMER_DEMO_TICK starts a periodic message every 100 ms and writes
+// "demo: cuenta {n}" after the n-th; VOSSMER_DEMO_DOBLE makes an event loop
+// before `run` makes its own.
 
 #include "demo_app.hpp"
 
@@ -24,6 +26,15 @@ int main() {
                 std::this_thread::sleep_for(60s);
                 return DemoMsg{"late"};
             });
+        };
+    }
+    if (std::getenv("VOSSMER_DEMO_TICK")) {
+        Demo::on_init = [](const vossmer::ui::Handle<DemoMsg>& handle) {
+            handle.spawn_periodic(100ms, [] { return DemoMsg{"tick"}; });
+        };
+        Demo::on_update = [](const vossmer::ui::demo::DemoModel& model) {
+            std::printf("demo: cuenta %zu\n", model.seen.size());
+            std::fflush(stdout);
         };
     }
     // Held until the process ends, so that `run` cannot make a second one.

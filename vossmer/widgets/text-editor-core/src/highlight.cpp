@@ -5,6 +5,7 @@
 
 #include <vossmer-text-editor-core/lexers.hpp>
 #include <vossmer-text-editor-core/sintaxis.hpp>
+#include <vossmer-text-editor-core/treesitter.hpp>
 
 namespace vossmer::editor {
 namespace {
@@ -146,6 +147,10 @@ Language Language::from_file_name(std::string_view name) {
 
 std::vector<LineSpans> Highlighter::highlight(std::string_view text) const {
     switch (language.id()) {
+        case Language::Rust:
+            return highlight_treesitter(language, text, rust_kind);
+        case Language::Python:
+            return highlight_treesitter(language, text, python_kind);
         case Language::WAT:
             return wat::highlight(text);
         case Language::JSON:
@@ -171,9 +176,14 @@ std::vector<LineSpans> Highlighter::highlight(std::string_view text) const {
             break;
     }
     if (const sx::EspecSintaxis* spec = kLanguages[language.id()].spec) return sx::tokenizar(text, *spec);
-    // Text and the two parsed languages (Rust, Python): one plain span per
-    // line until the parsed road exists.
     return plain_lines(text);
+}
+
+std::shared_ptr<const std::vector<LineSpans>> Highlighter::highlight(std::string_view text,
+                                                                     DocumentTrees& trees) const {
+    if (language == Language::Rust) return highlight_treesitter(language, text, rust_kind, trees);
+    if (language == Language::Python) return highlight_treesitter(language, text, python_kind, trees);
+    return std::make_shared<const std::vector<LineSpans>>(highlight(text));
 }
 
 }  // namespace vossmer::editor

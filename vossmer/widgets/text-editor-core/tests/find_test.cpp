@@ -240,5 +240,55 @@ TEST(Bracket, PairTable) {
     }
 }
 
+// The partner found by reading one character at a time, as the reference for
+// the scan that compares bytes.
+std::optional<std::size_t> reference_partner(const std::u32string& chars, std::size_t at) {
+    static constexpr std::u32string_view kOpen = U"([{", kClose = U")]}";
+    if (at >= chars.size()) return std::nullopt;
+    const std::size_t open = kOpen.find(chars[at]), close = kClose.find(chars[at]);
+    if (open == std::u32string_view::npos && close == std::u32string_view::npos) return std::nullopt;
+    const bool forward = open != std::u32string_view::npos;
+    const char32_t same = forward ? kOpen[open] : kClose[close];
+    const char32_t other = forward ? kClose[open] : kOpen[close];
+    std::size_t depth = 1;
+    for (std::size_t i = at; forward ? i + 1 < chars.size() : i > 0;) {
+        i = forward ? i + 1 : i - 1;
+        if (chars[i] == same) ++depth;
+        if (chars[i] == other && --depth == 0) return i;
+    }
+    return std::nullopt;
+}
+
+TEST(Bracket, RandomTextsMatchTheCharacterScan) {
+    const std::string pieces[] = {"(", ")", "[", "]", "{", "}", "a", "ñ", "€", "😀", "\r\n", "\n", "\r", " "};
+    std::mt19937 rng(37);
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        // Rare brackets put partners thousands of characters apart, across
+        // the scan's windows and the rope's chunks.
+        const int bracket_percent = round % 3 == 0 ? 30 : 1;
+        const std::size_t length = 200 + rng() % 9000;
+        std::string text;
+        for (std::size_t i = 0; i < length; ++i) {
+            const bool bracket = static_cast<int>(rng() % 100) < bracket_percent;
+            text += bracket ? pieces[rng() % 6] : pieces[6 + rng() % 8];
+        }
+        const Buffer buffer = Buffer::from_str(text);
+        const std::u32string chars = suite::decode_utf8(text);
+        for (int k = 0; k < 200; ++k) {
+            const std::size_t o = rng() % (chars.size() + 1);
+            const Position pos = buffer.offset_to_pos(o);
+            const std::size_t at = buffer.pos_to_offset(pos);
+            std::optional<BracketPair> expected;
+            if (const std::optional<std::size_t> p = reference_partner(chars, at))
+                expected = BracketPair{buffer.offset_to_pos(at), buffer.offset_to_pos(*p)};
+            else if (const std::optional<std::size_t> q =
+                         at > 0 ? reference_partner(chars, at - 1) : std::nullopt)
+                expected = BracketPair{buffer.offset_to_pos(at - 1), buffer.offset_to_pos(*q)};
+            ASSERT_EQ(find_bracket_pair(buffer, caret(pos.line, pos.col)), expected) << "offset " << at;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vossmer::editor

@@ -8,6 +8,7 @@
 #include <vossmer-text-editor-core/highlight.hpp>
 #include <vossmer-text-editor-core/lexers.hpp>
 #include <vossmer-text-editor-core/sintaxis.hpp>
+#include <vossmer-text-editor-core/treesitter.hpp>
 
 #include "highlight_test_support.hpp"
 
@@ -32,12 +33,13 @@ TEST(Highlighter, EachLanguageTakesItsRoad) {
     constexpr Lexer ini_lexer = [](std::string_view text) { return toml::highlight(text, toml::Ini::yes); };
     const struct {
         Language language;
-        const sx::EspecSintaxis* spec;  // neither this nor a lexer: one plain span per line, for now
+        const sx::EspecSintaxis* spec;  // none of the three roads: one plain span per line
         Lexer lexer = nullptr;
+        KindFn parsed = nullptr;
     } rows[] = {
         {Language::Text, nullptr},
-        {Language::Rust, nullptr},
-        {Language::Python, nullptr},
+        {Language::Rust, nullptr, nullptr, rust_kind},
+        {Language::Python, nullptr, nullptr, python_kind},
         {Language::WAT, nullptr, wat::highlight},
         {Language::JS, &sx::JS},
         {Language::TS, &sx::JS},
@@ -103,6 +105,11 @@ TEST(Highlighter, EachLanguageTakesItsRoad) {
         if (row.lexer) {
             ++lexed;
             EXPECT_EQ(got, row.lexer(kMixed));
+            continue;
+        }
+        if (row.parsed) {
+            EXPECT_EQ(got, highlight_treesitter(row.language, kMixed, row.parsed));
+            EXPECT_NE(got, plain_lines(kMixed));
             continue;
         }
         if (!row.spec) {

@@ -42,12 +42,6 @@ TSPoint point_after(TSPoint start, std::string_view text) {
     return {to_u32(start.row + lfs), to_u32(text.size() - last_lf - 1)};
 }
 
-// The highlighter keeps no parse trees yet: the keyword tokenizer reads the
-// whole text on every call, so queued edits and tree invalidation have nothing
-// to update.
-void apply_pending_edits(Language, const std::vector<TSInputEdit>&) {}
-void invalidate_tree_cache() {}
-
 }  // namespace
 
 TSInputEdit compute_input_edit(const Buffer& buffer, const EditDelta& delta) {
@@ -73,7 +67,8 @@ void EditorState::set_text(std::string_view text) {
     cursor = Cursor{.anchor = std::nullopt, .line = last, .col = col, .preferred_col = col};
     undo.clear();
     ++version;
-    invalidate_tree_cache();
+    invalidate_tree_cache(parse_trees, Language::Rust);
+    invalidate_tree_cache(parse_trees, Language::Python);
 }
 
 std::optional<std::string> EditorState::linea_o_nada(std::size_t line) const {
@@ -164,10 +159,8 @@ SharedSpans EditorState::highlighted_spans(Language language) const {
     if (language == Language::Text) return std::make_shared<const std::vector<LineSpans>>();
     if (highlight_cache && highlight_cache->version == version && highlight_cache->language == language)
         return highlight_cache->spans;
-    std::vector<TSInputEdit> edits = std::exchange(pending_edits, {});
-    apply_pending_edits(language, edits);
-    auto spans =
-        std::make_shared<const std::vector<LineSpans>>(Highlighter{language}.highlight(buffer.text()));
+    apply_pending_edits(parse_trees, std::exchange(pending_edits, {}));
+    SharedSpans spans = Highlighter{language}.highlight(buffer.text(), parse_trees);
     highlight_cache = HighlightCache{.spans = spans, .version = version, .language = language};
     return spans;
 }

@@ -58,6 +58,9 @@ class FakeBackend final : public Backend {
     FakeBackend& resume();
 
     void set_idle(Idle idle) { idle_ = idle; }
+    // Moves the virtual clock now, as time spent inside a callback would (a
+    // test drawing frames of an animation while the loop polls).
+    void advance(std::chrono::nanoseconds duration) { now_ += duration; }
     // A loop running more passes than this ends with an error instead of
     // spinning for ever (a test that never exits); 10 000 by default.
     void set_pass_limit(std::size_t passes) { pass_limit_ = passes; }

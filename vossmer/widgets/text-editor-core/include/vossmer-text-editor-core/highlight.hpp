@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -134,6 +135,8 @@ struct Span {
 // has the single span [0, 0) Plain.
 using LineSpans = std::vector<Span>;
 
+class DocumentTrees;
+
 // Holds the language to highlight in; no other state.
 struct Highlighter {
     Language language;
@@ -141,6 +144,12 @@ struct Highlighter {
     // The spans of the whole text, one entry per line as `iterate_lines` splits
     // it. Never fails: every text, the empty one included, gives a result.
     std::vector<LineSpans> highlight(std::string_view text) const;
+    // The same spans, with one document's parse trees kept in `trees` between
+    // calls: Rust and Python reparse and walk again only what changed since the
+    // trees' last highlight (`apply_pending_edits` brings them up to date with
+    // the document's edits first). Other languages leave `trees` alone.
+    std::shared_ptr<const std::vector<LineSpans>> highlight(std::string_view text,
+                                                            DocumentTrees& trees) const;
 };
 
 // One span [0, length in characters) of kind Plain per line.

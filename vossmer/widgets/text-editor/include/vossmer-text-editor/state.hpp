@@ -20,8 +20,6 @@
 #include <utility>
 #include <vector>
 
-#include <tree_sitter/api.h>
-
 #include "vossmer-clipboard/clipboard.hpp"
 #include "vossmer-input/key_event.hpp"
 #include "vossmer-text-editor-core/buffer.hpp"
@@ -30,6 +28,7 @@
 #include "vossmer-text-editor-core/highlight.hpp"
 #include "vossmer-text-editor-core/ops.hpp"
 #include "vossmer-text-editor-core/plegado.hpp"
+#include "vossmer-text-editor-core/treesitter.hpp"
 #include "vossmer-text-editor-core/undo.hpp"
 #include "vossmer-text-editor/diagnostics.hpp"
 #include "vossmer-text-editor/geometria.hpp"
@@ -114,8 +113,9 @@ class EditorState {
     // ---- text
     std::string text() const { return buffer.text(); }
     // Replaces the text: guard lines emptied, the caret at the end, undo and
-    // redo cleared, the version raised. Extra cursors, folds, composition,
-    // pending parser edits, click, drag, scroll and wrap state stay.
+    // redo cleared, the version raised, the Rust and Python parse trees
+    // dropped. Extra cursors, folds, composition, pending parser edits, click,
+    // drag, scroll and wrap state stay.
     void set_text(std::string_view text);
     bool is_empty() const { return buffer.is_empty(); }
     std::size_t line_count() const { return buffer.len_lines(); }
@@ -148,6 +148,9 @@ class EditorState {
     std::size_t reemplazar_todo(const FindQuery& query, std::string_view replacement);
     // One span list per line; computed once per version and language and then
     // handed out shared. Empty for Text, which leaves the parser queue alone.
+    // Otherwise the queued parser records are applied to every parse tree the
+    // state holds before the highlight, so Rust and Python reparse only what
+    // changed.
     SharedSpans highlighted_spans(Language language) const;
 
     // ---- keys and multi-cursor editing
@@ -277,6 +280,9 @@ class EditorState {
     std::uint64_t version = 0;
     mutable std::vector<TSInputEdit> pending_edits;
     mutable std::optional<HighlightCache> highlight_cache;
+    // This document's Rust and Python parse trees; a copy of the state holds
+    // copies of them.
+    mutable DocumentTrees parse_trees;
     std::size_t top_row = 0;
     float scroll_dy = 0;
     float scroll_x = 0;
