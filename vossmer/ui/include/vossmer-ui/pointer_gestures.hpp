@@ -438,7 +438,12 @@ void handle_pointer_move(RuntimeState<A>& state, const Handle<typename A::Msg>& 
     }
     if (state.long_press && beyond(state.long_press->position, x, y, kLongPressSlop))
         state.long_press.reset();
-    if (state.pending_tap && beyond(state.pending_tap->position, x, y, kTapSlop)) state.pending_tap.reset();
+    // The tap slop only applies while the button is down: a released tap held
+    // back for the double-tap window is a finished click, and moving away
+    // before its deadline must not lose it.
+    if (state.pending_tap && !state.pending_tap->released &&
+        beyond(state.pending_tap->position, x, y, kTapSlop))
+        state.pending_tap.reset();
     if (state.drag)
         move_drag(state, handle, now);
     else
