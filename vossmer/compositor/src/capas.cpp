@@ -137,11 +137,9 @@ bool debug_over_enabled() {
     return enabled;
 }
 
-std::string debug_line_layer(std::size_t painted_before, std::size_t index, std::size_t subtree_end,
-                             std::optional<Rect> rect) {
-    std::string out = "[over] capa #" + std::to_string(painted_before) + " idx=" + std::to_string(index) +
-                      " subtree_end=" + std::to_string(subtree_end) + " rect=";
-    if (!rect) return out + "None";
+std::string debug_rect(std::optional<Rect> rect) {
+    if (!rect) return "None";
+    std::string out;
     const auto field = [&](std::string_view name, float v) {
         out += name;
         detail::append_shortest_point(out, v);
@@ -152,6 +150,12 @@ std::string debug_line_layer(std::size_t painted_before, std::size_t index, std:
     field(", h: ", rect->h);
     out += " })";
     return out;
+}
+
+std::string debug_line_layer(std::size_t painted_before, std::size_t index, std::size_t subtree_end,
+                             std::optional<Rect> rect) {
+    return "[over] capa #" + std::to_string(painted_before) + " idx=" + std::to_string(index) +
+           " subtree_end=" + std::to_string(subtree_end) + " rect=" + debug_rect(rect);
 }
 
 std::string debug_line_total(std::size_t painted, std::size_t nodes) {

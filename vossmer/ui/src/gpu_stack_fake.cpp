@@ -24,7 +24,8 @@ class ScriptedSurface final : public RuntimeSurface {
     }
 
     [[nodiscard]] std::expected<hal::Frame, hal::SurfaceError> acquire() override {
-        if (released_) return std::unexpected(hal::SurfaceError{hal::SurfaceErrorKind::DeviceLost, {}});
+        if (released_ || lost_)
+            return std::unexpected(hal::SurfaceError{hal::SurfaceErrorKind::DeviceLost, {}});
         if (!journal_->acquire_script.empty()) {
             auto answer = std::move(journal_->acquire_script.front());
             journal_->acquire_script.pop_front();
@@ -38,7 +39,14 @@ class ScriptedSurface final : public RuntimeSurface {
         return frame;
     }
 
+    // Takes the device-loss record as the window surface does: a frame presented
+    // after a loss is dropped and later acquires answer DeviceLost.
     void present(hal::Frame frame, const hal::Hal&) override {
+        if (hal::DEVICE_PERDIDO.exchange(false)) {
+            lost_ = true;
+            journal_->steps->push_back("present dropped");
+            return;
+        }
         ++journal_->presents;
         journal_->last_presented = target_.texture;
         journal_->steps->push_back("present " + size_text(frame.width, frame.height));
@@ -64,6 +72,7 @@ class ScriptedSurface final : public RuntimeSurface {
     hal::Intermedia target_;
     hal::Intermedia overlay_;
     bool released_ = false;
+    bool lost_ = false;
 };
 
 template <class E>

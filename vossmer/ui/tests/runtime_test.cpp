@@ -56,8 +56,6 @@ struct Harness {
     FakeGpuStack gpu;
     std::vector<std::string> log;
     std::vector<std::string> pointer;
-    // Set when the redraw probe should plant a render cache.
-    bool plant_cache = false;
     EventLoop<DemoMsg> loop{std::move(owned)};
     std::unique_ptr<Runtime<Demo>> runtime;
 
@@ -83,7 +81,6 @@ struct Harness {
         if (step == "redraw") {
             // Whether the render cache survived since the last redraw.
             entry += runtime->state()->render_cache ? " warm" : " cold";
-            if (plant_cache) runtime->state()->render_cache.emplace();
         }
         log.push_back(entry);
     }
@@ -102,10 +99,10 @@ TEST(RuntimeStartUp, BuildsInOrderAndDeliversInitMessagesOnceTheStateExists) {
     Harness h;
     Demo::on_init = [](const Handle<DemoMsg>& handle) { handle.dispatch(DemoMsg{"from init"}); };
     h.run();
-    EXPECT_EQ(h.log,
-              (std::vector<std::string>{"window", "adapter", "shown", "context", "surface 320x240",
-                                        "renderer", "compositors", "typesetter", "redraw-requested", "init",
-                                        "stored", "redraw cold", "update from init", "redraw cold"}));
+    EXPECT_EQ(h.log, (std::vector<std::string>{"window", "adapter", "shown", "context", "surface 320x240",
+                                               "renderer", "compositors", "typesetter", "redraw-requested",
+                                               "init", "stored", "redraw cold", "present 320x240",
+                                               "update from init", "redraw cold", "present 320x240"}));
     ASSERT_GE(h.fake.operations().size(), 2u);
     EXPECT_EQ(h.fake.operations()[0], "create 1 \"vossmer demo\" 320x240 hidden");
     EXPECT_EQ(h.fake.operations()[1], "show 1");
@@ -121,7 +118,7 @@ TEST(RuntimeStartUp, MilestonesAreWrittenOnlyWithTheSwitch) {
     } rows[] = {
         {"",
          {"run:entrada", "resumed:entrada", "resumed:antes-de-Hal", "resumed:Hal-listo",
-          "resumed:renderer-listo"}},
+          "resumed:renderer-listo", "primer-present"}},
         {std::nullopt, {}},
     };
     for (const auto& row : rows) {
@@ -295,15 +292,15 @@ TEST(RuntimeUserEvents, AMessageBeforeTheFirstResumeIsDropped) {
 
 TEST(RuntimeUserEvents, EachMessageUpdatesDropsTheRenderCacheAndRedrawsOnce) {
     Harness h;
-    h.plant_cache = true;
     Demo::on_init = [](const Handle<DemoMsg>& handle) { handle.dispatch(DemoMsg{"a"}); };
     // A redraw without a message keeps the cache; a message drops it.
     h.fake.after(1ms).push(WindowId{1}, ScaleFactorChanged{2.0});
     h.fake.after(1ms).push(WindowId{1}, Resized{{100, 50}});
     h.run();
     EXPECT_EQ(h.log_from("stored"),
-              (std::vector<std::string>{"stored", "redraw cold", "update a", "redraw cold", "redraw warm",
-                                        "resize 100x50", "redraw warm"}));
+              (std::vector<std::string>{"stored", "redraw cold", "present 320x240", "update a", "redraw cold",
+                                        "present 320x240", "redraw warm", "present 320x240", "resize 100x50",
+                                        "redraw warm", "present 100x50"}));
 }
 
 TEST(RuntimeUserEvents, EveryVariantDoesItsPart) {
@@ -321,8 +318,8 @@ TEST(RuntimeUserEvents, EveryVariantDoesItsPart) {
     h.run();
     EXPECT_TRUE(h.fake.window(WindowId{1}).minimized);
     EXPECT_TRUE(h.fake.window(WindowId{1}).fullscreen);
-    EXPECT_EQ(h.log_from("stored"),
-              (std::vector<std::string>{"stored", "redraw cold", "update drop /tmp/campo.json"}));
+    EXPECT_EQ(h.log_from("stored"), (std::vector<std::string>{"stored", "redraw cold", "present 320x240",
+                                                              "update drop /tmp/campo.json"}));
     EXPECT_EQ(h.fake.operations().size(), 4u);  // create, show, minimize, fullscreen
 }
 
@@ -332,7 +329,8 @@ TEST(RuntimeUserEvents, ADroppedFileMessageIsAppliedAndACloseRequestEndsTheLoop)
     h.fake.next_pass().push(WindowId{1}, DroppedFile{"/tmp/never.txt"});
     h.run();
     EXPECT_EQ(h.log_from("stored"),
-              (std::vector<std::string>{"stored", "redraw cold", "update drop /tmp/a.txt", "redraw cold"}));
+              (std::vector<std::string>{"stored", "redraw cold", "present 320x240", "update drop /tmp/a.txt",
+                                        "redraw cold", "present 320x240"}));
 }
 
 TEST(RuntimeRouting, TouchDrivesTheLeftButtonWithTheFirstFinger) {

@@ -68,6 +68,10 @@ bool has_over_painter(BaseNodes nodes);
 // included. Read once per process, on first use.
 bool debug_over_enabled();
 
+// A rectangle in the debug lines' form: "None" or
+// "Some(Rect { x: 100.0, y: 50.0, w: 20.0, h: 10.0 })".
+std::string debug_rect(std::optional<Rect> rect);
+
 // The debug line written before painting an over-layer subtree: the count of
 // subtrees painted before it, its root, the root's subtree end and its rect
 // ("None" or "Some(Rect { x: 100.0, y: 50.0, w: 20.0, h: 10.0 })").

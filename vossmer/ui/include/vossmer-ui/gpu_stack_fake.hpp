@@ -23,6 +23,7 @@ class FakeGpuStack final : public GpuStack {
     // What the surfaces made since the start have done; shared by all of them.
     struct Journal {
         // "context", "surface 800x600", "renderer", "rebuild", "present 800x600",
+        // "present dropped" (after a device loss),
         // "release", "resize 10x20": the record `steps` points at.
         std::vector<std::string> own_steps;
         std::vector<std::string>* steps = &own_steps;

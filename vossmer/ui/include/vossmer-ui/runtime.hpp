@@ -7,10 +7,14 @@
 
 #include <vossmer-ui/a11y_bridge.hpp>
 #include <vossmer-ui/app.hpp>
+#include <vossmer-ui/device_loss.hpp>
 #include <vossmer-ui/eventloop/event_loop.hpp>
 #include <vossmer-ui/gpu_stack.hpp>
 #include <vossmer-ui/handle.hpp>
+#include <vossmer-ui/input_events.hpp>
+#include <vossmer-ui/loop_timers.hpp>
 #include <vossmer-ui/perf.hpp>
+#include <vossmer-ui/redraw.hpp>
 #include <vossmer-ui/rueda.hpp>
 #include <vossmer-ui/runtime_state.hpp>
 #include <vossmer-ui/timing.hpp>
@@ -40,11 +44,13 @@ namespace vossmer::ui {
 // What tests observe of a runtime: its start-up steps ("window", "adapter",
 // "shown", "compositors", "typesetter", "redraw-requested", "stored"),
 // redraws ("redraw"), releases ("release handle", "release state",
-// "release secondaries", "release parked"), and each event the router hands
-// the main window's handling. Empty members observe nothing.
+// "release secondaries", "release parked"), each event the router hands
+// the main window's handling, and each selected text the keyboard copies (it
+// goes to the system clipboard all the same). Empty members observe nothing.
 struct RuntimeProbe {
     std::function<void(std::string_view)> step;
     std::function<void(const WindowEvent&)> primary_event;
+    std::function<void(std::string_view)> copied;
 };
 
 namespace detail {
@@ -119,7 +125,15 @@ class Runtime final : public ApplicationHandler<typename A::Msg> {
         handle_primary_window_event(loop, std::move(event));
     }
 
-    void about_to_wait(ActiveEventLoop& loop) override { loop.set_control_flow(ControlFlow::wait()); }
+    void about_to_wait(ActiveEventLoop& loop) override { ui::about_to_wait(state(), *handle_, loop); }
+
+    // Throws the main window's GPU stack away and builds a new one on the same
+    // window (nothing without a state, or before the retry instant of a failed
+    // attempt).
+    void rebuild_gpu_after_device_loss(Instant now) {
+        if (!state_) return;
+        rebuild_gpu(*state_, gpu_, secondaries_.size(), now);
+    }
 
     // Applies `message` to the model and redraws the main window; dropped
     // without a state.
@@ -214,13 +228,7 @@ class Runtime final : public ApplicationHandler<typename A::Msg> {
     // The procedure for every message a handler returns: take the model,
     // `update` through the watchdog, put it back, drop the render cache and
     // ask for a redraw.
-    void apply_message(Msg message) {
-        Model model = std::move(*state_->model);
-        state_->model.reset();
-        state_->model.emplace(vigia::aplicar_update<A>(std::move(model), std::move(message), *handle_));
-        state_->invalidar_render();
-        state_->window.request_redraw();
-    }
+    void apply_message(Msg message) { apply_handler_message(*state_, *handle_, std::move(message)); }
 
     void apply_file_drop(std::filesystem::path path) {
         if (!state_) return;
@@ -274,6 +282,7 @@ class Runtime final : public ApplicationHandler<typename A::Msg> {
     // The main window's events; only called with a state.
     void handle_primary_window_event(ActiveEventLoop& loop, WindowEvent event) {
         if (probe_.primary_event) probe_.primary_event(event);
+        if (handle_input_event(*state_, *handle_, loop, event, copy_sink_)) return;
         if (std::holds_alternative<CloseRequested>(event)) {
             loop.exit();
         } else if (const auto* resized = std::get_if<Resized>(&event)) {
@@ -288,8 +297,12 @@ class Runtime final : public ApplicationHandler<typename A::Msg> {
         }
     }
 
-    // The redraw road of the main window.
-    void redraw(ActiveEventLoop&) { note("redraw"); }
+    // The redraw road of the main window, then the GPU rebuild it asked for.
+    void redraw(ActiveEventLoop& loop) {
+        note("redraw");
+        handle_redraw(*state_, *handle_, loop.now());
+        if (state_ && state_->rebuild_pending) rebuild_gpu_after_device_loss(loop.now());
+    }
 
     // Released in the reverse order: see the destructor.
     std::optional<Model> parked_;
@@ -301,6 +314,11 @@ class Runtime final : public ApplicationHandler<typename A::Msg> {
     std::optional<Handle<Msg>> handle_;
     // The touch finger that drives the pointer.
     std::optional<std::uint64_t> finger_;
+    // Where the keyboard's copies of selected text go.
+    CopySink copy_sink_ = [this](std::string_view text) {
+        if (probe_.copied) probe_.copied(text);
+        copy_to_clipboard(text);
+    };
 };
 
 // The seams of `run`: the windowing back end, the GPU steps, the probe, and

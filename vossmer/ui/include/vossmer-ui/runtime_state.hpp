@@ -8,9 +8,17 @@
 #include <vossmer-ui/app.hpp>
 #include <vossmer-ui/eventloop/window.hpp>
 #include <vossmer-ui/gpu_stack.hpp>
+#include <vossmer-ui/keys.hpp>
+#include <vossmer-ui/pointer_rules.hpp>
+#include <vossmer-ui/pointer_state.hpp>
+#include <vossmer-ui/render_cache.hpp>
+#include <vossmer-ui/wait.hpp>
 
 #include <vossmer-access/adapter.hpp>
 #include <vossmer-compositor/cache.hpp>
+#include <vossmer-compositor/memo.hpp>
+#include <vossmer-compositor/retenido.hpp>
+#include <vossmer-compositor/ripple.hpp>
 #include <vossmer-compositor/sugerencia.hpp>
 #include <vossmer-gpu/gpu.hpp>
 #include <vossmer-hal/compositor_blur.hpp>
@@ -22,22 +30,19 @@
 #include <vossmer-raster/scene.hpp>
 #include <vossmer-text/typesetter.hpp>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace vossmer::ui {
 
-// What the last full frame of the main window leaves behind for hit testing,
-// the accessibility tree and the fast path; the redraw road fills it.
-struct RenderCache {};
-
-// The over-layer pass's scratch texture, kept between frames.
-struct OverScratch {
-    gpu::Texture texture;
-    gpu::TextureView view;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
+// Wheel movement gathered by the event handler, run after the next frame.
+struct PendingWheel {
+    float dx = 0.0f;
+    float dy = 0.0f;
+    bool operator==(const PendingWheel&) const = default;
 };
 
 // One open secondary window, by its application key.
@@ -48,11 +53,58 @@ struct SecondaryState {
 
 template <App A>
 struct RuntimeState {
+    using Msg = typename A::Msg;
+
     // Released last.
+    // The pointer and its gestures (filled by the input handlers).
+    PointerPosition pointer{};
+    std::optional<TextSelection> selection{};
+    std::optional<DragState<Msg>> drag{};
+    std::optional<PendingLongPress<Msg>> long_press{};
+    std::optional<PendingWheel> pending_wheel{};
+    // A click held back until the release or the double-tap window's end.
+    std::optional<PendingTap<Msg>> pending_tap{};
+    // The last press on a double-tap node that did not complete a double tap.
+    std::optional<LastTap> last_tap{};
+    // The top-tree node whose hover messages went out last.
+    std::optional<std::size_t> hovered{};
+    // The press ripples of the main window.
+    compositor::RippleRegistry ripples{};
+    // The keyboard: the modifiers as last reported, the synthetic repeat of a
+    // held key, whether the platform repeats keys itself (then never cleared),
+    // and the focused node's focus id.
+    Modifiers modifiers{};
+    std::optional<KeyRepeat> key_repeat{};
+    bool platform_repeat = false;
+    std::optional<std::uint64_t> focus{};
+
+    // The redraw road's bookkeeping.
+    LastFrame last_frame{};
+    // Consecutive failed acquires, reset by a successful one.
+    std::uint32_t acquire_failures = 0;
+    // The GPU stack must be rebuilt right after this redraw.
+    bool rebuild_pending = false;
+    // When a lost GPU stack may next be rebuilt (attempts are spaced out), and
+    // the failed attempts since the last success.
+    std::optional<Instant> rebuild_retry_at{};
+    std::uint32_t rebuild_failures = 0;
+
+    // The over-layer pass: the fingerprint of the scene whose pixels
+    // `over_scratch` holds, and (with VOSSMER_DEBUG_OVER) the last scene's
+    // per-stream fingerprints and path coordinates.
+    std::optional<std::uint64_t> over_huella{};
+    std::array<std::uint64_t, 6> over_stream_hashes{};
+    std::vector<float> over_coords{};
+
     std::optional<compositor::DetectorBoundaries> boundary_detector;
     compositor::RepaintCache repaint_cache;
+    compositor::MemoRegistry<Msg> memos{};
     access::Adapter adapter;
-    std::optional<RenderCache> render_cache;
+    // Recycling material for the next mount and layout of the main tree.
+    std::optional<compositor::Mounted<Msg>> recycled_mounted{};
+    std::optional<compositor::ComputedLayout> recycled_layout{};
+    std::optional<compositor::RetainedLayout> retained_layout{};
+    std::optional<RenderCache<Msg>> render_cache;
     layout::LayoutTree overlay_layout;
     layout::LayoutTree main_layout;
     text::Typesetter typesetter;
@@ -70,8 +122,18 @@ struct RuntimeState {
     // Released first.
     Window window;
 
-    // Drops the render cache: the next frame is built in full.
-    void invalidar_render() { render_cache.reset(); }
+    // Drops the render cache: the next redraw takes the full path and the next
+    // hit test rebuilds its cache. The cache's main tree and layout storage are
+    // kept for the next mount and layout to recycle; its overlay part and drop
+    // target are dropped. Without a cache it does nothing.
+    void invalidar_render() {
+        if (!render_cache) return;
+        recycled_mounted.reset();
+        recycled_mounted.emplace(std::move(render_cache->mounted));
+        recycled_layout.reset();
+        recycled_layout.emplace(std::move(render_cache->layout));
+        render_cache.reset();
+    }
 };
 
 }  // namespace vossmer::ui
