@@ -1,6 +1,7 @@
 #include "vossmer-compositor/hit.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
@@ -30,9 +31,12 @@ std::pair<float, float> sticky_shift(const StickyOffsets& s, const Rect& r, cons
             axis(s.top, s.bottom, r.y, r.h, container.y, container.h)};
 }
 
-struct SavedTransform {
+// A frame entered at a sticky shift or a node transform, left at `end`: what
+// the walk restores then.
+struct SavedFrame {
     std::size_t end;
-    Affine saved;
+    Affine accumulated;
+    raster::Point point;
 };
 struct ClipEntry {
     std::size_t end;
@@ -41,58 +45,81 @@ struct ClipEntry {
 
 enum class OverLayers : bool { plain, preferred };
 
+// Whether the node needs its rect whatever the query: clipping prunes, and
+// sticky offsets and transforms move the frame of the subtree.
+bool shapes_frame(const NodeBase& node) {
+    if (node.clip) return true;
+    if (!node.rare_box) return false;
+    const RareAttrs& rare = *node.rare_box;
+    return rare.sticky || rare.transform || rare.translate_fraction;
+}
+
 // The walk every point query shares. Calls `inside(k, in_over_layer)` for
-// every node whose (transformed) rect holds the point, in pre-order; with
-// `OverLayers::plain` the second argument is always false.
-template <typename Inside>
-void walk(BaseNodes nodes, const ComputedLayout& layout, float x, float y, OverLayers over, Inside&& inside) {
+// every node `wanted(node)` accepts whose (transformed) rect holds the point,
+// in pre-order; with `OverLayers::plain` the second argument is always false.
+// Nodes no query wants are looked up only when they shape the frame, and the
+// point in the current frame is computed only where the frame changes.
+template <typename Wanted, typename Inside>
+void walk(BaseNodes nodes, const ComputedLayout& layout, float x, float y, OverLayers over, Wanted&& wanted,
+          Inside&& inside) {
     constexpr float unbounded = std::numeric_limits<float>::max();
-    std::vector<SavedTransform> transforms;
+    std::vector<SavedFrame> frames;
     std::vector<ClipEntry> clips;
     Affine accumulated = Affine::identity();
+    const raster::Point screen{x, y};
+    raster::Point q = screen;
     std::size_t over_end = 0;
     const std::size_t n = nodes.size();
     for (std::size_t k = 0; k < n;) {
         const NodeBase& node = nodes[k];
-        // 1. Leave finished clips and transforms.
+        // 1. Leave finished clips and frames.
         while (!clips.empty() && clips.back().end <= k)
             clips.pop_back();
-        while (!transforms.empty() && transforms.back().end <= k) {
-            accumulated = transforms.back().saved;
-            transforms.pop_back();
+        while (!frames.empty() && frames.back().end <= k) {
+            accumulated = frames.back().accumulated;
+            q = frames.back().point;
+            frames.pop_back();
         }
         // 2. Entering an over-layer subtree.
         if (over == OverLayers::preferred && node.over_layer && k >= over_end) over_end = node.subtree_end;
-        // 3. Nodes without a rect are passed, their children still walked.
+        // 3. A node nobody asks about that leaves the frame alone needs no rect.
+        const bool asked = wanted(node);
+        if (!asked && !shapes_frame(node)) {
+            ++k;
+            continue;
+        }
+        // Nodes without a rect are passed, their children still walked.
         const std::optional<Rect> rect = layout.get(node.layout_node);
         if (!rect) {
             ++k;
             continue;
         }
         const RareAttrs& rare = node.rare();
+        bool moved = false;
         // Sticky nodes are hit where they are drawn.
         if (rare.sticky) {
             const Rect container = clips.empty() ? Rect{0.0f, 0.0f, unbounded, unbounded} : clips.back().rect;
             const auto [dx, dy] = sticky_shift(*rare.sticky, *rect, container);
             if (dx != 0.0f || dy != 0.0f) {
-                transforms.push_back({node.subtree_end, accumulated});
+                frames.push_back({node.subtree_end, accumulated, q});
                 accumulated = accumulated * Affine::translate(dx, dy);
+                moved = true;
             }
         }
         // 4. The node's own transform.
         if (const std::optional<Affine> t = pintado::resolve_node_transform(
                 rare.transform, rare.translate_fraction, rare.transform_origin, *rect)) {
-            transforms.push_back({node.subtree_end, accumulated});
+            frames.push_back({node.subtree_end, accumulated, q});
             accumulated = accumulated * *t;
+            moved = true;
         }
         // 5. The point in the node's frame; a singular frame hides the subtree.
-        raster::Point q{x, y};
-        if (!transforms.empty()) {
+        if (moved) {
             if (std::abs(accumulated.determinant()) < 1e-9) {
                 k = std::max(k + 1, node.subtree_end);
                 continue;
             }
-            q = accumulated.inverse().apply(q);
+            q = accumulated.inverse().apply(screen);
         }
         // 6. Half-open containment; only clipping nodes prune.
         const bool in = double{rect->x} <= q.x && q.x < double{rect->x} + double{rect->w} &&
@@ -105,7 +132,7 @@ void walk(BaseNodes nodes, const ComputedLayout& layout, float x, float y, OverL
             clips.push_back({node.subtree_end, *rect});
         }
         // 7. A candidate.
-        if (in) inside(k, k < over_end);
+        if (in && asked) inside(k, k < over_end);
         ++k;
     }
 }
@@ -116,10 +143,8 @@ std::optional<std::size_t> topmost(BaseNodes nodes, const ComputedLayout& layout
                                    Pred&& pred) {
     std::optional<std::size_t> over_match;
     std::optional<std::size_t> plain_match;
-    walk(nodes, layout, x, y, OverLayers::preferred, [&](std::size_t k, bool in_over) {
-        if (!pred(nodes[k])) return;
-        (in_over ? over_match : plain_match) = k;
-    });
+    walk(nodes, layout, x, y, OverLayers::preferred, pred,
+         [&](std::size_t k, bool in_over) { (in_over ? over_match : plain_match) = k; });
     return over_match ? over_match : plain_match;
 }
 
@@ -166,6 +191,30 @@ std::optional<std::size_t> hit_test_pred(BaseNodes nodes, const ComputedLayout& 
     return topmost(nodes, layout, x, y, [query](const NodeBase& node) { return qualifies(node, query); });
 }
 
+void hit_test_preds(BaseNodes nodes, const ComputedLayout& layout, std::span<const HitQuery> queries, float x,
+                    float y, std::span<std::optional<std::size_t>> found) {
+    constexpr std::size_t most = 16;
+    suite::check(queries.size() == found.size(), "one answer slot per hit query");
+    suite::check(queries.size() <= most, "too many hit queries for one walk");
+    std::array<std::optional<std::size_t>, most> over_match{};
+    std::array<std::optional<std::size_t>, most> plain_match{};
+    std::uint32_t asking = 0;  // the queries the current node qualifies for, one bit each
+    walk(
+        nodes, layout, x, y, OverLayers::preferred,
+        [&](const NodeBase& node) {
+            asking = 0;
+            for (std::size_t i = 0; i < queries.size(); ++i)
+                if (qualifies(node, queries[i])) asking |= 1u << i;
+            return asking != 0;
+        },
+        [&](std::size_t k, bool in_over) {
+            for (std::size_t i = 0; i < queries.size(); ++i)
+                if (asking & (1u << i)) (in_over ? over_match : plain_match)[i] = k;
+        });
+    for (std::size_t i = 0; i < queries.size(); ++i)
+        found[i] = over_match[i] ? over_match[i] : plain_match[i];
+}
+
 Cursor hit_test_cursor(BaseNodes nodes, const ComputedLayout& layout, float x, float y) {
     const std::optional<std::size_t> k = topmost(
         nodes, layout, x, y, [](const NodeBase& node) { return node.rare().cursor != Cursor::unset; });
@@ -183,9 +232,12 @@ std::optional<std::uint64_t> hit_test_focusable(BaseNodes nodes, const ComputedL
 std::vector<std::size_t> hit_test_scroll_chain(BaseNodes nodes, const ComputedLayout& layout, float x,
                                                float y) {
     std::vector<std::size_t> chain;
-    walk(nodes, layout, x, y, OverLayers::plain, [&](std::size_t k, bool) {
-        if (has_any(nodes[k].slots, {Slot::on_scroll, Slot::on_scroll_consume})) chain.push_back(k);
-    });
+    walk(
+        nodes, layout, x, y, OverLayers::plain,
+        [](const NodeBase& node) {
+            return has_any(node.slots, {Slot::on_scroll, Slot::on_scroll_consume});
+        },
+        [&](std::size_t k, bool) { chain.push_back(k); });
     std::ranges::reverse(chain);
     return chain;
 }
