@@ -63,6 +63,7 @@ template <typename Wanted, typename Inside>
 void walk(BaseNodes nodes, const ComputedLayout& layout, float x, float y, OverLayers over, Wanted&& wanted,
           Inside&& inside) {
     constexpr float unbounded = std::numeric_limits<float>::max();
+    constexpr std::size_t prefetch_distance = 8;
     std::vector<SavedFrame> frames;
     std::vector<ClipEntry> clips;
     Affine accumulated = Affine::identity();
@@ -72,6 +73,9 @@ void walk(BaseNodes nodes, const ComputedLayout& layout, float x, float y, OverL
     const std::size_t n = nodes.size();
     for (std::size_t k = 0; k < n;) {
         const NodeBase& node = nodes[k];
+        // The rect lookups hit a table far larger than the nodes near k: start
+        // loading a later node's bucket now.
+        if (k + prefetch_distance < n) layout.prefetch(nodes[k + prefetch_distance].layout_node);
         // 1. Leave finished clips and frames.
         while (!clips.empty() && clips.back().end <= k)
             clips.pop_back();
@@ -94,24 +98,27 @@ void walk(BaseNodes nodes, const ComputedLayout& layout, float x, float y, OverL
             ++k;
             continue;
         }
-        const RareAttrs& rare = node.rare();
         bool moved = false;
-        // Sticky nodes are hit where they are drawn.
-        if (rare.sticky) {
-            const Rect container = clips.empty() ? Rect{0.0f, 0.0f, unbounded, unbounded} : clips.back().rect;
-            const auto [dx, dy] = sticky_shift(*rare.sticky, *rect, container);
-            if (dx != 0.0f || dy != 0.0f) {
+        if (node.rare_box) {
+            const RareAttrs& rare = *node.rare_box;
+            // Sticky nodes are hit where they are drawn.
+            if (rare.sticky) {
+                const Rect container =
+                    clips.empty() ? Rect{0.0f, 0.0f, unbounded, unbounded} : clips.back().rect;
+                const auto [dx, dy] = sticky_shift(*rare.sticky, *rect, container);
+                if (dx != 0.0f || dy != 0.0f) {
+                    frames.push_back({node.subtree_end, accumulated, q});
+                    accumulated = accumulated * Affine::translate(dx, dy);
+                    moved = true;
+                }
+            }
+            // 4. The node's own transform.
+            if (const std::optional<Affine> t = pintado::resolve_node_transform(
+                    rare.transform, rare.translate_fraction, rare.transform_origin, *rect)) {
                 frames.push_back({node.subtree_end, accumulated, q});
-                accumulated = accumulated * Affine::translate(dx, dy);
+                accumulated = accumulated * *t;
                 moved = true;
             }
-        }
-        // 4. The node's own transform.
-        if (const std::optional<Affine> t = pintado::resolve_node_transform(
-                rare.transform, rare.translate_fraction, rare.transform_origin, *rect)) {
-            frames.push_back({node.subtree_end, accumulated, q});
-            accumulated = accumulated * *t;
-            moved = true;
         }
         // 5. The point in the node's frame; a singular frame hides the subtree.
         if (moved) {
@@ -152,43 +159,72 @@ bool has_any(SlotSet slots, std::initializer_list<Slot> any) {
     return std::ranges::any_of(any, [&](Slot s) { return slots.has(s); });
 }
 
+constexpr std::uint32_t bits_of(std::initializer_list<Slot> slots) {
+    std::uint32_t bits = 0;
+    for (const Slot s : slots)
+        bits |= 1u << static_cast<unsigned>(s);
+    return bits;
+}
+
+// What qualifies a node for a query, as data: any of the slot bits, or one of
+// the attributes outside the slots.
+struct Qualifier {
+    std::uint32_t slots = 0;
+    bool selectable = false;
+    bool ripple = false;
+    bool hover = false;
+
+    static Qualifier of(HitQuery query) {
+        switch (query) {
+            case HitQuery::right_click:
+                return {.slots = bits_of(
+                            {Slot::on_right_click, Slot::on_right_click_at, Slot::on_right_click_screen})};
+            case HitQuery::double_tap:
+                return {.slots = bits_of({Slot::on_double_tap, Slot::on_double_tap_at})};
+            case HitQuery::selectable_text:
+                return {.selectable = true};
+            case HitQuery::pointer_move:
+                return {.slots = bits_of({Slot::on_pointer_move})};
+            case HitQuery::drop_target:
+                return {.slots = bits_of({Slot::on_drop})};
+            case HitQuery::long_press:
+                return {.slots = bits_of({Slot::on_long_press, Slot::on_long_press_at})};
+            case HitQuery::middle_click:
+                return {.slots = bits_of({Slot::on_middle_click})};
+            case HitQuery::scale_gesture:
+                return {.slots = bits_of({Slot::on_scale})};
+            case HitQuery::ripple:
+                return {.ripple = true};
+            case HitQuery::rotate_gesture:
+                return {.slots = bits_of({Slot::on_rotate})};
+            case HitQuery::any_press:
+                return {.slots = bits_of({Slot::on_click, Slot::on_click_at, Slot::on_click_rect,
+                                          Slot::on_drag, Slot::on_drag_at, Slot::on_drag_fling})};
+            case HitQuery::hover:
+                return {.hover = true};
+        }
+        return {};
+    }
+
+    bool accepts(const NodeBase& node) const {
+        if ((node.slots.bits & slots) != 0) return true;
+        if (hover && node.hover_background) return true;
+        if (!node.rare_box) return false;
+        return (selectable && node.rare_box->selectable_id) || (ripple && node.rare_box->ripple);
+    }
+};
+
 }  // namespace
 
 bool qualifies(const NodeBase& node, HitQuery query) {
-    const SlotSet s = node.slots;
-    switch (query) {
-        case HitQuery::right_click:
-            return has_any(s, {Slot::on_right_click, Slot::on_right_click_at, Slot::on_right_click_screen});
-        case HitQuery::double_tap:
-            return has_any(s, {Slot::on_double_tap, Slot::on_double_tap_at});
-        case HitQuery::selectable_text:
-            return node.rare().selectable_id.has_value();
-        case HitQuery::pointer_move:
-            return s.has(Slot::on_pointer_move);
-        case HitQuery::drop_target:
-            return s.has(Slot::on_drop);
-        case HitQuery::long_press:
-            return has_any(s, {Slot::on_long_press, Slot::on_long_press_at});
-        case HitQuery::middle_click:
-            return s.has(Slot::on_middle_click);
-        case HitQuery::scale_gesture:
-            return s.has(Slot::on_scale);
-        case HitQuery::ripple:
-            return node.rare().ripple.has_value();
-        case HitQuery::rotate_gesture:
-            return s.has(Slot::on_rotate);
-        case HitQuery::any_press:
-            return has_any(s, {Slot::on_click, Slot::on_click_at, Slot::on_click_rect, Slot::on_drag,
-                               Slot::on_drag_at, Slot::on_drag_fling});
-        case HitQuery::hover:
-            return node.hover_background.has_value();
-    }
-    return false;
+    return Qualifier::of(query).accepts(node);
 }
 
 std::optional<std::size_t> hit_test_pred(BaseNodes nodes, const ComputedLayout& layout, HitQuery query,
                                          float x, float y) {
-    return topmost(nodes, layout, x, y, [query](const NodeBase& node) { return qualifies(node, query); });
+    const Qualifier qualifier = Qualifier::of(query);
+    return topmost(nodes, layout, x, y,
+                   [&qualifier](const NodeBase& node) { return qualifier.accepts(node); });
 }
 
 void hit_test_preds(BaseNodes nodes, const ComputedLayout& layout, std::span<const HitQuery> queries, float x,
@@ -198,13 +234,16 @@ void hit_test_preds(BaseNodes nodes, const ComputedLayout& layout, std::span<con
     suite::check(queries.size() <= most, "too many hit queries for one walk");
     std::array<std::optional<std::size_t>, most> over_match{};
     std::array<std::optional<std::size_t>, most> plain_match{};
+    std::array<Qualifier, most> qualifiers{};
+    for (std::size_t i = 0; i < queries.size(); ++i)
+        qualifiers[i] = Qualifier::of(queries[i]);
     std::uint32_t asking = 0;  // the queries the current node qualifies for, one bit each
     walk(
         nodes, layout, x, y, OverLayers::preferred,
         [&](const NodeBase& node) {
             asking = 0;
             for (std::size_t i = 0; i < queries.size(); ++i)
-                if (qualifies(node, queries[i])) asking |= 1u << i;
+                if (qualifiers[i].accepts(node)) asking |= 1u << i;
             return asking != 0;
         },
         [&](std::size_t k, bool in_over) {

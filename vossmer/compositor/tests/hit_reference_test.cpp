@@ -152,6 +152,11 @@ NodeFixture random_tree(std::mt19937& rng, std::size_t count) {
         if (pct(rng) < 10) node.slots.set(pct(rng) < 50 ? Slot::on_scroll : Slot::on_scroll_consume);
         if (pct(rng) < 10) node.rare_mut().cursor = static_cast<Cursor>(1 + pct(rng) % 4);
         if (pct(rng) < 10) node.rare_mut().focus_id = k;
+        if (pct(rng) < 8) node.rare_mut().selectable_id = k;
+        if (pct(rng) < 8) node.rare_mut().ripple.emplace();
+        // Any slot at all, so every query finds nodes.
+        if (pct(rng) < 40)
+            node.slots.set(static_cast<Slot>(pct(rng) % (1 + static_cast<int>(Slot::on_long_press_at))));
         if (pct(rng) < 8) node.rare_mut().sticky.emplace().top = 0.0f;
         if (pct(rng) < 4) node.rare_mut().sticky.emplace().bottom = 5.0f;
         const int shape = pct(rng);
