@@ -38,6 +38,8 @@ class ComputedLayout {
         if (const Rect* r = rects.find(id.raw())) return *r;
         return std::nullopt;
     }
+    // Starts loading where `get(id)` will look, for walks over many nodes.
+    void prefetch(layout::NodeId id) const { rects.prefetch(id.raw()); }
     // Empties the map for the next pass, first shrinking storage that has grown
     // far beyond its contents.
     void limpiar() { rects.limpiar(); }

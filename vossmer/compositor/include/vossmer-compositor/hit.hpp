@@ -55,6 +55,12 @@ bool qualifies(const NodeBase& node, HitQuery query);
 std::optional<std::size_t> hit_test_pred(BaseNodes nodes, const ComputedLayout& layout, HitQuery query,
                                          float x, float y);
 
+// Several point queries answered by one walk: `found[i]` becomes what
+// `hit_test_pred` gives for `queries[i]`. The spans have the same length, at
+// most 16; anything else stops the process.
+void hit_test_preds(BaseNodes nodes, const ComputedLayout& layout, std::span<const HitQuery> queries, float x,
+                    float y, std::span<std::optional<std::size_t>> found);
+
 // The cursor of the topmost node at (x, y) that sets one; `Cursor::unset` when none does.
 Cursor hit_test_cursor(BaseNodes nodes, const ComputedLayout& layout, float x, float y);
 

@@ -29,7 +29,9 @@
 #include <vossmer-motion/tween.hpp>
 #include <vossmer-text/layout.hpp>
 
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <optional>
 #include <source_location>
 #include <string>
@@ -209,17 +211,19 @@ void deliver_click_hit(RuntimeState<A>& state, const Handle<typename A::Msg>& ha
     }
 }
 
-// Hover: the node with a hover background under the pointer changed; the
-// old one's leave message goes before the new one's enter message.
+// Hover: the node with a hover background under the pointer (`found`, from
+// a walk of the top tree at the pointer) changed; the old one's leave message
+// goes before the new one's enter message. False when the hover stayed, which
+// leaves the cache untouched.
 template <App A>
-void update_hover(RuntimeState<A>& state, const Handle<typename A::Msg>& handle) {
+bool update_hover(RuntimeState<A>& state, const Handle<typename A::Msg>& handle,
+                  std::optional<std::size_t> found) {
     using Msg = typename A::Msg;
-    if (!state.render_cache) return;
+    if (!state.render_cache) return false;
+    if (found == state.hovered) return false;
     const float x = static_cast<float>(state.pointer.x);
     const float y = static_cast<float>(state.pointer.y);
     const TreeRef<Msg> top = top_tree(*state.render_cache);
-    const auto found = compositor::hit::hit_test_pred(top.mounted.nodes, top.layout, HitQuery::hover, x, y);
-    if (found == state.hovered) return;
     std::optional<Msg> leave;
     if (state.hovered && *state.hovered < top.mounted.nodes.size())
         leave = top.mounted.nodes[*state.hovered].input.on_pointer_leave;
@@ -232,6 +236,7 @@ void update_hover(RuntimeState<A>& state, const Handle<typename A::Msg>& handle)
     state.window.request_redraw();
     apply_handler_message(state, handle, std::move(leave));
     apply_handler_message(state, handle, std::move(enter));
+    return true;
 }
 
 // A drag follows the pointer: the movement since the previous move, no
@@ -262,18 +267,51 @@ void move_drag(RuntimeState<A>& state, const Handle<typename A::Msg>& handle, In
     if (applied || target_changed) state.window.request_redraw();
 }
 
+// The pointer-move handler of node `at` of the top tree (found under the
+// pointer), when it has one and a rectangle.
+template <App A>
+void call_pointer_move_at(RuntimeState<A>& state, const Handle<typename A::Msg>& handle,
+                          std::optional<std::size_t> at) {
+    if (!state.render_cache || !at) return;
+    const TreeRef<typename A::Msg> top = top_tree(*state.render_cache);
+    if (*at >= top.mounted.nodes.size()) return;
+    const auto& node = top.mounted.nodes[*at];
+    if (!node.input.on_pointer_move) return;
+    const auto rect = top.layout.get(node.layout_node);
+    if (!rect) return;
+    const float x = static_cast<float>(state.pointer.x);
+    const float y = static_cast<float>(state.pointer.y);
+    const auto handler = node.input.on_pointer_move;
+    apply_handler_message(state, handle, (*handler)(x - rect->x, y - rect->y, rect->w, rect->h));
+}
+
 // The pointer-move handler of the node under the pointer, when it has a rectangle.
 template <App A>
 void call_pointer_move(RuntimeState<A>& state, const Handle<typename A::Msg>& handle) {
     if (!state.render_cache) return;
     const TreeRef<typename A::Msg> top = top_tree(*state.render_cache);
-    const auto at = hit_point(top.mounted.nodes, top.layout, HitQuery::pointer_move,
-                              static_cast<float>(state.pointer.x), static_cast<float>(state.pointer.y));
-    if (!at) return;
-    const auto& node = top.mounted.nodes[at->index];
-    if (!node.input.on_pointer_move || !top.layout.get(node.layout_node)) return;
-    const auto handler = node.input.on_pointer_move;
-    apply_handler_message(state, handle, (*handler)(at->x, at->y, at->width, at->height));
+    call_pointer_move_at(state, handle,
+                         compositor::hit::hit_test_pred(top.mounted.nodes, top.layout, HitQuery::pointer_move,
+                                                        static_cast<float>(state.pointer.x),
+                                                        static_cast<float>(state.pointer.y)));
+}
+
+// Hover, then the pointer-move handler, both found by one walk of the top
+// tree. A hover change drops the cache, and with it the handler's answer, so
+// the handler is then looked up again (finding nothing without a cache).
+template <App A>
+void hover_and_pointer_move(RuntimeState<A>& state, const Handle<typename A::Msg>& handle) {
+    if (!state.render_cache) return;
+    const TreeRef<typename A::Msg> top = top_tree(*state.render_cache);
+    constexpr std::array queries = {HitQuery::hover, HitQuery::pointer_move};
+    std::array<std::optional<std::size_t>, queries.size()> found;
+    compositor::hit::hit_test_preds(top.mounted.nodes, top.layout, queries,
+                                    static_cast<float>(state.pointer.x), static_cast<float>(state.pointer.y),
+                                    found);
+    if (update_hover(state, handle, found[0]))
+        call_pointer_move(state, handle);
+    else
+        call_pointer_move_at(state, handle, found[1]);
 }
 
 inline compositor::GesturePhase gesture_phase(TouchPhase phase) {
@@ -444,10 +482,11 @@ void handle_pointer_move(RuntimeState<A>& state, const Handle<typename A::Msg>& 
     if (state.pending_tap && !state.pending_tap->released &&
         beyond(state.pending_tap->position, x, y, kTapSlop))
         state.pending_tap.reset();
-    if (state.drag)
-        move_drag(state, handle, now);
-    else
-        update_hover(state, handle);
+    if (!state.drag) {
+        hover_and_pointer_move(state, handle);
+        return;
+    }
+    move_drag(state, handle, now);
     call_pointer_move(state, handle);
 }
 
