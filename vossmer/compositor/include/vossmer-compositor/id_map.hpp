@@ -68,11 +68,6 @@ class IdMap {
         if (buckets_ != 0) __builtin_prefetch(&slots_[home(key)]);
     }
     bool contains(std::uint64_t key) const { return find(key) != nullptr; }
-    // Starts loading the bucket where a search for `key` begins, for a walk
-    // that looks it up a little later; changes nothing.
-    void prefetch(std::uint64_t key) const {
-        if (buckets_ != 0) __builtin_prefetch(&slots_[home(key)]);
-    }
 
     // Inserts or replaces (the older value is destroyed); returns the stored value.
     template <typename... Args>
