@@ -23,9 +23,11 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+
 #include <X11/Xlib.h>
 #include <X11/cursorfont.h>
 #include <X11/extensions/Xfixes.h>
+#include "sdl_events.hpp"
 
 namespace vossmer::ui {
 namespace {
@@ -36,47 +38,10 @@ using input_test::InputApp;
 using input_test::InputMsg;
 using input_test::InputView;
 using input_test::root;
-
-// Waits (polling) until `done` holds or 30 s have passed.
-bool wait_for(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + 30s;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
-
-// Adds the events to SDL's queue in one go, then wakes the loop with an
-// event of no meaning to it (adding events does not wake a waiting thread).
-void push(std::vector<SDL_Event> events) {
-    const int added = SDL_PeepEvents(events.data(), static_cast<int>(events.size()), SDL_ADDEVENT, 0, 0);
-    EXPECT_EQ(added, static_cast<int>(events.size())) << SDL_GetError();
-    SDL_Event wake{};
-    wake.type = SDL_LASTEVENT - 1;
-    EXPECT_EQ(SDL_PushEvent(&wake), 1) << SDL_GetError();
-}
-
-SDL_Event motion(Uint32 window, int x, int y) {
-    SDL_Event e{};
-    e.motion.type = SDL_MOUSEMOTION;
-    e.motion.windowID = window;
-    e.motion.x = x;
-    e.motion.y = y;
-    return e;
-}
-
-SDL_Event button(Uint32 window, bool pressed, int x, int y) {
-    SDL_Event e{};
-    e.button.type = pressed ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    e.button.windowID = window;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = pressed ? SDL_PRESSED : SDL_RELEASED;
-    e.button.clicks = 1;
-    e.button.x = x;
-    e.button.y = y;
-    return e;
-}
+using sdl_test::button;
+using sdl_test::motion;
+using sdl_test::push;
+using sdl_test::wait_for;
 
 // The cursor image the X server shows at the pointer: size, hot spot, pixels.
 struct PointerImage {

@@ -26,6 +26,8 @@
 
 #include <SDL.h>
 
+#include "sdl_events.hpp"
+
 namespace vossmer::ui {
 namespace {
 
@@ -35,49 +37,10 @@ using input_test::InputApp;
 using input_test::InputMsg;
 using input_test::InputView;
 using input_test::root;
-
-// Waits (polling) until `done` holds or 30 s have passed.
-bool wait_for(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + 30s;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
-
-SDL_Event key_event(Uint32 window, Uint32 type, SDL_Keycode key, SDL_Scancode scancode, Uint16 mod,
-                    bool repeat) {
-    SDL_Event e{};
-    e.key.type = type;
-    e.key.windowID = window;
-    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.key.repeat = repeat ? 1 : 0;
-    e.key.keysym.sym = key;
-    e.key.keysym.scancode = scancode;
-    e.key.keysym.mod = mod;
-    return e;
-}
-
-SDL_Event text_event(Uint32 window, const char* text) {
-    SDL_Event e{};
-    e.text.type = SDL_TEXTINPUT;
-    e.text.windowID = window;
-    std::strncpy(e.text.text, text, sizeof(e.text.text) - 1);
-    return e;
-}
-
-// Adds the events to SDL's queue in one go, so that a press and its text
-// arrive in the same batch, then wakes the loop with an event of no meaning
-// to it (adding events does not wake a thread waiting for them; pushing one
-// does).
-void push(std::vector<SDL_Event> events) {
-    const int added = SDL_PeepEvents(events.data(), static_cast<int>(events.size()), SDL_ADDEVENT, 0, 0);
-    EXPECT_EQ(added, static_cast<int>(events.size())) << SDL_GetError();
-    SDL_Event wake{};
-    wake.type = SDL_LASTEVENT - 1;
-    EXPECT_EQ(SDL_PushEvent(&wake), 1) << SDL_GetError();
-}
+using sdl_test::key_event;
+using sdl_test::push;
+using sdl_test::text_event;
+using sdl_test::wait_for;
 
 std::string describe(const input::KeyEvent& k) {
     std::string text = k.key.character() ? "'" + *k.key.character() + "'" : "named";

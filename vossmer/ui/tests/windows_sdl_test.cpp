@@ -27,10 +27,16 @@
 
 #include <SDL.h>
 
+#include "sdl_events.hpp"
+
 namespace vossmer::ui {
 namespace {
 
 using namespace std::chrono_literals;
+using sdl_test::button;
+using sdl_test::motion;
+using sdl_test::push;
+using sdl_test::wait_for;
 
 struct CounterMsg {
     std::string what;
@@ -87,26 +93,6 @@ struct CounterApp {
     static std::string title() { return "vossmer contador"; }
     static std::pair<double, double> window_size() { return {160, 120}; }
 };
-
-// Waits (polling) until `done` holds or 30 s have passed.
-bool wait_for(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + 30s;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
-
-// Adds the events to SDL's queue in one go, then wakes the loop with an event
-// of no meaning to it.
-void push(std::vector<SDL_Event> events) {
-    const int added = SDL_PeepEvents(events.data(), static_cast<int>(events.size()), SDL_ADDEVENT, 0, 0);
-    EXPECT_EQ(added, static_cast<int>(events.size())) << SDL_GetError();
-    SDL_Event wake{};
-    wake.type = SDL_LASTEVENT - 1;
-    EXPECT_EQ(SDL_PushEvent(&wake), 1) << SDL_GetError();
-}
 
 // The runtime with a look at it after every callback, on the UI thread.
 struct Watched final : ApplicationHandler<CounterMsg> {
@@ -239,23 +225,8 @@ TEST(SecondaryOnSdl, TwoWindowsDrawAClickReachesItsNodeAndACloseClosesOnlyIt) {
 
     std::jthread pusher([&] {
         EXPECT_TRUE(wait_for([&] { return main_drawn && secondaries_drawn == 2; }));
-        SDL_Event move{};
-        move.motion.type = SDL_MOUSEMOTION;
-        move.motion.windowID = first_window;
-        move.motion.x = 50;
-        move.motion.y = 40;
-        SDL_Event down{};
-        down.button.type = SDL_MOUSEBUTTONDOWN;
-        down.button.windowID = first_window;
-        down.button.button = SDL_BUTTON_LEFT;
-        down.button.state = SDL_PRESSED;
-        down.button.clicks = 1;
-        down.button.x = 50;
-        down.button.y = 40;
-        SDL_Event up = down;
-        up.button.type = SDL_MOUSEBUTTONUP;
-        up.button.state = SDL_RELEASED;
-        push({move, down, up});
+        push({motion(first_window, 50, 40), button(first_window, true, 50, 40),
+              button(first_window, false, 50, 40)});
         EXPECT_TRUE(wait_for([] { return CounterApp::updates > 0; }));
 
         SDL_Event close{};
