@@ -10,6 +10,11 @@
 
 namespace florvane {
 
+void layer_index_out_of_range(const std::vector<float>& layer, std::uint64_t idx, const char* name) {
+    suite::fatal("índice fuera de rango: la capa " + std::string(name) + " tiene " +
+                 std::to_string(layer.size()) + " celdas y el índice es " + std::to_string(idx));
+}
+
 std::string_view to_string(Epoch epoch) {
     static constexpr std::array<std::string_view, 6> kLabels = {"colapso",     "hambruna", "imperio",
                                                                 "edad-de-oro", "auge",     "equilibrio"};

@@ -20,26 +20,13 @@ struct CellLayers {
     float degradacion = 0;
 };
 
-[[noreturn, gnu::noinline]] void out_of_range(const std::vector<float>& layer, std::uint64_t idx,
-                                              const char* name) {
-    suite::fatal("índice fuera de rango: la capa " + std::string(name) + " tiene " +
-                 std::to_string(layer.size()) + " celdas y el índice es " + std::to_string(idx));
-}
-
-// Kept small so that it inlines: the message is built only on the way out.
-inline float at(const std::vector<float>& layer, std::uint64_t idx, const char* name) {
-    if (idx >= layer.size()) [[unlikely]]
-        out_of_range(layer, idx, name);
-    return layer[idx];
-}
-
 CellLayers read_cell(const Grid& grid, std::uint64_t idx) {
     CellLayers c;
-    c.materia = at(grid.materia, idx, "materia");
-    c.psique = at(grid.psique, idx, "psique");
-    c.poder = at(grid.poder, idx, "poder");
-    c.oro = at(grid.oro, idx, "oro");
-    c.degradacion = at(grid.degradacion, idx, "degradacion");
+    c.materia = layer_at(grid.materia, idx, "materia");
+    c.psique = layer_at(grid.psique, idx, "psique");
+    c.poder = layer_at(grid.poder, idx, "poder");
+    c.oro = layer_at(grid.oro, idx, "oro");
+    c.degradacion = layer_at(grid.degradacion, idx, "degradacion");
     return c;
 }
 

@@ -30,6 +30,18 @@ inline constexpr std::uint8_t kActionCount = 6;
 enum class Epoch : std::uint8_t { Colapso, Hambruna, Imperio, EdadDeOro, Auge, Equilibrio };
 std::string_view to_string(Epoch epoch);
 
+// Stops the process: cell `idx` is past the end of the layer called `name`.
+[[noreturn, gnu::noinline]] void layer_index_out_of_range(const std::vector<float>& layer, std::uint64_t idx,
+                                                          const char* name);
+
+// Cell `idx` of a grid layer, checked; small so that it inlines where cells
+// are read in bulk (the message is built only on the way out).
+inline float layer_at(const std::vector<float>& layer, std::uint64_t idx, const char* name) {
+    if (idx >= layer.size()) [[unlikely]]
+        layer_index_out_of_range(layer, idx, name);
+    return layer[idx];
+}
+
 // Width × height cells with five f32 layers, row-major: cell (x, y) is x + y × width.
 struct Grid {
     std::vector<float> materia;
