@@ -6,6 +6,8 @@
 // without. The runtime runs headless (the fake back end and the test GPU
 // stack on the software adapter) for one frame, which leaves the render cache
 // the push reads.
+#include "drawn.hpp"
+
 #include <vossmer-ui/a11y_tree.hpp>
 #include <vossmer-ui/eventloop/fake_backend.hpp>
 #include <vossmer-ui/gpu_stack_fake.hpp>
@@ -78,21 +80,7 @@ struct BenchApp {
     static std::pair<double, double> window_size() { return {1000, 2000}; }
 };
 
-// A runtime after its first frame.
-struct Drawn {
-    std::unique_ptr<FakeBackend> owned = std::make_unique<FakeBackend>();
-    FakeBackend& fake = *owned;
-    FakeGpuStack gpu;
-    EventLoop<Msg> loop{std::move(owned)};
-    Runtime<BenchApp> runtime{loop.create_proxy(), gpu};
-
-    explicit Drawn(std::size_t nodes) {
-        BenchApp::nodes = nodes;
-        fake.push(WindowId{1}, OtherWindowEvent{});
-        if (!loop.run(runtime)) std::abort();
-    }
-    RuntimeState<BenchApp>& state() { return *runtime.state(); }
-};
+using Drawn = vossmer::ui::bench::Drawn<BenchApp>;
 
 void BM_PushA11yTree(benchmark::State& bench) {
     Drawn drawn(static_cast<std::size_t>(bench.range(0)));

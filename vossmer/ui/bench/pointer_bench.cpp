@@ -9,6 +9,8 @@
 //   most 30 µs a move.
 // The runtime runs headless (the fake back end and the test GPU stack on the
 // software adapter) for one frame, which leaves the state the benchmark uses.
+#include "drawn.hpp"
+
 #include <vossmer-ui/eventloop/fake_backend.hpp>
 #include <vossmer-ui/gestures.hpp>
 #include <vossmer-ui/gpu_stack_fake.hpp>
@@ -86,21 +88,7 @@ struct MoveApp {
     static std::pair<double, double> window_size() { return {1000, 2000}; }
 };
 
-// A runtime after its first frame.
-struct Drawn {
-    std::unique_ptr<FakeBackend> owned = std::make_unique<FakeBackend>();
-    FakeBackend& fake = *owned;
-    FakeGpuStack gpu;
-    EventLoop<MoveMsg> loop{std::move(owned)};
-    Runtime<MoveApp> runtime{loop.create_proxy(), gpu};
-
-    explicit Drawn(std::size_t nodes) {
-        MoveApp::nodes = nodes;
-        fake.push(WindowId{1}, OtherWindowEvent{});
-        if (!loop.run(runtime)) std::abort();
-    }
-    RuntimeState<MoveApp>& state() { return *runtime.state(); }
-};
+using Drawn = vossmer::ui::bench::Drawn<MoveApp>;
 
 void BM_PointerMove(benchmark::State& bench) {
     Drawn drawn(static_cast<std::size_t>(bench.range(0)));
