@@ -9,9 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <vossmer-compositor/computed_layout.hpp>
-#include <vossmer-compositor/medicion.hpp>
-#include <vossmer-compositor/montaje.hpp>
+#include <vossmer-compositor-testing/laid.hpp>
 #include <vossmer-raster/scene.hpp>
 #include <vossmer-text-input/events.hpp>
 #include <vossmer-text/typesetter.hpp>
@@ -29,43 +27,15 @@ inline FieldMsg wrap(TextInputEvent event) {
     return FieldMsg{std::move(event)};
 }
 
-// Node 0 is the window, 1 the outer box, 2 the inner layer, 3 the text.
-class Laid {
+// The field laid out with its text measured. Node 0 is the window, 1 the
+// outer box, 2 the inner layer, 3 the text.
+class Laid : public compositor::testing::Laid<FieldMsg> {
   public:
     static constexpr std::size_t outer = 1, inner = 2, text = 3;
 
-    Laid(View view, float width, float height) {
-        View root;
-        root.attrs.style.size = {layout::Dimension::length(width), layout::Dimension::length(height)};
-        std::vector<View> children;
-        children.push_back(std::move(view));
-        mounted_ = compositor::mount(tree_, std::move(root).children(std::move(children)));
-        const compositor::LeafMeasure measure(typesetter(), mounted_);
-        layout_ = compositor::compute_with_measure_reciclando(tree_, mounted_.root, width, height, measure,
-                                                              std::nullopt);
-    }
-
-    const compositor::MountedNode<FieldMsg>& node(std::size_t index) const {
-        return mounted_.nodes.at(index);
-    }
-    const compositor::Mounted<FieldMsg>& mounted() const { return mounted_; }
-    const compositor::ComputedLayout& layout() const { return layout_; }
-    std::size_t size() const { return mounted_.nodes.size(); }
-    compositor::Rect rect(std::size_t index) const {
-        const auto r = layout_.get(node(index).layout_node);
-        EXPECT_TRUE(r.has_value()) << "node " << index << " was not laid out";
-        return r.value_or(compositor::Rect{});
-    }
-
-    static text::Typesetter& typesetter() {
-        static text::Typesetter ts;
-        return ts;
-    }
-
-  private:
-    layout::LayoutTree tree_;
-    compositor::Mounted<FieldMsg> mounted_;
-    compositor::ComputedLayout layout_;
+    Laid(View view, float width, float height)
+        : compositor::testing::Laid<FieldMsg>(std::move(view), width, height,
+                                              compositor::testing::Texts::measured) {}
 };
 
 }  // namespace vossmer::text_input::testing
