@@ -33,7 +33,7 @@ void drop_missing(IdMap<V>& map, const IdMap<bool>& keep, std::vector<std::uint6
         map.erase(key);
 }
 
-// Where a node enters or restarts from: the spec's transform when it has one.
+// Where a node enters or restarts from: the AnimSpec's transform when it has one.
 AnimProps start_props(const AnimSpec& spec, const AnimProps& now_shown, std::optional<float> alpha) {
     return {spec.enter_from ? spec.enter_from : now_shown.transform, alpha, now_shown.radius,
             now_shown.background};

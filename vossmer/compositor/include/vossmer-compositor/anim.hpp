@@ -162,7 +162,7 @@ class AnimRegistry {
     static std::vector<LiveExitNode> live_exit_nodes(BaseNodes nodes);
 
     // Replaces the key's last picture with `picture`, centred at (cx, cy),
-    // with the spec's exit transform, duration, easing and ghost flags.
+    // with the node's AnimSpec exit transform, duration, easing and ghost flags.
     void store_live_exit(std::uint64_t key, raster::Scene&& picture, float cx, float cy,
                          const AnimSpec& spec);
 

@@ -3,7 +3,7 @@
 // frame to where layout puts it now, growing or shrinking from its old size.
 // The registry remembers every hero node's rect from frame to frame; when a
 // rect changes it runs a flight, a node transform that first maps the new
-// rect onto the old one and relaxes to the identity over the spec's duration.
+// rect onto the old one and relaxes to the identity over its HeroSpec's duration.
 // One registry per window; nothing here reads a clock.
 
 #include <chrono>
