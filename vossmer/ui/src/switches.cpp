@@ -1,6 +1,7 @@
 #include "vossmer-ui/switches.hpp"
 
 #include "suite-base/utf8.hpp"
+#include "vossmer-compositor/capas.hpp"
 #include "vossmer-hal/env.hpp"
 
 #include <charconv>
@@ -211,9 +212,10 @@ bool skip_habilitado() {
     return activo;
 }
 
+// The compositor reads this switch for its own over-layer lines; one reading
+// serves both.
 bool over_debug() {
-    static const bool activo = switches::presente(switches::leer("VOSSMER_DEBUG_OVER"));
-    return activo;
+    return compositor::capas::debug_over_enabled();
 }
 
 bool click_diag_enabled() {
