@@ -297,8 +297,8 @@ void call_pointer_move(RuntimeState<A>& state, const Handle<typename A::Msg>& ha
 }
 
 // Hover, then the pointer-move handler, both found by one walk of the top
-// tree. A hover change drops the cache, and with it the handler's answer, so
-// the handler is then looked up again (finding nothing without a cache).
+// tree. A hover change drops the cache, and with it the trees the handler
+// was found in, so the handler is then not called.
 template <App A>
 void hover_and_pointer_move(RuntimeState<A>& state, const Handle<typename A::Msg>& handle) {
     if (!state.render_cache) return;
@@ -308,10 +308,7 @@ void hover_and_pointer_move(RuntimeState<A>& state, const Handle<typename A::Msg
     compositor::hit::hit_test_preds(top.mounted.nodes, top.layout, queries,
                                     static_cast<float>(state.pointer.x), static_cast<float>(state.pointer.y),
                                     found);
-    if (update_hover(state, handle, found[0]))
-        call_pointer_move(state, handle);
-    else
-        call_pointer_move_at(state, handle, found[1]);
+    if (!update_hover(state, handle, found[0])) call_pointer_move_at(state, handle, found[1]);
 }
 
 inline compositor::GesturePhase gesture_phase(TouchPhase phase) {
