@@ -128,6 +128,10 @@ bool Renderer::last_render_skipped() const {
     return impl_->skipped;
 }
 
+bool Renderer::last_upload_skipped() const {
+    return impl_->upload_skipped;
+}
+
 std::uint64_t Renderer::last_redrawn_pixels() const {
     return impl_->redrawn_pixels;
 }

@@ -54,7 +54,11 @@ std::expected<Renderer, RasterError> Renderer::create(const gpu::Device& device)
 
 std::expected<void, RasterError> Renderer::Impl::upload(Slot& slot, const gpu::Device& dev,
                                                         const gpu::Queue& queue,
-                                                        const gpu::TextureView& target) {
+                                                        const gpu::TextureView& target, TargetPixels pixels) {
+    upload_skipped = pixels == TargetPixels::untouched && slot.target_whole && !slot.pending_full &&
+                     slot.pending_upload.empty() && slot.staging;
+    if (upload_skipped) return {};
+    slot.target_whole = false;
     const std::uint32_t w = slot.canvas.width(), h = slot.canvas.height();
     auto& staging = slot.staging;
     auto& pending_full = slot.pending_full;
@@ -95,24 +99,27 @@ std::expected<void, RasterError> Renderer::Impl::upload(Slot& slot, const gpu::D
     gpu::CommandEncoder encoder = dev.create_command_encoder({"vossmer-raster-upload"});
     it->second.copy(dev, encoder, slot.staging_view, target);
     queue.submit(encoder.finish());
+    slot.target_whole = true;
     return {};
 }
 
 std::expected<void, RasterError> Renderer::render_to_view(const gpu::Device& device, const gpu::Queue& queue,
                                                           const Scene& scene, const gpu::TextureView& target,
                                                           std::uint32_t width, std::uint32_t height,
-                                                          Color base) {
+                                                          Color base, TargetPixels target_pixels) {
     if (!impl_->device || !(impl_->device == device))
         return std::unexpected(RasterError::render("el renderer no se creó para este dispositivo"));
     Impl::Slot& slot = impl_->slot_for(&target);
+    impl_->upload_skipped = false;
     auto pixels = impl_->rasterize(slot, scene, width, height, base);
     if (!pixels) return std::unexpected(pixels.error());
     if (device.is_lost()) return std::unexpected(RasterError::render("dispositivo GPU perdido"));
     push_errors(device);
-    auto uploaded = impl_->upload(slot, device, queue, target);
+    auto uploaded = impl_->upload(slot, device, queue, target, target_pixels);
     if (auto error = pop_errors(device)) {
         // The staging texture may not hold the picture: send all of it next time.
         slot.pending_full = true;
+        slot.target_whole = false;
         return std::unexpected(RasterError::render(*error));
     }
     return uploaded;

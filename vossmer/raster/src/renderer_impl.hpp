@@ -43,6 +43,8 @@ struct Renderer::Impl {
         // What changed in the picture since the last upload.
         std::vector<detail::IntRect> pending_upload;
         bool pending_full = true;
+        // The target got all of `staging` from the last upload's copy.
+        bool target_whole = false;
     };
 
     detail::CairoRaster raster;
@@ -52,6 +54,7 @@ struct Renderer::Impl {
 
     // What the last render did.
     bool skipped = false;
+    bool upload_skipped = false;
     bool full_redraw = true;
     std::vector<detail::IntRect> damage;
     std::uint64_t redrawn_pixels = 0;
@@ -70,7 +73,8 @@ struct Renderer::Impl {
     void note_changes(Slot& slot);
     [[nodiscard]] std::expected<void, RasterError> upload(Slot& slot, const gpu::Device& device,
                                                           const gpu::Queue& queue,
-                                                          const gpu::TextureView& target);
+                                                          const gpu::TextureView& target,
+                                                          TargetPixels pixels);
 };
 
 }  // namespace vossmer::raster

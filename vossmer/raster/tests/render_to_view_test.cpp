@@ -132,6 +132,54 @@ TEST_F(RenderToView, EachTargetIsComparedWithItsOwnLastPicture) {
     EXPECT_EQ(back_overlay->rgba8(6, 2)[0], 255);  // red half of `b`
 }
 
+TEST_F(RenderToView, AnUntouchedTargetHoldingThePictureGetsNothing) {
+    auto renderer = Renderer::create(device);
+    auto other = Renderer::create(device);
+    ASSERT_TRUE(renderer && other);
+    const gpu::Texture t = target(16, 8), second = target(16, 8);
+    const gpu::TextureView view = t.create_view();
+    const Color clear{0, 0, 0, 0};
+    const auto red_at = [&](const gpu::Texture& texture, std::uint32_t x) {
+        auto back = gpu::read_texture(device, queue, texture);
+        return back && back->rgba8(x, 4)[0] == 255;
+    };
+    constexpr auto untouched = TargetPixels::untouched;
+    constexpr auto unknown = TargetPixels::unknown;
+    ASSERT_TRUE(renderer->render_to_view(device, queue, halves(8), view, 16, 8, clear, untouched));
+    EXPECT_FALSE(renderer->last_upload_skipped()) << "the first picture is always drawn";
+
+    const struct {
+        const char* name;
+        double split;
+        TargetPixels pixels;
+        bool skipped;
+    } rows[] = {
+        {"same scene, untouched", 8, untouched, true},     {"same scene, unknown", 8, unknown, false},
+        {"changed scene, untouched", 4, untouched, false}, {"changed back, untouched", 8, untouched, false},
+        {"same again, untouched", 8, untouched, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(
+            renderer->render_to_view(device, queue, halves(row.split), view, 16, 8, clear, row.pixels));
+        EXPECT_EQ(renderer->last_upload_skipped(), row.skipped);
+        EXPECT_TRUE(red_at(t, 6) == (row.split > 6));
+    }
+
+    // Another texture of the same size has a picture of its own.
+    ASSERT_TRUE(
+        renderer->render_to_view(device, queue, halves(8), second.create_view(), 16, 8, clear, untouched));
+    EXPECT_FALSE(renderer->last_upload_skipped());
+
+    // Drawn over by someone else, the target is restored when the caller says so.
+    ASSERT_TRUE(other->render_to_view(device, queue, halves(2), view, 16, 8, clear));
+    ASSERT_FALSE(red_at(t, 6));
+    ASSERT_TRUE(renderer->render_to_view(device, queue, halves(8), view, 16, 8, clear, unknown));
+    EXPECT_TRUE(renderer->last_render_skipped()) << "the picture itself is unchanged";
+    EXPECT_FALSE(renderer->last_upload_skipped());
+    EXPECT_TRUE(red_at(t, 6));
+}
+
 TEST_F(RenderToView, FailuresAreRenderErrors) {
     Renderer cpu_only;
     const gpu::Texture t = target(4, 4);

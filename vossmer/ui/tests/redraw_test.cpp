@@ -110,6 +110,49 @@ TEST(RedrawFastPath, ASecondRedrawRerendersTheSameSceneWithoutTheApplication) {
     EXPECT_EQ(h.state().last_frame.gpu_passes, GpuPasses::none);
 }
 
+TEST(RedrawFastPath, TheSamePictureIsDrawnAgainOnlyWhenAPassDrewOverIt) {
+    Harness h;
+    // The first frame's GPU painter covers the whole target with red; the
+    // painter is no part of the vector scene, so the second frame's scene is
+    // the first one's.
+    RoadApp::view_fn = [](const RoadModel& model) {
+        View painted = box(0, 0, 10, 10);
+        if (model.version == 0)
+            painted = std::move(painted).gpu_paint_with(
+                [](const gpu::Device&, const gpu::Queue&, gpu::CommandEncoder& encoder,
+                   const gpu::TextureView& target, const compositor::Rect&, std::uint32_t, std::uint32_t) {
+                    gpu::RenderPassDescriptor pass;
+                    pass.color_attachments.push_back(gpu::RenderPassColorAttachment{
+                        target, std::nullopt, {gpu::LoadOp<gpu::Color>::clear(gpu::Color{1, 0, 0, 1})}});
+                    encoder.begin_render_pass(pass).end();
+                });
+        return screen(grey, std::move(painted));
+    };
+    std::vector<Pixel> seen;
+    std::vector<bool> uploads_skipped;
+    h.before_redraw = [&](RuntimeState<RoadApp>& state, int n) {
+        if (n > 0) {
+            seen.push_back(h.pixel(100, 100));
+            uploads_skipped.push_back(state.renderer.last_upload_skipped());
+        }
+        if (n == 1) h.runtime->dispatch_model(RoadMsg{"no painter"});
+    };
+    h.redraw_after(1ms).redraw_after(1ms);
+    h.run();
+    ASSERT_EQ(h.redraws, 4);  // the message asks for one more
+    seen.push_back(h.pixel(100, 100));
+    uploads_skipped.push_back(h.state().renderer.last_upload_skipped());
+    EXPECT_TRUE(near_pixel(seen[0], {255, 0, 0, 255}));
+    for (std::size_t i = 1; i < seen.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(near_pixel(seen[i], {40, 40, 40, 255}));
+    }
+    // After the painter's frame the picture is drawn again; then the frames
+    // of the same scene find the target holding it.
+    EXPECT_EQ(uploads_skipped, (std::vector<bool>{false, false, true, true}));
+    EXPECT_EQ(RoadApp::view_calls, 2);
+}
+
 TEST(RedrawFastPath, EachChangeSendsTheNextFrameDownTheFullPath) {
     using Hook = std::function<void(Harness&, RuntimeState<RoadApp>&)>;
     const struct {

@@ -32,6 +32,16 @@ struct PixelsView {
     std::array<std::uint8_t, 4> rgba(std::uint32_t x, std::uint32_t y) const;
 };
 
+// What a caller knows of a target's pixels when it renders into it again.
+enum class TargetPixels {
+    // Something else may have drawn into it since this renderer last did.
+    unknown,
+    // Nothing but this renderer has drawn into it since its last render into
+    // it: when that render left the picture whole and the scene, size and base
+    // are unchanged, the target already shows it and nothing is submitted.
+    untouched,
+};
+
 class Renderer {
   public:
     // A renderer that can draw into textures of `device`. Fails with
@@ -60,27 +70,32 @@ class Renderer {
     // Renders the scene as render_to_pixels does and uploads what changed into
     // `target` (a render attachment of width × height, RGBA8 or BGRA8): the
     // target receives premultiplied colours in its own channel order. The work
-    // is submitted on `queue`. Fails with RasterError::Render on a bad size, a
-    // renderer made without this device, a GPU error or a lost device.
-    [[nodiscard]] std::expected<void, RasterError> render_to_view(const gpu::Device& device,
-                                                                  const gpu::Queue& queue, const Scene& scene,
-                                                                  const gpu::TextureView& target,
-                                                                  std::uint32_t width, std::uint32_t height,
-                                                                  Color base);
+    // is submitted on `queue`; none is when `pixels` says the target is
+    // untouched and it already holds this picture. Fails with
+    // RasterError::Render on a bad size, a renderer made without this device,
+    // a GPU error or a lost device.
+    [[nodiscard]] std::expected<void, RasterError> render_to_view(
+        const gpu::Device& device, const gpu::Queue& queue, const Scene& scene,
+        const gpu::TextureView& target, std::uint32_t width, std::uint32_t height, Color base,
+        TargetPixels pixels = TargetPixels::unknown);
 
     // render_to_view into a frame: anything with `target_view`, `width` and
     // `height`, on a context with `device` and `queue`.
     template <class Context, class Frame>
     [[nodiscard]] std::expected<void, RasterError> render(const Context& context, const Scene& scene,
-                                                          const Frame& frame, Color base) {
+                                                          const Frame& frame, Color base,
+                                                          TargetPixels pixels = TargetPixels::unknown) {
         return render_to_view(context.device, context.queue, scene, frame.target_view, frame.width,
-                              frame.height, base);
+                              frame.height, base, pixels);
     }
 
     // Image data ids announced so far, in the order they were first seen.
     const std::vector<std::uint64_t>& seen_images() const;
     // True when the last render found the scene unchanged and kept its pixels.
     bool last_render_skipped() const;
+    // True when the last render into a view submitted nothing: the target
+    // was untouched and already held the picture.
+    bool last_upload_skipped() const;
     // How many pixels the last render drew: all of them after a change of size
     // or base colour or a large change, only the changed places otherwise, 0
     // when it was skipped.

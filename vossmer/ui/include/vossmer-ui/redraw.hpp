@@ -4,8 +4,10 @@
 // could change the picture happened since; the full path builds the views,
 // mounts them recycling last frame's nodes and measurements, lays them out,
 // paints the scene through the repaint cache, renders it, records the GPU
-// passes, presents, and keeps the trees as the render cache. Failed acquires
-// are counted and answered by skipping, retrying or asking for a GPU rebuild.
+// passes, presents, and keeps the trees as the render cache. A render of the
+// picture the target already holds (nothing but the renderer has drawn there
+// since its last render) draws nothing. Failed acquires are counted and
+// answered by skipping, retrying or asking for a GPU rebuild.
 
 #include <vossmer-ui/a11y_tree.hpp>
 #include <vossmer-ui/app.hpp>
@@ -101,6 +103,12 @@ struct FrameClock {
 // Fills the stage intervals of `sample` from `clock`.
 void fill_stages(perf::FrameSample& sample, const FrameClock& clock, double between);
 
+// What the renderer may assume of the main frame's target.
+template <App A>
+raster::TargetPixels main_target_pixels(const RuntimeState<A>& state) {
+    return state.main_target_untouched ? raster::TargetPixels::untouched : raster::TargetPixels::unknown;
+}
+
 // Fast path; false when the full path must draw the frame (or the device
 // was lost, with `rebuild_pending` set).
 template <App A>
@@ -113,8 +121,12 @@ bool redraw_fast(RuntimeState<A>& state) {
     }
     state.acquire_failures = 0;
     hal::Frame frame = std::move(*acquired);
-    if (!state.renderer.render(state.hal, state.scene, frame, raster::Color{0.0f, 0.0f, 0.0f, 1.0f}))
-        return false;
+    const bool rendered = state.renderer
+                              .render(state.hal, state.scene, frame, raster::Color{0.0f, 0.0f, 0.0f, 1.0f},
+                                      main_target_pixels(state))
+                              .has_value();
+    state.main_target_untouched = rendered;
+    if (!rendered) return false;
     present_main_frame(*state.surface, std::move(frame), state.hal, state.window);
     if (perf::activo()) perf::FIN_PREVIO = PerfClock::now();
     return true;
@@ -252,10 +264,9 @@ void redraw_full(RuntimeState<A>& state, Instant now) {
 
     // Render, GPU passes, present.
     static_cast<void>(skip_habilitado());  // read here; no frame is ever skipped
-    if (auto rendered =
-            state.renderer.render(state.hal, state.scene, frame, raster::Color{0.0f, 0.0f, 0.0f, 1.0f});
-        !rendered)
-        aviso_error("render error: " + raster::to_string(rendered.error()));
+    auto rendered = state.renderer.render(state.hal, state.scene, frame,
+                                          raster::Color{0.0f, 0.0f, 0.0f, 1.0f}, main_target_pixels(state));
+    if (!rendered) aviso_error("render error: " + raster::to_string(rendered.error()));
     if (clock.on) clock.raster = clock.now();
     if (overlay_own_texture) {
         state.scene.reset();
@@ -280,6 +291,7 @@ void redraw_full(RuntimeState<A>& state, Instant now) {
         state.hal.queue.submit(passes.encoder.finish());
         if (clock.on) clock.submit_end = clock.now();
     }
+    state.main_target_untouched = rendered && !passes.work;
     if (clock.on) clock.gpu = clock.now();
     present_main_frame(*state.surface, std::move(frame), state.hal, state.window);
 

@@ -74,6 +74,10 @@ struct RuntimeState {
 
     // The redraw road's bookkeeping.
     LastFrame last_frame{};
+    // Nothing but the renderer has drawn into the main frames' target since
+    // its last render there (no GPU pass, no failed render): a frame of the
+    // same scene then has nothing to draw.
+    bool main_target_untouched = false;
     // Consecutive failed acquires, reset by a successful one.
     std::uint32_t acquire_failures = 0;
     // The GPU stack must be rebuilt right after this redraw.
