@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <optional>
 #include <span>
@@ -47,58 +48,86 @@ namespace {
 
 using raster::huella::Hasher;
 
-// Feeds the fields of a node in a fixed order, as 64-bit words: every
-// optional field is preceded by whether it is present, every list and text by
-// its length. The words are gathered in a buffer cut into blocks, each block
-// going to its own lane, a hasher of its own: the lanes' chains of
-// multiplications do not wait on each other. The result hashes the lanes'
-// results in order; it depends on the words fed alone, as the blocks are cut
-// at fixed places of the stream. The position is 32 bits wide, a type the
-// 64-bit stores into the buffer cannot alias, so it stays in a register.
+// 64×64 → 128-bit multiply folded to 64 bits.
+[[gnu::always_inline]] inline std::uint64_t mum(std::uint64_t a, std::uint64_t b) {
+    const unsigned __int128 r = static_cast<unsigned __int128>(a) * b;
+    return static_cast<std::uint64_t>(r) ^ static_cast<std::uint64_t>(r >> 64);
+}
+
+inline std::uint64_t load64(const char* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline std::uint32_t load32(const char* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Takes the fields of nodes as a stream of 64-bit words and hashes it. The
+// words gather in a buffer; each group of eight goes to four lanes, two words
+// to each, every lane a chain of multiply-folds of its own, so the lanes'
+// multiplications do not wait on each other. The result hashes the lanes and
+// the number of words with `Hasher`: it depends on the words fed alone, as the
+// groups are cut at fixed places of the stream. The position is 32 bits wide,
+// a type the 64-bit stores into the buffer cannot alias, so it stays in a
+// register.
 class Feed {
   public:
     Feed() = default;
     Feed(const Feed&) = delete;
     Feed& operator=(const Feed&) = delete;
 
+    // Makes room for `n` words (at most kRoom) to be stored with `put`.
+    void room(std::uint32_t n) {
+        if (used_ + n > kWords) drain();
+    }
+    // A word, after `room` made space for it.
+    void put(std::uint64_t v) { words_[used_++] = v; }
+
     void word(std::uint64_t v) {
-        if (used_ == words_.size()) drain();
-        words_[used_++] = v;
+        room(1);
+        put(v);
     }
     void real(float v) { word(std::bit_cast<std::uint32_t>(v)); }
     void real(double v) { word(std::bit_cast<std::uint64_t>(v)); }
-    // Two floats' bit patterns in one word.
-    void pair(float a, float b) {
-        word(std::uint64_t{std::bit_cast<std::uint32_t>(a)} | std::uint64_t{std::bit_cast<std::uint32_t>(b)}
-                                                                  << 32);
-    }
     void flag(bool v) { word(v ? 1u : 0u); }
     template <typename E>
     requires std::is_enum_v<E>
     void tag(E e) { word(static_cast<std::uint64_t>(e)); }
     // The four channels' bit patterns, two to a word.
     void paint(const raster::Color& c) {
-        pair(c.r, c.g);
-        pair(c.b, c.a);
+        room(2);
+        put(pair(c.r, c.g));
+        put(pair(c.b, c.a));
     }
     void point(const raster::Point& p) {
         real(p.x);
         real(p.y);
     }
-    // The length, then the bytes eight at a time, the last word padded with zeros.
+    // The bytes of [p, p + n), which the caller feeds the length of: whole
+    // words, then the last eight bytes (overlapping the words before) when a
+    // part is left; shorter runs in one word read from both ends.
+    void bytes(const char* p, std::size_t n) {
+        if (n >= 8) {
+            const std::size_t whole = n / 8 * 8;
+            for (std::size_t i = 0; i < whole; i += 8)
+                word(load64(p + i));
+            if (whole != n) word(load64(p + n - 8));
+        } else if (n >= 4) {
+            word(load32(p) | std::uint64_t{load32(p + n - 4)} << 32);
+        } else if (n > 0) {
+            word(std::uint64_t{static_cast<std::uint8_t>(p[0])} |
+                 std::uint64_t{static_cast<std::uint8_t>(p[n / 2])} << 8 |
+                 std::uint64_t{static_cast<std::uint8_t>(p[n - 1])} << 16);
+        }
+    }
+    // The length, then the bytes.
     void text(const std::string& s) {
         word(s.size());
-        const std::size_t whole = s.size() / 8 * 8;
-        for (std::size_t i = 0; i < whole; i += 8) {
-            std::uint64_t w;
-            std::memcpy(&w, s.data() + i, sizeof w);
-            word(w);
-        }
-        if (whole == s.size()) return;
-        std::uint64_t tail = 0;
-        for (std::size_t i = s.size(); i-- > whole;)
-            tail = tail << 8 | static_cast<std::uint8_t>(s[i]);
-        word(tail);
+        bytes(s.data(), s.size());
     }
     // Presence, then the value through `f`.
     template <typename T, typename F>
@@ -107,37 +136,65 @@ class Feed {
         if (v) f(*v);
     }
 
+    // Two floats' bit patterns in one word.
+    static std::uint64_t pair(float a, float b) {
+        return std::uint64_t{std::bit_cast<std::uint32_t>(a)} | std::uint64_t{std::bit_cast<std::uint32_t>(b)}
+                                                                    << 32;
+    }
+
     // The hash of everything fed.
     std::uint64_t finish() {
-        for (std::uint32_t i = 0; i < kLanes && i * kBlock < used_; ++i)
-            lanes_[i].write_bytes(block(i, std::min(kBlock, used_ - i * kBlock)));
-        used_ = 0;
+        drain();
+        for (std::uint32_t i = used_; i < kGroup; ++i)
+            words_[i] = 0;
+        mix_groups(kGroup);
         Hasher total;
-        for (const Hasher& lane : lanes_)
-            total.write_u64(lane.finish());
+        for (const std::uint64_t lane : lanes_)
+            total.write_u64(lane);
+        total.write_u64(fed_ + used_);
+        used_ = 0;
+        fed_ = 0;
         return total.finish();
     }
 
+    // The most words one `room` may ask for.
+    static constexpr std::uint32_t kRoom = 32;
+
   private:
-    static constexpr std::uint32_t kLanes = 4;
-    static constexpr std::uint32_t kBlock = 16;  // words
+    static constexpr std::uint32_t kGroup = 8;  // words, two to each of four lanes
+    static constexpr std::uint32_t kWords = 64;
+    static_assert(kRoom + kGroup <= kWords);
 
-    std::span<const std::uint8_t> block(std::uint32_t i, std::uint32_t words) const {
-        return {reinterpret_cast<const std::uint8_t*>(words_.data() + i * kBlock),
-                words * sizeof(std::uint64_t)};
+    static constexpr std::uint64_t kP0 = 0xa0761d6478bd642full;
+    static constexpr std::uint64_t kP1 = 0xe7037ed1a0b428dbull;
+
+    // Mixes the whole groups of the first `n` buffered words into the lanes.
+    void mix_groups(std::uint32_t n) {
+        std::uint64_t a = lanes_[0], b = lanes_[1], c = lanes_[2], d = lanes_[3];
+        for (std::uint32_t i = 0; i + kGroup <= n; i += kGroup) {
+            a = mum(words_[i] ^ a ^ kP0, words_[i + 1] ^ kP1);
+            b = mum(words_[i + 2] ^ b ^ kP0, words_[i + 3] ^ kP1);
+            c = mum(words_[i + 4] ^ c ^ kP0, words_[i + 5] ^ kP1);
+            d = mum(words_[i + 6] ^ d ^ kP0, words_[i + 7] ^ kP1);
+        }
+        lanes_ = {a, b, c, d};
     }
 
-    // Hands the full buffer to the lanes, one block each.
-    void drain() {
-        for (std::uint32_t i = 0; i < kLanes; ++i)
-            lanes_[i].write_bytes(block(i, kBlock));
-        used_ = 0;
+    // Mixes the buffer's whole groups and keeps the words after them.
+    [[gnu::noinline]] void drain() {
+        const std::uint32_t whole = used_ / kGroup * kGroup;
+        mix_groups(whole);
+        for (std::uint32_t i = whole; i < used_; ++i)
+            words_[i - whole] = words_[i];
+        fed_ += whole;
+        used_ -= whole;
     }
 
-    std::array<Hasher, kLanes> lanes_{Hasher(Hasher::default_seed), Hasher(Hasher::default_seed + 1),
-                                      Hasher(Hasher::default_seed + 2), Hasher(Hasher::default_seed + 3)};
-    std::array<std::uint64_t, kLanes * kBlock> words_{};
+    std::array<std::uint64_t, 4> lanes_{Hasher::default_seed, Hasher::default_seed + 1,
+                                        Hasher::default_seed + 2, Hasher::default_seed + 3};
+    std::array<std::uint64_t, kWords> words_{};
     std::uint32_t used_ = 0;
+    std::uint64_t fed_ = 0;  // words mixed so far
 };
 
 void feed_shadow(Feed& f, const ShadowSpec& s) {
@@ -215,33 +272,58 @@ void feed_brush(Feed& f, const text::RunBrush& b) {
     f.real(b.a);
 }
 
-// What a text has, one bit each, fed before its fixed fields.
-constexpr std::uint32_t kItalic = 1u << 0;
-constexpr std::uint32_t kEllipsis = 1u << 1;
-constexpr std::uint32_t kUnderline = 1u << 2;
-constexpr std::uint32_t kStrikethrough = 1u << 3;
-constexpr std::uint32_t kNowrap = 1u << 4;
-constexpr std::uint32_t kBreakAnywhere = 1u << 5;
-constexpr std::uint32_t kMaxLines = 1u << 6;
-constexpr std::uint32_t kFamily = 1u << 7;
-constexpr std::uint32_t kRuns = 1u << 8;
-constexpr std::uint32_t kSpans = 1u << 9;
+// A node's fields follow its first word in groups, in this order, each fed
+// only when the node has it and opened by a word with the top bit set and the
+// group's number below it. A node's first word has the top bit clear, so where
+// a node ends reads unambiguously.
+enum class Group : std::uint64_t { radius = 1, background, alpha, layers, text, underlay, rare };
+
+constexpr std::uint64_t group_word(Group g) {
+    return std::uint64_t{1} << 63 | static_cast<std::uint64_t>(g) << 56;
+}
+
+// What a text has, one bit each, in the word opening its group.
+constexpr std::uint64_t kItalic = 1u << 0;
+constexpr std::uint64_t kEllipsis = 1u << 1;
+constexpr std::uint64_t kUnderline = 1u << 2;
+constexpr std::uint64_t kStrikethrough = 1u << 3;
+constexpr std::uint64_t kNowrap = 1u << 4;
+constexpr std::uint64_t kBreakAnywhere = 1u << 5;
+constexpr std::uint64_t kMaxLines = 1u << 6;
+constexpr std::uint64_t kFamily = 1u << 7;
+constexpr std::uint64_t kRuns = 1u << 8;
+constexpr std::uint64_t kSpans = 1u << 9;
+constexpr std::uint64_t kFeatures = 1u << 10;    // not empty
+constexpr std::uint64_t kVariations = 1u << 11;  // not empty
+constexpr std::uint64_t kLongText = 1u << 12;    // the length follows as a word of its own
+// The alignment sits at bit 16, the length of the text (below 2^32) at bit 24.
+constexpr unsigned kAlignShift = 16;
+constexpr unsigned kLengthShift = 24;
 
 [[gnu::always_inline]] inline void feed_text(Feed& f, const TextSpec& t) {
-    const std::uint32_t bits = (t.italic ? kItalic : 0) | (t.ellipsis ? kEllipsis : 0) |
-                               (t.underline ? kUnderline : 0) | (t.strikethrough ? kStrikethrough : 0) |
-                               (t.nowrap ? kNowrap : 0) | (t.break_anywhere ? kBreakAnywhere : 0) |
-                               (t.max_lines ? kMaxLines : 0) | (t.family ? kFamily : 0) |
-                               (t.runs ? kRuns : 0) | (t.spans ? kSpans : 0);
-    f.word(std::uint64_t{bits} | std::uint64_t{static_cast<std::uint32_t>(t.align)} << 32);
-    f.pair(t.size, t.weight);
-    f.pair(t.line_height, t.letter_spacing);
-    f.pair(t.word_spacing, t.width);
-    f.paint(t.color);
+    const std::size_t n = t.text.size();
+    const bool long_text = (n >> 32) != 0;
+    const auto bit = [](bool on, std::uint64_t b) { return on ? b : 0; };
+    const std::uint64_t head = group_word(Group::text) | bit(t.italic, kItalic) | bit(t.ellipsis, kEllipsis) |
+                               bit(t.underline, kUnderline) | bit(t.strikethrough, kStrikethrough) |
+                               bit(t.nowrap, kNowrap) | bit(t.break_anywhere, kBreakAnywhere) |
+                               bit(t.max_lines.has_value(), kMaxLines) | bit(t.family.has_value(), kFamily) |
+                               bit(t.runs.has_value(), kRuns) | bit(t.spans.has_value(), kSpans) |
+                               bit(!t.features.empty(), kFeatures) | bit(!t.variations.empty(), kVariations) |
+                               std::uint64_t{static_cast<std::uint8_t>(t.align)} << kAlignShift |
+                               (long_text ? kLongText : std::uint64_t{n} << kLengthShift);
+    f.room(6);
+    f.put(head);
+    f.put(Feed::pair(t.size, t.weight));
+    f.put(Feed::pair(t.line_height, t.letter_spacing));
+    f.put(Feed::pair(t.word_spacing, t.width));
+    f.put(Feed::pair(t.color.r, t.color.g));
+    f.put(Feed::pair(t.color.b, t.color.a));
+    if (long_text) f.word(n);
     if (t.max_lines) f.word(*t.max_lines);
-    f.text(t.text);
-    f.text(t.features);
-    f.text(t.variations);
+    f.bytes(t.text.data(), n);
+    if (!t.features.empty()) f.text(t.features);
+    if (!t.variations.empty()) f.text(t.variations);
     if (t.family) f.text(*t.family);
     if (t.runs) {
         f.word(t.runs->size());
@@ -337,56 +419,59 @@ void feed_rare(Feed& f, const RareAttrs& r) {
     });
 }
 
-// What a node has, one bit each, fed with the node's subtree size so the
-// fields that follow read unambiguously.
-constexpr std::uint64_t kRect = 1u << 0;
-constexpr std::uint64_t kBackground = 1u << 1;
-constexpr std::uint64_t kAlpha = 1u << 2;
-constexpr std::uint64_t kClip = 1u << 3;
-constexpr std::uint64_t kText = 1u << 4;
-constexpr std::uint64_t kOverLayer = 1u << 5;
-constexpr std::uint64_t kUnderlay = 1u << 6;
-// Most nodes have no rare attributes. A node whose rare block holds only
-// defaults hashes apart from one without, which costs at most one
-// recording more.
-constexpr std::uint64_t kRare = 1u << 7;
-constexpr std::uint64_t kRadius = 1u << 8;       // a radius other than +0
-constexpr std::uint64_t kLongSubtree = 1u << 9;  // the subtree size follows as a word of its own
+// Two adjacent floats' bit patterns in one word, as `Feed::pair` packs them.
+using Float2 [[gnu::vector_size(8)]] = float;
+static_assert(std::endian::native == std::endian::little);
+static_assert(offsetof(Rect, y) == offsetof(Rect, x) + 4 && offsetof(Rect, h) == offsetof(Rect, w) + 4);
 
-constexpr unsigned kSizeShift = 16;
+inline std::uint64_t packed(const Rect& r, std::size_t offset) {
+    return load64(reinterpret_cast<const char*>(&r) + offset);
+}
 
-void feed_node(Feed& f, const NodeBase& node, std::size_t k, const Rect* rect, float ox, float oy) {
-    const std::uint64_t size = node.subtree_end - k;
-    const bool long_subtree = (size >> (64 - kSizeShift)) != 0;
-    const bool radius = std::bit_cast<std::uint64_t>(node.radius) != 0;
-    const auto bit = [](bool on, std::uint64_t b) { return std::uint64_t{on} * b; };
-    const std::uint64_t bits =
-        bit(rect != nullptr, kRect) | bit(node.background.has_value(), kBackground) |
-        bit(node.alpha.has_value(), kAlpha) | bit(node.clip, kClip) | bit(node.text.has_value(), kText) |
-        bit(node.over_layer, kOverLayer) | bit(node.underlay != nullptr, kUnderlay) |
-        bit(node.rare_box != nullptr, kRare) | bit(radius, kRadius) | bit(long_subtree, kLongSubtree);
-    f.word(bits | (long_subtree ? 0 : size << kSizeShift));
-    if (long_subtree) f.word(size);
+// A node: its first word holds its subtree size and whether it has a rect
+// (the rect, relative to the origin, follows), then come the groups it has.
+// A subtree size stays below 2^62, as nodes take far more than 4 bytes each.
+// Most nodes have no rare attributes; a node whose rare block holds only
+// defaults hashes apart from one without, which costs at most one recording more.
+[[gnu::always_inline]] inline void feed_node(Feed& f, const NodeBase& node, std::uint64_t size,
+                                             const Rect* rect, Float2 origin) {
+    f.room(3);
     if (rect != nullptr) {
-        f.pair(rect->x - ox, rect->y - oy);
-        f.pair(rect->w, rect->h);
+        f.put(size << 1 | 1);
+        Float2 xy;
+        std::memcpy(&xy, reinterpret_cast<const char*>(rect) + offsetof(Rect, x), sizeof xy);
+        xy -= origin;  // lane by lane, as rect->x - ox and rect->y - oy
+        f.put(std::bit_cast<std::uint64_t>(xy));
+        f.put(packed(*rect, offsetof(Rect, w)));
+    } else {
+        f.put(size << 1);
     }
-    if (radius) f.real(node.radius);
-    if (node.background) f.paint(*node.background);
-    if (node.alpha) f.real(*node.alpha);
+    if (std::bit_cast<std::uint64_t>(node.radius) != 0) {  // a radius other than +0
+        f.room(2);
+        f.put(group_word(Group::radius));
+        f.put(std::bit_cast<std::uint64_t>(node.radius));
+    }
+    if (node.background) {
+        f.room(3);
+        f.put(group_word(Group::background));
+        f.put(Feed::pair(node.background->r, node.background->g));
+        f.put(Feed::pair(node.background->b, node.background->a));
+    }
+    if (node.alpha) f.word(group_word(Group::alpha) | std::bit_cast<std::uint32_t>(*node.alpha));
+    if (node.clip || node.over_layer)
+        f.word(group_word(Group::layers) | std::uint64_t{node.clip} | std::uint64_t{node.over_layer} << 1);
     if (node.text) feed_text(f, *node.text);
-    if (node.underlay) f.word(raster::huella::huella_escena(*node.underlay).value_or(0));
-    if (node.rare_box) feed_rare(f, *node.rare_box);
+    if (node.underlay) {
+        f.word(group_word(Group::underlay));
+        f.word(raster::huella::huella_escena(*node.underlay).value_or(0));
+    }
+    if (node.rare_box) {
+        f.word(group_word(Group::rare));
+        feed_rare(f, *node.rare_box);
+    }
 }
 
-// The rect of a node (null when it has none): a pointer into the layout's
-// map, cheaper to pass along than a copy.
-const Rect* rect_of(const NodeBase& node, const ComputedLayout& layout) {
-    return layout.rects.find(node.layout_node.raw());
-}
-
-// How many nodes ahead the hash starts loading a rect and a node's fields.
-constexpr std::size_t kRectAhead = 8;
+// How many nodes ahead the hash starts loading a node's fields.
 constexpr std::size_t kNodeAhead = 2;
 
 // Starts loading the parts of a node that hashing reads past its first line.
@@ -404,12 +489,13 @@ enum class Uncacheable : bool { ignore, stops };
 std::optional<std::uint64_t> hash_range(BaseNodes nodes, const ComputedLayout& layout, std::size_t start,
                                         std::size_t end, float ox, float oy, Uncacheable uncacheable) {
     Feed feed;
+    const ComputedLayout::Finder rects = layout.finder();
+    const Float2 origin = {ox, oy};
     for (std::size_t k = start; k < end; ++k) {
-        if (k + kRectAhead < end) layout.rects.prefetch(nodes[k + kRectAhead].layout_node.raw());
         if (k + kNodeAhead < end) prefetch_node(nodes[k + kNodeAhead]);
         const NodeBase& node = nodes[k];
         if (uncacheable == Uncacheable::stops && is_uncacheable(node)) return std::nullopt;
-        feed_node(feed, node, k, rect_of(node, layout), ox, oy);
+        feed_node(feed, node, node.subtree_end - k, rects.find(node.layout_node), origin);
     }
     return feed.finish();
 }

@@ -4,6 +4,9 @@
 
 #include <suite-base/alloc_counter.hpp>
 
+#include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "vossmer-compositor/montaje.hpp"
@@ -121,6 +124,53 @@ TEST(ComputedLayout, ASecondPassIntoThePreviousResultAllocatesNothing) {
     EXPECT_EQ(suite::testing::thread_allocations() - before, 0u);
     EXPECT_EQ(computed.rects.size(), 301u);
     EXPECT_EQ(computed.get(leaves[3])->w, 1);
+}
+
+// `find` goes straight to where the pass stored each rect, but edits of the
+// map made since (or a pass over another tree) never make it answer wrongly.
+TEST(ComputedLayout, FindAgreesWithTheMapAfterItIsEdited) {
+    layout::LayoutTree tree;
+    std::vector<layout::NodeId> leaves;
+    for (int i = 0; i < 20; ++i)
+        leaves.push_back(tree.new_leaf(fixed(10, float(i + 1))));
+    const layout::NodeId root = *tree.new_with_children(layout::Style{}, leaves);
+    const std::vector<std::pair<std::string, std::function<void(ComputedLayout&)>>> edits = {
+        {"none", [](ComputedLayout&) {}},
+        {"a rect erased", [&](ComputedLayout& c) { c.rects.erase(leaves[3].raw()); }},
+        {"a rect replaced",
+         [&](ComputedLayout& c) {
+             c.rects.insert_or_assign(leaves[4].raw(), Rect{1, 2, 3, 4});
+         }},
+        {"a rect changed in place", [&](ComputedLayout& c) { c.rects.find(leaves[5].raw())->w = 99; }},
+        {"the map grown and rehashed",
+         [](ComputedLayout& c) {
+             for (std::uint64_t k = 0; k < 500; ++k)
+                 c.rects.insert_or_assign(~k, Rect{});
+         }},
+        {"emptied", [](ComputedLayout& c) { c.limpiar(); }},
+    };
+    for (const auto& [name, edit] : edits) {
+        SCOPED_TRACE(name);
+        ComputedLayout computed = compute(tree, root, 800, 600);
+        edit(computed);
+        for (const layout::NodeId id : leaves) {
+            const Rect* found = computed.find(id);
+            const Rect* in_map = computed.rects.find(id.raw());
+            EXPECT_EQ(found, in_map);
+            EXPECT_EQ(computed.finder().find(id), in_map);
+        }
+    }
+
+    // The ids of a cleared tree reuse the slots of the old ones.
+    ComputedLayout computed = compute(tree, root, 800, 600);
+    tree.clear();
+    const layout::NodeId fresh = tree.new_leaf(fixed(5, 5));
+    ASSERT_EQ(fresh.slot(), leaves[0].slot());
+    computed = compute_with_measure_reciclando(tree, fresh, 100, 100, no_content, std::move(computed));
+    EXPECT_EQ(computed.find(leaves[0]), nullptr);
+    EXPECT_EQ(computed.finder().find(leaves[0]), nullptr);
+    ASSERT_NE(computed.find(fresh), nullptr);
+    EXPECT_EQ(*computed.find(fresh), (Rect{0, 0, 5, 5}));
 }
 
 TEST(LayoutError, DisplaysThePrefixAndTheEngineMessage) {

@@ -69,6 +69,50 @@ class IdMap {
     }
     bool contains(std::uint64_t key) const { return find(key) != nullptr; }
 
+    // The bucket holding `value`, which must be an entry of this map: where
+    // `find_at` looks for its key until the map moves it.
+    std::size_t bucket_of(const V& value) const {
+        const auto* at = reinterpret_cast<const std::byte*>(&value) - offsetof(Slot, storage);
+        return static_cast<std::size_t>(at - reinterpret_cast<const std::byte*>(slots_.get())) / sizeof(Slot);
+    }
+    // The value under `key` when it sits in `bucket` (any number), else null:
+    // a lookup without hashing for a caller that noted the bucket earlier.
+    const V* find_at(std::size_t bucket, std::uint64_t key) const {
+        if (bucket >= buckets_) return nullptr;
+        Slot& s = slots_[bucket];
+        return s.key == key && s.full ? s.value() : nullptr;
+    }
+    // Starts loading `bucket` (any number); changes nothing.
+    void prefetch_at(std::size_t bucket) const {
+        if (bucket < buckets_) __builtin_prefetch(&slots_[bucket]);
+    }
+
+  private:
+    struct Slot;
+
+  public:
+    // `find_at` and `prefetch_at` over plain copies of the map's storage
+    // pointer and size, which a loop that also stores 64-bit words keeps in
+    // registers. Valid while the map is not changed.
+    class Reader {
+      public:
+        const V* find_at(std::size_t bucket, std::uint64_t key) const {
+            if (bucket >= buckets_) return nullptr;
+            const Slot& s = slots_[bucket];
+            return s.key == key && s.full ? s.value() : nullptr;
+        }
+        void prefetch_at(std::size_t bucket) const {
+            if (bucket < buckets_) __builtin_prefetch(&slots_[bucket]);
+        }
+
+      private:
+        friend class IdMap;
+        Reader(const Slot* slots, std::size_t buckets) : slots_(slots), buckets_(buckets) {}
+        const Slot* slots_;
+        std::size_t buckets_;
+    };
+    Reader reader() const { return Reader(slots_.get(), buckets_); }
+
     // Inserts or replaces (the older value is destroyed); returns the stored value.
     template <typename... Args>
     V& insert_or_assign(std::uint64_t key, Args&&... args) {
@@ -165,6 +209,7 @@ class IdMap {
         bool full = false;
         alignas(V) std::byte storage[sizeof(V)];
         V* value() { return std::launder(reinterpret_cast<V*>(storage)); }
+        const V* value() const { return std::launder(reinterpret_cast<const V*>(storage)); }
     };
 
     // At most seven eighths of the buckets are used, so a probe always ends.
