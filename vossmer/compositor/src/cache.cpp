@@ -66,26 +66,102 @@ inline std::uint32_t load32(const char* p) {
     return v;
 }
 
-// Takes the fields of nodes as a stream of 64-bit words and hashes it. The
-// words gather in a buffer; each group of eight goes to four lanes, two words
-// to each, every lane a chain of multiply-folds of its own, so the lanes'
+// Two floats' bit patterns in one word.
+inline std::uint64_t pair(float a, float b) {
+    return std::uint64_t{std::bit_cast<std::uint32_t>(a)} | std::uint64_t{std::bit_cast<std::uint32_t>(b)}
+                                                                << 32;
+}
+
+// Hashes a stream of 64-bit words: the fields of nodes. The words gather in a
+// buffer, written through a cursor the caller keeps (in a register, in the
+// loop over nodes); each group of eight goes to four lanes, two words to each,
+// every lane a chain of multiply-folds of its own, so the lanes'
 // multiplications do not wait on each other. The result hashes the lanes and
 // the number of words with `Hasher`: it depends on the words fed alone, as the
-// groups are cut at fixed places of the stream. The position is 32 bits wide,
-// a type the 64-bit stores into the buffer cannot alias, so it stays in a
-// register.
+// groups are cut at fixed places of the stream.
 class Feed {
   public:
+    using Cursor = std::uint64_t*;
+
     Feed() = default;
     Feed(const Feed&) = delete;
     Feed& operator=(const Feed&) = delete;
 
-    // Makes room for `n` words (at most kRoom) to be stored with `put`.
-    void room(std::uint32_t n) {
-        if (used_ + n > kWords) drain();
+    // Where the first word goes.
+    Cursor begin() { return words_.data(); }
+    // The cursor, with room for `n` more words (at most kRoom) after it.
+    [[gnu::always_inline]] Cursor room(Cursor at, std::uint32_t n) {
+        return at + n > words_.data() + kWords ? drain(at) : at;
     }
+
+    // The hash of the words fed, the last of them before `at`.
+    std::uint64_t finish(Cursor at) {
+        at = drain(at);
+        const auto left = static_cast<std::uint32_t>(at - words_.data());
+        for (std::uint32_t i = left; i < kGroup; ++i)
+            words_[i] = 0;
+        mix_groups(kGroup);
+        Hasher total;
+        for (const std::uint64_t lane : lanes_)
+            total.write_u64(lane);
+        total.write_u64(fed_ + left);
+        return total.finish();
+    }
+
+    // The most words one `room` may ask for.
+    static constexpr std::uint32_t kRoom = 32;
+
+  private:
+    static constexpr std::uint32_t kGroup = 8;  // words, two to each of four lanes
+    static constexpr std::uint32_t kWords = 64;
+    static_assert(kRoom + kGroup <= kWords);
+
+    static constexpr std::uint64_t kP0 = 0xa0761d6478bd642full;
+    static constexpr std::uint64_t kP1 = 0xe7037ed1a0b428dbull;
+
+    // Mixes the whole groups of the first `n` buffered words into the lanes.
+    void mix_groups(std::uint32_t n) {
+        std::uint64_t a = lanes_[0], b = lanes_[1], c = lanes_[2], d = lanes_[3];
+        for (std::uint32_t i = 0; i + kGroup <= n; i += kGroup) {
+            a = mum(words_[i] ^ a ^ kP0, words_[i + 1] ^ kP1);
+            b = mum(words_[i + 2] ^ b ^ kP0, words_[i + 3] ^ kP1);
+            c = mum(words_[i + 4] ^ c ^ kP0, words_[i + 5] ^ kP1);
+            d = mum(words_[i + 6] ^ d ^ kP0, words_[i + 7] ^ kP1);
+        }
+        lanes_ = {a, b, c, d};
+    }
+
+    // Mixes the whole groups before `at`, keeps the words after them at the
+    // start of the buffer and returns the cursor past those.
+    [[gnu::noinline]] Cursor drain(Cursor at) {
+        const auto used = static_cast<std::uint32_t>(at - words_.data());
+        const std::uint32_t whole = used / kGroup * kGroup;
+        mix_groups(whole);
+        for (std::uint32_t i = whole; i < used; ++i)
+            words_[i - whole] = words_[i];
+        fed_ += whole;
+        return words_.data() + (used - whole);
+    }
+
+    std::array<std::uint64_t, 4> lanes_{Hasher::default_seed, Hasher::default_seed + 1,
+                                        Hasher::default_seed + 2, Hasher::default_seed + 3};
+    std::array<std::uint64_t, kWords> words_{};
+    std::uint64_t fed_ = 0;  // words mixed so far
+};
+
+// Writes words into a `Feed` for the fields fewer nodes have, starting at a
+// cursor and handing it back with `at`.
+class Writer {
+  public:
+    Writer(Feed& feed, Feed::Cursor at) : feed_(feed), at_(at) {}
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    Feed::Cursor at() const { return at_; }
+
+    void room(std::uint32_t n) { at_ = feed_.room(at_, n); }
     // A word, after `room` made space for it.
-    void put(std::uint64_t v) { words_[used_++] = v; }
+    void put(std::uint64_t v) { *at_++ = v; }
 
     void word(std::uint64_t v) {
         room(1);
@@ -136,68 +212,12 @@ class Feed {
         if (v) f(*v);
     }
 
-    // Two floats' bit patterns in one word.
-    static std::uint64_t pair(float a, float b) {
-        return std::uint64_t{std::bit_cast<std::uint32_t>(a)} | std::uint64_t{std::bit_cast<std::uint32_t>(b)}
-                                                                    << 32;
-    }
-
-    // The hash of everything fed.
-    std::uint64_t finish() {
-        drain();
-        for (std::uint32_t i = used_; i < kGroup; ++i)
-            words_[i] = 0;
-        mix_groups(kGroup);
-        Hasher total;
-        for (const std::uint64_t lane : lanes_)
-            total.write_u64(lane);
-        total.write_u64(fed_ + used_);
-        used_ = 0;
-        fed_ = 0;
-        return total.finish();
-    }
-
-    // The most words one `room` may ask for.
-    static constexpr std::uint32_t kRoom = 32;
-
   private:
-    static constexpr std::uint32_t kGroup = 8;  // words, two to each of four lanes
-    static constexpr std::uint32_t kWords = 64;
-    static_assert(kRoom + kGroup <= kWords);
-
-    static constexpr std::uint64_t kP0 = 0xa0761d6478bd642full;
-    static constexpr std::uint64_t kP1 = 0xe7037ed1a0b428dbull;
-
-    // Mixes the whole groups of the first `n` buffered words into the lanes.
-    void mix_groups(std::uint32_t n) {
-        std::uint64_t a = lanes_[0], b = lanes_[1], c = lanes_[2], d = lanes_[3];
-        for (std::uint32_t i = 0; i + kGroup <= n; i += kGroup) {
-            a = mum(words_[i] ^ a ^ kP0, words_[i + 1] ^ kP1);
-            b = mum(words_[i + 2] ^ b ^ kP0, words_[i + 3] ^ kP1);
-            c = mum(words_[i + 4] ^ c ^ kP0, words_[i + 5] ^ kP1);
-            d = mum(words_[i + 6] ^ d ^ kP0, words_[i + 7] ^ kP1);
-        }
-        lanes_ = {a, b, c, d};
-    }
-
-    // Mixes the buffer's whole groups and keeps the words after them.
-    [[gnu::noinline]] void drain() {
-        const std::uint32_t whole = used_ / kGroup * kGroup;
-        mix_groups(whole);
-        for (std::uint32_t i = whole; i < used_; ++i)
-            words_[i - whole] = words_[i];
-        fed_ += whole;
-        used_ -= whole;
-    }
-
-    std::array<std::uint64_t, 4> lanes_{Hasher::default_seed, Hasher::default_seed + 1,
-                                        Hasher::default_seed + 2, Hasher::default_seed + 3};
-    std::array<std::uint64_t, kWords> words_{};
-    std::uint32_t used_ = 0;
-    std::uint64_t fed_ = 0;  // words mixed so far
+    Feed& feed_;
+    Feed::Cursor at_;
 };
 
-void feed_shadow(Feed& f, const ShadowSpec& s) {
+void feed_shadow(Writer& f, const ShadowSpec& s) {
     f.paint(s.color);
     f.real(s.blur);
     f.real(s.spread);
@@ -205,14 +225,14 @@ void feed_shadow(Feed& f, const ShadowSpec& s) {
     f.real(s.offset_y);
 }
 
-void feed_insets(Feed& f, const Insets& i) {
+void feed_insets(Writer& f, const Insets& i) {
     f.real(i.top);
     f.real(i.right);
     f.real(i.bottom);
     f.real(i.left);
 }
 
-void feed_ellipse_radius(Feed& f, const EllipseRadius& r) {
+void feed_ellipse_radius(Writer& f, const EllipseRadius& r) {
     f.real(r.px);
     f.real(r.percent_width);
     f.real(r.percent_height);
@@ -220,7 +240,7 @@ void feed_ellipse_radius(Feed& f, const EllipseRadius& r) {
     f.real(r.rule);
 }
 
-void feed_gradient(Feed& f, const raster::Gradient& g) {
+void feed_gradient(Writer& f, const raster::Gradient& g) {
     f.word(g.kind.index());
     std::visit(
         [&](const auto& k) {
@@ -253,7 +273,7 @@ void feed_gradient(Feed& f, const raster::Gradient& g) {
     }
 }
 
-void feed_image(Feed& f, const raster::Image& i) {
+void feed_image(Writer& f, const raster::Image& i) {
     f.word(i.data ? i.data->id() : 0);
     f.word(i.width);
     f.word(i.height);
@@ -265,7 +285,7 @@ void feed_image(Feed& f, const raster::Image& i) {
     f.real(i.alpha);
 }
 
-void feed_brush(Feed& f, const text::RunBrush& b) {
+void feed_brush(Writer& f, const text::RunBrush& b) {
     f.real(b.r);
     f.real(b.g);
     f.real(b.b);
@@ -300,7 +320,7 @@ constexpr std::uint64_t kLongText = 1u << 12;    // the length follows as a word
 constexpr unsigned kAlignShift = 16;
 constexpr unsigned kLengthShift = 24;
 
-[[gnu::always_inline]] inline void feed_text(Feed& f, const TextSpec& t) {
+[[gnu::always_inline]] inline void feed_text(Writer& f, const TextSpec& t) {
     const std::size_t n = t.text.size();
     const bool long_text = (n >> 32) != 0;
     const auto bit = [](bool on, std::uint64_t b) { return on ? b : 0; };
@@ -314,11 +334,11 @@ constexpr unsigned kLengthShift = 24;
                                (long_text ? kLongText : std::uint64_t{n} << kLengthShift);
     f.room(6);
     f.put(head);
-    f.put(Feed::pair(t.size, t.weight));
-    f.put(Feed::pair(t.line_height, t.letter_spacing));
-    f.put(Feed::pair(t.word_spacing, t.width));
-    f.put(Feed::pair(t.color.r, t.color.g));
-    f.put(Feed::pair(t.color.b, t.color.a));
+    f.put(pair(t.size, t.weight));
+    f.put(pair(t.line_height, t.letter_spacing));
+    f.put(pair(t.word_spacing, t.width));
+    f.put(pair(t.color.r, t.color.g));
+    f.put(pair(t.color.b, t.color.a));
     if (long_text) f.word(n);
     if (t.max_lines) f.word(*t.max_lines);
     f.bytes(t.text.data(), n);
@@ -349,7 +369,7 @@ constexpr unsigned kLengthShift = 24;
     }
 }
 
-void feed_clip_shape(Feed& f, const RareAttrs& r) {
+void feed_clip_shape(Writer& f, const RareAttrs& r) {
     f.opt(r.clip_inset, [&](const Insets& i) { feed_insets(f, i); });
     f.opt(r.clip_ellipse, [&](const ClipEllipse& e) {
         f.real(e.cx_px);
@@ -375,7 +395,7 @@ void feed_clip_shape(Feed& f, const RareAttrs& r) {
 }
 
 // The rare attributes painting reads.
-void feed_rare(Feed& f, const RareAttrs& r) {
+void feed_rare(Writer& f, const RareAttrs& r) {
     f.opt(r.corner_radii, [&](const std::array<double, 4>& radii) {
         for (const double v : radii)
             f.real(v);
@@ -419,7 +439,7 @@ void feed_rare(Feed& f, const RareAttrs& r) {
     });
 }
 
-// Two adjacent floats' bit patterns in one word, as `Feed::pair` packs them.
+// Two adjacent floats, subtracted lane by lane; their bits make a word packed as `pair` packs it.
 using Float2 [[gnu::vector_size(8)]] = float;
 static_assert(std::endian::native == std::endian::little);
 static_assert(offsetof(Rect, y) == offsetof(Rect, x) + 4 && offsetof(Rect, h) == offsetof(Rect, w) + 4);
@@ -433,19 +453,17 @@ inline std::uint64_t packed(const Rect& r, std::size_t offset) {
 // A subtree size stays below 2^62, as nodes take far more than 4 bytes each.
 // Most nodes have no rare attributes; a node whose rare block holds only
 // defaults hashes apart from one without, which costs at most one recording more.
-[[gnu::always_inline]] inline void feed_node(Feed& f, const NodeBase& node, std::uint64_t size,
-                                             const Rect* rect, Float2 origin) {
-    f.room(3);
-    if (rect != nullptr) {
-        f.put(size << 1 | 1);
-        Float2 xy;
-        std::memcpy(&xy, reinterpret_cast<const char*>(rect) + offsetof(Rect, x), sizeof xy);
-        xy -= origin;  // lane by lane, as rect->x - ox and rect->y - oy
-        f.put(std::bit_cast<std::uint64_t>(xy));
-        f.put(packed(*rect, offsetof(Rect, w)));
-    } else {
-        f.put(size << 1);
-    }
+
+// Whether the node has any group: one test for the many nodes that have none.
+[[gnu::always_inline]] inline bool has_groups(const NodeBase& node) {
+    return (std::bit_cast<std::uint64_t>(node.radius) != 0) | node.background.has_value() |
+           node.alpha.has_value() | node.clip | node.over_layer | node.text.has_value() |
+           (node.underlay != nullptr) | (node.rare_box != nullptr);
+}
+
+// The groups of a node that has some.
+[[gnu::noinline]] Feed::Cursor feed_groups(Feed& feed, Feed::Cursor at, const NodeBase& node) {
+    Writer f(feed, at);
     if (std::bit_cast<std::uint64_t>(node.radius) != 0) {  // a radius other than +0
         f.room(2);
         f.put(group_word(Group::radius));
@@ -454,8 +472,8 @@ inline std::uint64_t packed(const Rect& r, std::size_t offset) {
     if (node.background) {
         f.room(3);
         f.put(group_word(Group::background));
-        f.put(Feed::pair(node.background->r, node.background->g));
-        f.put(Feed::pair(node.background->b, node.background->a));
+        f.put(pair(node.background->r, node.background->g));
+        f.put(pair(node.background->b, node.background->a));
     }
     if (node.alpha) f.word(group_word(Group::alpha) | std::bit_cast<std::uint32_t>(*node.alpha));
     if (node.clip || node.over_layer)
@@ -469,35 +487,54 @@ inline std::uint64_t packed(const Rect& r, std::size_t offset) {
         f.word(group_word(Group::rare));
         feed_rare(f, *node.rare_box);
     }
+    return f.at();
 }
 
-// How many nodes ahead the hash starts loading a node's fields.
+// How many nodes ahead the hash starts loading a rect and a node's fields.
+constexpr std::size_t kRectAhead = 8;
 constexpr std::size_t kNodeAhead = 2;
 
-// Starts loading the parts of a node that hashing reads past its first line.
+// Starts loading the lines of a node that hashing reads.
 void prefetch_node(const NodeBase& node) {
-    __builtin_prefetch(reinterpret_cast<const char*>(&node.text) + sizeof node.text - 1);
-    __builtin_prefetch(&node.radius);
     __builtin_prefetch(&node.rare_box);
-    __builtin_prefetch(&node.underlay);
+    __builtin_prefetch(&node.clip);
+    __builtin_prefetch(reinterpret_cast<const char*>(&node.text) + sizeof node.text - 1);
 }
 
 enum class Uncacheable : bool { ignore, stops };
 
 // boundary_hash of [start, end); none when `uncacheable` stops it and a node
-// of the range is uncacheable.
+// of the range is uncacheable. The loop keeps the feed's cursor, the layout's
+// storage and the origin in registers and writes a node's first words itself.
+template <Uncacheable uncacheable>
 std::optional<std::uint64_t> hash_range(BaseNodes nodes, const ComputedLayout& layout, std::size_t start,
-                                        std::size_t end, float ox, float oy, Uncacheable uncacheable) {
+                                        std::size_t end, float ox, float oy) {
     Feed feed;
+    Feed::Cursor at = feed.begin();
     const ComputedLayout::Finder rects = layout.finder();
     const Float2 origin = {ox, oy};
     for (std::size_t k = start; k < end; ++k) {
+        if (k + kRectAhead < end) rects.prefetch(nodes[k + kRectAhead].layout_node);
         if (k + kNodeAhead < end) prefetch_node(nodes[k + kNodeAhead]);
         const NodeBase& node = nodes[k];
-        if (uncacheable == Uncacheable::stops && is_uncacheable(node)) return std::nullopt;
-        feed_node(feed, node, node.subtree_end - k, rects.find(node.layout_node), origin);
+        if constexpr (uncacheable == Uncacheable::stops)
+            if (is_uncacheable(node)) return std::nullopt;
+        const std::uint64_t size = node.subtree_end - k;
+        at = feed.room(at, 3);
+        if (const Rect* rect = rects.find(node.layout_node)) {
+            Float2 xy;
+            std::memcpy(&xy, reinterpret_cast<const char*>(rect) + offsetof(Rect, x), sizeof xy);
+            xy -= origin;  // lane by lane, as rect->x - ox and rect->y - oy
+            at[0] = size << 1 | 1;
+            at[1] = std::bit_cast<std::uint64_t>(xy);
+            at[2] = packed(*rect, offsetof(Rect, w));
+            at += 3;
+        } else {
+            *at++ = size << 1;
+        }
+        if (has_groups(node)) at = feed_groups(feed, at, node);
     }
-    return feed.finish();
+    return feed.finish(at);
 }
 
 }  // namespace
@@ -549,7 +586,7 @@ void hash_color(const raster::Color& color, raster::huella::Hasher& hasher) {
 std::uint64_t boundary_hash(BaseNodes nodes, const ComputedLayout& layout, std::size_t start, std::size_t end,
                             float ox, float oy) {
     suite::check(end <= nodes.size(), "boundary end past the nodes");
-    return *hash_range(nodes, layout, start, end, ox, oy, Uncacheable::ignore);
+    return *hash_range<Uncacheable::ignore>(nodes, layout, start, end, ox, oy);
 }
 
 void paint_cached(raster::Scene& scene, BaseNodes nodes, const ComputedLayout& layout,
@@ -574,7 +611,7 @@ void paint_cached(raster::Scene& scene, BaseNodes nodes, const ComputedLayout& l
         const float ox = rect ? rect->x : 0.0f;
         const float oy = rect ? rect->y : 0.0f;
         const std::optional<std::uint64_t> hash =
-            hash_range(nodes, layout, b.index, b.end, ox, oy, Uncacheable::stops);
+            hash_range<Uncacheable::stops>(nodes, layout, b.index, b.end, ox, oy);
         if (!hash) return false;
         const raster::Scene* recorded = cache.replay(b.key, *hash);
         if (recorded == nullptr) {

@@ -353,7 +353,8 @@ void Scene::append(const Scene& other, const std::optional<Affine>& transform) {
     if (!o.styles.empty()) last_style_ = enc_.styles.back();
 
     auto& res = enc_.resources;
-    for (Patch p : o.resources.patches) {
+    // Each entry is copied straight into place and shifted there.
+    for (const Patch& from : o.resources.patches) {
         std::visit(
             [&](auto& v) {
                 using T = std::decay_t<decltype(v)>;
@@ -367,21 +368,20 @@ void Scene::append(const Scene& other, const std::optional<Affine>& transform) {
                     v.draw_data_offset += draw_data_base;
                 }
             },
-            p);
-        res.patches.push_back(std::move(p));
+            res.patches.emplace_back(from));
     }
     res.color_stops.insert(res.color_stops.end(), o.resources.color_stops.begin(),
                            o.resources.color_stops.end());
     res.glyphs.insert(res.glyphs.end(), o.resources.glyphs.begin(), o.resources.glyphs.end());
     res.normalized_coords.insert(res.normalized_coords.end(), o.resources.normalized_coords.begin(),
                                  o.resources.normalized_coords.end());
-    for (EncodedGlyphRun run : o.resources.glyph_runs) {
+    for (const EncodedGlyphRun& from : o.resources.glyph_runs) {
+        EncodedGlyphRun& run = res.glyph_runs.emplace_back(from);
         run.transform = map(run.transform);
         run.glyphs_start += glyphs_base;
         run.glyphs_end += glyphs_base;
         run.coords_start += coords_base;
         run.coords_end += coords_base;
-        res.glyph_runs.push_back(std::move(run));
     }
     enc_.n_paths += o.n_paths;
     enc_.n_path_segments += o.n_path_segments;

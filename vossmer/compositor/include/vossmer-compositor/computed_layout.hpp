@@ -69,9 +69,10 @@ class ComputedLayout {
     class Finder {
       public:
         const Rect* find(layout::NodeId id) const {
-            const std::size_t bucket = id.slot() < note_count_ ? notes_[id.slot()] : kNoBucket;
-            if (const Rect* r = reader_.find_at(bucket, id.raw())) return r;
-            return layout_->rects.find(id.raw());
+            if (id.slot() < note_count_)
+                if (const Rect* r = reader_.find_at(notes_[id.slot()], id.raw())) [[likely]]
+                    return r;
+            return layout_->find_in_map(id);
         }
         void prefetch(layout::NodeId id) const {
             if (id.slot() < note_count_) reader_.prefetch_at(notes_[id.slot()]);
@@ -94,6 +95,8 @@ class ComputedLayout {
 
   private:
     static constexpr std::uint32_t kNoBucket = ~std::uint32_t{0};
+
+    [[gnu::noinline]] const Rect* find_in_map(layout::NodeId id) const { return rects.find(id.raw()); }
 
     std::size_t noted_bucket(layout::NodeId id) const {
         return id.slot() < bucket_by_slot_.size() ? bucket_by_slot_[id.slot()] : kNoBucket;
