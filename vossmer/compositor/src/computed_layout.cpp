@@ -19,7 +19,7 @@ void flatten(const layout::LayoutTree& tree, layout::NodeId node, float parent_x
     const layout::Layout& box = tree.rounding() ? tree.layout(node) : tree.unrounded_layout(node);
     const float x = parent_x + box.location.x;
     const float y = parent_y + box.location.y;
-    out.place(node, Rect{x, y, box.size.width, box.size.height});
+    out.rects.insert_or_assign(node.raw(), Rect{x, y, box.size.width, box.size.height});
     for (layout::NodeId child : tree.children(node))
         flatten(tree, child, x, y, out);
 }
@@ -33,9 +33,6 @@ constexpr layout::Size<layout::AvailableSpace> window(float width, float height)
 ComputedLayout compute(layout::LayoutTree& tree, layout::NodeId root, float width, float height) {
     tree.compute_layout(root, window(width, height));
     ComputedLayout out;
-    // Room for every node first: growing while placing would move the rects
-    // placed before and spoil their notes.
-    out.rects.reserve(tree.node_count());
     flatten(tree, root, 0.0f, 0.0f, out);
     return out;
 }
@@ -46,7 +43,6 @@ ComputedLayout compute_with_measure_reciclando(layout::LayoutTree& tree, layout:
     tree.compute_layout(root, window(width, height), measure);
     ComputedLayout out = previous ? std::move(*previous) : ComputedLayout{};
     out.limpiar();
-    out.rects.reserve(tree.node_count());
     flatten(tree, root, 0.0f, 0.0f, out);
     return out;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 
 #include <suite-base/check.hpp>
@@ -10,6 +11,17 @@
 namespace vossmer::raster {
 
 namespace {
+
+// Appends a copy of `from` to `to` in one block: `insert` would copy entries
+// with default member initializers one by one.
+template <typename T>
+void append_copy(std::vector<T>& to, const std::vector<T>& from) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    if (from.empty()) return;
+    const std::size_t at = to.size();
+    to.resize(at + from.size());
+    std::memcpy(to.data() + at, from.data(), from.size() * sizeof(T));
+}
 
 std::uint32_t bits(float v) {
     return std::bit_cast<std::uint32_t>(v);
@@ -346,7 +358,7 @@ void Scene::append(const Scene& other, const std::optional<Affine>& transform) {
     enc_.draw_data.insert(enc_.draw_data.end(), o.draw_data.begin(), o.draw_data.end());
     for (const Transform& t : o.transforms)
         enc_.transforms.push_back(map(t));
-    enc_.styles.insert(enc_.styles.end(), o.styles.begin(), o.styles.end());
+    append_copy(enc_.styles, o.styles);
     // The other scene's first path always names its transform and style, so
     // only what follows it must compare against its last state.
     if (!o.transforms.empty()) last_transform_ = enc_.transforms.back();
@@ -372,7 +384,7 @@ void Scene::append(const Scene& other, const std::optional<Affine>& transform) {
     }
     res.color_stops.insert(res.color_stops.end(), o.resources.color_stops.begin(),
                            o.resources.color_stops.end());
-    res.glyphs.insert(res.glyphs.end(), o.resources.glyphs.begin(), o.resources.glyphs.end());
+    append_copy(res.glyphs, o.resources.glyphs);
     res.normalized_coords.insert(res.normalized_coords.end(), o.resources.normalized_coords.begin(),
                                  o.resources.normalized_coords.end());
     for (const EncodedGlyphRun& from : o.resources.glyph_runs) {

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include <vossmer-layout/tree.hpp>
 
@@ -32,7 +31,9 @@ struct LayoutError {
 // under ids of its own (counting down from the largest 64-bit value).
 class ComputedLayout {
   public:
-    IdMap<Rect> rects;
+    // Keys of the layout tree, whose slots count up, sit in the map in the
+    // order of their slots.
+    IdMap<Rect, SlotHome> rects;
 
     // The node's rect, or nothing for an id that was not laid out into this map.
     std::optional<Rect> get(layout::NodeId id) const {
@@ -45,65 +46,30 @@ class ComputedLayout {
     // far beyond its contents.
     void limpiar() { rects.limpiar(); }
 
-    // Stores the node's rect and notes where the map keeps it, so `find` can
-    // go straight there.
-    void place(layout::NodeId id, const Rect& rect) {
-        const Rect& stored = rects.insert_or_assign(id.raw(), rect);
-        if (id.slot() >= bucket_by_slot_.size())
-            bucket_by_slot_.resize(std::size_t{id.slot()} + 1, kNoBucket);
-        bucket_by_slot_[id.slot()] = static_cast<std::uint32_t>(rects.bucket_of(stored));
-    }
-    // The node's rect in the map, or null: `get` without a copy, and without
-    // hashing the id when `place` stored it and the map has not moved it since
-    // (a note checked against the map, so edits of `rects` never mislead it).
-    const Rect* find(layout::NodeId id) const {
-        if (const Rect* r = rects.find_at(noted_bucket(id), id.raw())) return r;
-        return rects.find(id.raw());
-    }
-    // Starts loading where `find(id)` will look first.
-    void prefetch_found(layout::NodeId id) const { rects.prefetch_at(noted_bucket(id)); }
-
-    // `find` and `prefetch_found` for a walk over many nodes, through plain
-    // copies of the storage pointers that the walk keeps in registers. Valid
-    // while the layout is not changed.
+    // `get` without a copy, and `prefetch`, for a walk over many nodes: through
+    // plain copies of the map's storage pointers, which the walk keeps in
+    // registers, and most often without probing. Valid while the layout is
+    // not changed.
     class Finder {
       public:
         const Rect* find(layout::NodeId id) const {
-            if (id.slot() < note_count_)
-                if (const Rect* r = reader_.find_at(notes_[id.slot()], id.raw())) [[likely]]
-                    return r;
-            return layout_->find_in_map(id);
+            if (const Rect* r = reader_.find_first(id.raw())) [[likely]]
+                return r;
+            return layout_->find_probing(id);
         }
-        void prefetch(layout::NodeId id) const {
-            if (id.slot() < note_count_) reader_.prefetch_at(notes_[id.slot()]);
-        }
+        void prefetch(layout::NodeId id) const { reader_.prefetch(id.raw()); }
 
       private:
         friend class ComputedLayout;
-        explicit Finder(const ComputedLayout& layout)
-            : layout_(&layout),
-              reader_(layout.rects.reader()),
-              notes_(layout.bucket_by_slot_.data()),
-              note_count_(layout.bucket_by_slot_.size()) {}
+        explicit Finder(const ComputedLayout& layout) : layout_(&layout), reader_(layout.rects.reader()) {}
 
         const ComputedLayout* layout_;
-        IdMap<Rect>::Reader reader_;
-        const std::uint32_t* notes_;
-        std::size_t note_count_;
+        IdMap<Rect, SlotHome>::Reader reader_;
     };
     Finder finder() const { return Finder(*this); }
 
   private:
-    static constexpr std::uint32_t kNoBucket = ~std::uint32_t{0};
-
-    [[gnu::noinline]] const Rect* find_in_map(layout::NodeId id) const { return rects.find(id.raw()); }
-
-    std::size_t noted_bucket(layout::NodeId id) const {
-        return id.slot() < bucket_by_slot_.size() ? bucket_by_slot_[id.slot()] : kNoBucket;
-    }
-
-    // By layout slot, the bucket where `place` last stored the slot's rect.
-    std::vector<std::uint32_t> bucket_by_slot_;
+    [[gnu::noinline]] const Rect* find_probing(layout::NodeId id) const { return rects.find(id.raw()); }
 };
 
 // Adds the absolute rects of the subtree under `node`, whose parent's box

@@ -19,7 +19,25 @@ namespace vossmer::compositor {
 // with a counter. Thread-safe.
 std::uint64_t next_map_seed();
 
-template <typename V>
+// Where a key's probe starts: a random function of the key and the map's seed.
+struct SeededHome {
+    static std::size_t home(std::uint64_t key, std::uint64_t seed, std::size_t mask) {
+        const unsigned __int128 p = static_cast<unsigned __int128>(key ^ seed) * 0x9E3779B97F4A7C15ull;
+        return static_cast<std::size_t>(static_cast<std::uint64_t>(p) ^ static_cast<std::uint64_t>(p >> 64)) &
+               mask;
+    }
+};
+
+// For layout node ids, whose low 32 bits are slots counted up from 0: keys
+// land in consecutive buckets from a place the seed draws, so a walk over
+// nodes in the order their ids were made reads the map in order.
+struct SlotHome {
+    static std::size_t home(std::uint64_t key, std::uint64_t seed, std::size_t mask) {
+        return static_cast<std::size_t>((key & 0xffffffffu) + seed) & mask;
+    }
+};
+
+template <typename V, typename Home = SeededHome>
 class IdMap {
   public:
     IdMap() : seed_(next_map_seed()) {}
@@ -69,49 +87,36 @@ class IdMap {
     }
     bool contains(std::uint64_t key) const { return find(key) != nullptr; }
 
-    // The bucket holding `value`, which must be an entry of this map: where
-    // `find_at` looks for its key until the map moves it.
-    std::size_t bucket_of(const V& value) const {
-        const auto* at = reinterpret_cast<const std::byte*>(&value) - offsetof(Slot, storage);
-        return static_cast<std::size_t>(at - reinterpret_cast<const std::byte*>(slots_.get())) / sizeof(Slot);
-    }
-    // The value under `key` when it sits in `bucket` (any number), else null:
-    // a lookup without hashing for a caller that noted the bucket earlier.
-    const V* find_at(std::size_t bucket, std::uint64_t key) const {
-        if (bucket >= buckets_) return nullptr;
-        Slot& s = slots_[bucket];
-        return s.key == key && s.full ? s.value() : nullptr;
-    }
-    // Starts loading `bucket` (any number); changes nothing.
-    void prefetch_at(std::size_t bucket) const {
-        if (bucket < buckets_) __builtin_prefetch(&slots_[bucket]);
-    }
-
   private:
     struct Slot;
 
   public:
-    // `find_at` and `prefetch_at` over plain copies of the map's storage
-    // pointer and size, which a loop that also stores 64-bit words keeps in
-    // registers. Valid while the map is not changed.
+    // Lookups that try the bucket where a key's probe starts and nothing
+    // more (the caller falls back to `find`), over plain copies of the map's
+    // storage pointer, mask and seed, which a loop that also stores 64-bit
+    // words keeps in registers. Valid while the map is not changed.
     class Reader {
       public:
-        const V* find_at(std::size_t bucket, std::uint64_t key) const {
-            if (bucket >= buckets_) return nullptr;
-            const Slot& s = slots_[bucket];
+        // The value under `key` when it sits where its probe starts, else null.
+        const V* find_first(std::uint64_t key) const {
+            const Slot& s = slots_[Home::home(key, seed_, mask_)];
             return s.key == key && s.full ? s.value() : nullptr;
         }
-        void prefetch_at(std::size_t bucket) const {
-            if (bucket < buckets_) __builtin_prefetch(&slots_[bucket]);
-        }
+        // Starts loading the bucket where a lookup of `key` begins.
+        void prefetch(std::uint64_t key) const { __builtin_prefetch(&slots_[Home::home(key, seed_, mask_)]); }
 
       private:
         friend class IdMap;
-        Reader(const Slot* slots, std::size_t buckets) : slots_(slots), buckets_(buckets) {}
+        Reader(const Slot* slots, std::size_t mask, std::uint64_t seed)
+            : slots_(slots), mask_(mask), seed_(seed) {}
         const Slot* slots_;
-        std::size_t buckets_;
+        std::size_t mask_;
+        std::uint64_t seed_;
     };
-    Reader reader() const { return Reader(slots_.get(), buckets_); }
+    // An empty map's reader looks at one empty slot.
+    Reader reader() const {
+        return buckets_ == 0 ? Reader(&empty_slot_, 0, seed_) : Reader(slots_.get(), buckets_ - 1, seed_);
+    }
 
     // Inserts or replaces (the older value is destroyed); returns the stored value.
     template <typename... Args>
@@ -224,11 +229,7 @@ class IdMap {
         }
     }
 
-    std::size_t home(std::uint64_t key) const {
-        const unsigned __int128 p = static_cast<unsigned __int128>(key ^ seed_) * 0x9E3779B97F4A7C15ull;
-        return static_cast<std::size_t>(static_cast<std::uint64_t>(p) ^ static_cast<std::uint64_t>(p >> 64)) &
-               (buckets_ - 1);
-    }
+    std::size_t home(std::uint64_t key) const { return Home::home(key, seed_, buckets_ - 1); }
 
     void rehash(std::size_t buckets) {
         std::unique_ptr<Slot[]> old = std::exchange(slots_, std::make_unique<Slot[]>(buckets));
@@ -250,6 +251,8 @@ class IdMap {
         if constexpr (!std::is_trivially_destructible_v<V>) clear();
         size_ = 0;
     }
+
+    static inline const Slot empty_slot_{};
 
     std::uint64_t seed_;
     std::unique_ptr<Slot[]> slots_;
