@@ -303,42 +303,54 @@ constexpr std::uint64_t group_word(Group g) {
 }
 
 // What a text has, one bit each, in the word opening its group.
-constexpr std::uint64_t kItalic = 1u << 0;
-constexpr std::uint64_t kEllipsis = 1u << 1;
-constexpr std::uint64_t kUnderline = 1u << 2;
-constexpr std::uint64_t kStrikethrough = 1u << 3;
-constexpr std::uint64_t kNowrap = 1u << 4;
-constexpr std::uint64_t kBreakAnywhere = 1u << 5;
-constexpr std::uint64_t kMaxLines = 1u << 6;
-constexpr std::uint64_t kFamily = 1u << 7;
-constexpr std::uint64_t kRuns = 1u << 8;
-constexpr std::uint64_t kSpans = 1u << 9;
-constexpr std::uint64_t kFeatures = 1u << 10;    // not empty
-constexpr std::uint64_t kVariations = 1u << 11;  // not empty
-constexpr std::uint64_t kLongText = 1u << 12;    // the length follows as a word of its own
-// The alignment sits at bit 16, the length of the text (below 2^32) at bit 24.
-constexpr unsigned kAlignShift = 16;
-constexpr unsigned kLengthShift = 24;
+constexpr std::uint64_t kMaxLines = 1u << 0;
+constexpr std::uint64_t kFamily = 1u << 1;
+constexpr std::uint64_t kRuns = 1u << 2;
+constexpr std::uint64_t kSpans = 1u << 3;
+constexpr std::uint64_t kFeatures = 1u << 4;    // not empty
+constexpr std::uint64_t kVariations = 1u << 5;  // not empty
+constexpr std::uint64_t kLongText = 1u << 6;    // the length follows as a word of its own
+// The length of the text, below 2^40, sits at bit 16.
+constexpr unsigned kLengthShift = 16;
+
+// The text's fixed fields lie next to each other: the two words of the colour,
+// three of the six metrics, and one of its six flags (0 or 1 each) and its
+// alignment, the byte after them (padding) masked off.
+static_assert(std::is_standard_layout_v<TextSpec> && std::is_standard_layout_v<raster::Color>);
+static_assert(sizeof(raster::Color) == 16 && offsetof(raster::Color, g) == 4 &&
+              offsetof(raster::Color, b) == 8 && offsetof(raster::Color, a) == 12);
+static_assert(offsetof(TextSpec, weight) == offsetof(TextSpec, size) + 4 &&
+              offsetof(TextSpec, letter_spacing) == offsetof(TextSpec, line_height) + 4 &&
+              offsetof(TextSpec, width) == offsetof(TextSpec, word_spacing) + 4);
+static_assert(offsetof(TextSpec, ellipsis) == offsetof(TextSpec, italic) + 1 &&
+              offsetof(TextSpec, underline) == offsetof(TextSpec, italic) + 2 &&
+              offsetof(TextSpec, strikethrough) == offsetof(TextSpec, italic) + 3 &&
+              offsetof(TextSpec, nowrap) == offsetof(TextSpec, italic) + 4 &&
+              offsetof(TextSpec, break_anywhere) == offsetof(TextSpec, italic) + 5 &&
+              offsetof(TextSpec, align) == offsetof(TextSpec, italic) + 6 &&
+              sizeof(text::TextAlignment) == 1 && offsetof(TextSpec, italic) + 8 <= sizeof(TextSpec));
+
+inline std::uint64_t text_bytes(const TextSpec& t, std::size_t offset) {
+    return load64(reinterpret_cast<const char*>(&t) + offset);
+}
 
 [[gnu::always_inline]] inline void feed_text(Writer& f, const TextSpec& t) {
     const std::size_t n = t.text.size();
-    const bool long_text = (n >> 32) != 0;
-    const auto bit = [](bool on, std::uint64_t b) { return on ? b : 0; };
-    const std::uint64_t head = group_word(Group::text) | bit(t.italic, kItalic) | bit(t.ellipsis, kEllipsis) |
-                               bit(t.underline, kUnderline) | bit(t.strikethrough, kStrikethrough) |
-                               bit(t.nowrap, kNowrap) | bit(t.break_anywhere, kBreakAnywhere) |
-                               bit(t.max_lines.has_value(), kMaxLines) | bit(t.family.has_value(), kFamily) |
-                               bit(t.runs.has_value(), kRuns) | bit(t.spans.has_value(), kSpans) |
-                               bit(!t.features.empty(), kFeatures) | bit(!t.variations.empty(), kVariations) |
-                               std::uint64_t{static_cast<std::uint8_t>(t.align)} << kAlignShift |
-                               (long_text ? kLongText : std::uint64_t{n} << kLengthShift);
-    f.room(6);
+    const bool long_text = (n >> 40) != 0;
+    const std::uint64_t head =
+        group_word(Group::text) | std::uint64_t{t.max_lines.has_value()} * kMaxLines |
+        std::uint64_t{t.family.has_value()} * kFamily | std::uint64_t{t.runs.has_value()} * kRuns |
+        std::uint64_t{t.spans.has_value()} * kSpans | std::uint64_t{!t.features.empty()} * kFeatures |
+        std::uint64_t{!t.variations.empty()} * kVariations |
+        (long_text ? kLongText : std::uint64_t{n} << kLengthShift);
+    f.room(7);
     f.put(head);
-    f.put(pair(t.size, t.weight));
-    f.put(pair(t.line_height, t.letter_spacing));
-    f.put(pair(t.word_spacing, t.width));
-    f.put(pair(t.color.r, t.color.g));
-    f.put(pair(t.color.b, t.color.a));
+    f.put(text_bytes(t, offsetof(TextSpec, italic)) & 0x00ff'ffff'ffff'ffffu);
+    f.put(text_bytes(t, offsetof(TextSpec, size)));
+    f.put(text_bytes(t, offsetof(TextSpec, line_height)));
+    f.put(text_bytes(t, offsetof(TextSpec, word_spacing)));
+    f.put(text_bytes(t, offsetof(TextSpec, color)));
+    f.put(text_bytes(t, offsetof(TextSpec, color) + 8));
     if (long_text) f.word(n);
     if (t.max_lines) f.word(*t.max_lines);
     f.bytes(t.text.data(), n);
@@ -490,17 +502,6 @@ inline std::uint64_t packed(const Rect& r, std::size_t offset) {
     return f.at();
 }
 
-// How many nodes ahead the hash starts loading a rect and a node's fields.
-constexpr std::size_t kRectAhead = 8;
-constexpr std::size_t kNodeAhead = 2;
-
-// Starts loading the lines of a node that hashing reads.
-void prefetch_node(const NodeBase& node) {
-    __builtin_prefetch(&node.rare_box);
-    __builtin_prefetch(&node.clip);
-    __builtin_prefetch(reinterpret_cast<const char*>(&node.text) + sizeof node.text - 1);
-}
-
 enum class Uncacheable : bool { ignore, stops };
 
 // boundary_hash of [start, end); none when `uncacheable` stops it and a node
@@ -514,8 +515,6 @@ std::optional<std::uint64_t> hash_range(BaseNodes nodes, const ComputedLayout& l
     const ComputedLayout::Finder rects = layout.finder();
     const Float2 origin = {ox, oy};
     for (std::size_t k = start; k < end; ++k) {
-        if (k + kRectAhead < end) rects.prefetch(nodes[k + kRectAhead].layout_node);
-        if (k + kNodeAhead < end) prefetch_node(nodes[k + kNodeAhead]);
         const NodeBase& node = nodes[k];
         if constexpr (uncacheable == Uncacheable::stops)
             if (is_uncacheable(node)) return std::nullopt;
