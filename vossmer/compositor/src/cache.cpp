@@ -120,15 +120,19 @@ class Feed {
     static constexpr std::uint64_t kP1 = 0xe7037ed1a0b428dbull;
 
     // Mixes the whole groups of the first `n` buffered words into the lanes.
-    void mix_groups(std::uint32_t n) {
-        std::uint64_t a = lanes_[0], b = lanes_[1], c = lanes_[2], d = lanes_[3];
-        for (std::uint32_t i = 0; i + kGroup <= n; i += kGroup) {
-            a = mum(words_[i] ^ a ^ kP0, words_[i + 1] ^ kP1);
-            b = mum(words_[i + 2] ^ b ^ kP0, words_[i + 3] ^ kP1);
-            c = mum(words_[i + 4] ^ c ^ kP0, words_[i + 5] ^ kP1);
-            d = mum(words_[i + 6] ^ d ^ kP0, words_[i + 7] ^ kP1);
+    void mix_groups(std::uint32_t n) { mix(lanes_, words_.data(), words_.data() + n / kGroup * kGroup); }
+
+    // A function of its own, so the lanes stay in registers.
+    [[gnu::noinline]] static void mix(std::array<std::uint64_t, 4>& lanes, const std::uint64_t* w,
+                                      const std::uint64_t* const last) {
+        std::uint64_t a = lanes[0], b = lanes[1], c = lanes[2], d = lanes[3];
+        for (; w != last; w += kGroup) {
+            a = mum(w[0] ^ a ^ kP0, w[1] ^ kP1);
+            b = mum(w[2] ^ b ^ kP0, w[3] ^ kP1);
+            c = mum(w[4] ^ c ^ kP0, w[5] ^ kP1);
+            d = mum(w[6] ^ d ^ kP0, w[7] ^ kP1);
         }
-        lanes_ = {a, b, c, d};
+        lanes = {a, b, c, d};
     }
 
     // Mixes the whole groups before `at`, keeps the words after them at the
@@ -508,8 +512,9 @@ enum class Uncacheable : bool { ignore, stops };
 // of the range is uncacheable. The loop keeps the feed's cursor, the layout's
 // storage and the origin in registers and writes a node's first words itself.
 template <Uncacheable uncacheable>
-std::optional<std::uint64_t> hash_range(BaseNodes nodes, const ComputedLayout& layout, std::size_t start,
-                                        std::size_t end, float ox, float oy) {
+[[gnu::noinline]] std::optional<std::uint64_t> hash_range(BaseNodes nodes, const ComputedLayout& layout,
+                                                          std::size_t start, std::size_t end, float ox,
+                                                          float oy) {
     Feed feed;
     Feed::Cursor at = feed.begin();
     const ComputedLayout::Finder rects = layout.finder();

@@ -3,7 +3,8 @@
 // values: open addressing with linear probing in one flat array, so clearing
 // keeps the storage and a frame of steady size inserts without allocating.
 // Every map hashes with a seed of its own, drawn from one process-wide random
-// seed; nothing may depend on the iteration order.
+// seed (a map of layout ids may place them in slot order from a place the seed
+// draws); nothing may depend on the iteration order.
 
 #include <bit>
 #include <cstddef>
