@@ -46,7 +46,7 @@ class ComputedLayout {
     // far beyond its contents.
     void limpiar() { rects.limpiar(); }
 
-    // `get` without a copy, and `prefetch`, for a walk over many nodes: through
+    // `get` without a copy, for a walk over many nodes: through
     // plain copies of the map's storage pointers, which the walk keeps in
     // registers, and most often without probing. Valid while the layout is
     // not changed.
@@ -57,7 +57,6 @@ class ComputedLayout {
                 return r;
             return layout_->find_probing(id);
         }
-        void prefetch(layout::NodeId id) const { reader_.prefetch(id.raw()); }
 
       private:
         friend class ComputedLayout;

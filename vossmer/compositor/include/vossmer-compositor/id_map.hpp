@@ -103,8 +103,6 @@ class IdMap {
             const Slot& s = slots_[Home::home(key, seed_, mask_)];
             return s.key == key && s.full ? s.value() : nullptr;
         }
-        // Starts loading the bucket where a lookup of `key` begins.
-        void prefetch(std::uint64_t key) const { __builtin_prefetch(&slots_[Home::home(key, seed_, mask_)]); }
 
       private:
         friend class IdMap;
