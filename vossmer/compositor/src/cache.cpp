@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <optional>
 #include <span>
@@ -47,58 +48,166 @@ namespace {
 
 using raster::huella::Hasher;
 
-// Feeds the fields of a node in a fixed order, as 64-bit words: every
-// optional field is preceded by whether it is present, every list and text by
-// its length. The words are gathered in a buffer cut into blocks, each block
-// going to its own lane, a hasher of its own: the lanes' chains of
-// multiplications do not wait on each other. The result hashes the lanes'
-// results in order; it depends on the words fed alone, as the blocks are cut
-// at fixed places of the stream. The position is 32 bits wide, a type the
-// 64-bit stores into the buffer cannot alias, so it stays in a register.
+// 64×64 → 128-bit multiply folded to 64 bits.
+[[gnu::always_inline]] inline std::uint64_t mum(std::uint64_t a, std::uint64_t b) {
+    const unsigned __int128 r = static_cast<unsigned __int128>(a) * b;
+    return static_cast<std::uint64_t>(r) ^ static_cast<std::uint64_t>(r >> 64);
+}
+
+inline std::uint64_t load64(const char* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline std::uint32_t load32(const char* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Two floats' bit patterns in one word.
+inline std::uint64_t pair(float a, float b) {
+    return std::uint64_t{std::bit_cast<std::uint32_t>(a)} | std::uint64_t{std::bit_cast<std::uint32_t>(b)}
+                                                                << 32;
+}
+
+// Hashes a stream of 64-bit words: the fields of nodes. The words gather in a
+// buffer, written through a cursor the caller keeps (in a register, in the
+// loop over nodes); each group of eight goes to four lanes, two words to each,
+// every lane a chain of multiply-folds of its own, so the lanes'
+// multiplications do not wait on each other. The result hashes the lanes and
+// the number of words with `Hasher`: it depends on the words fed alone, as the
+// groups are cut at fixed places of the stream.
 class Feed {
   public:
+    using Cursor = std::uint64_t*;
+
     Feed() = default;
     Feed(const Feed&) = delete;
     Feed& operator=(const Feed&) = delete;
 
+    // Where the first word goes.
+    Cursor begin() { return words_.data(); }
+    // The cursor, with room for `n` more words (at most kRoom) after it.
+    [[gnu::always_inline]] Cursor room(Cursor at, std::uint32_t n) {
+        return at + n > words_.data() + kWords ? drain(at) : at;
+    }
+
+    // The hash of the words fed, the last of them before `at`.
+    std::uint64_t finish(Cursor at) {
+        at = drain(at);
+        const auto left = static_cast<std::uint32_t>(at - words_.data());
+        for (std::uint32_t i = left; i < kGroup; ++i)
+            words_[i] = 0;
+        mix_groups(kGroup);
+        Hasher total;
+        for (const std::uint64_t lane : lanes_)
+            total.write_u64(lane);
+        total.write_u64(fed_ + left);
+        return total.finish();
+    }
+
+    // The most words one `room` may ask for.
+    static constexpr std::uint32_t kRoom = 32;
+
+  private:
+    static constexpr std::uint32_t kGroup = 8;  // words, two to each of four lanes
+    static constexpr std::uint32_t kWords = 64;
+    static_assert(kRoom + kGroup <= kWords);
+
+    static constexpr std::uint64_t kP0 = 0xa0761d6478bd642full;
+    static constexpr std::uint64_t kP1 = 0xe7037ed1a0b428dbull;
+
+    // Mixes the whole groups of the first `n` buffered words into the lanes.
+    void mix_groups(std::uint32_t n) { mix(lanes_, words_.data(), words_.data() + n / kGroup * kGroup); }
+
+    // A function of its own, so the lanes stay in registers.
+    [[gnu::noinline]] static void mix(std::array<std::uint64_t, 4>& lanes, const std::uint64_t* w,
+                                      const std::uint64_t* const last) {
+        std::uint64_t a = lanes[0], b = lanes[1], c = lanes[2], d = lanes[3];
+        for (; w != last; w += kGroup) {
+            a = mum(w[0] ^ a ^ kP0, w[1] ^ kP1);
+            b = mum(w[2] ^ b ^ kP0, w[3] ^ kP1);
+            c = mum(w[4] ^ c ^ kP0, w[5] ^ kP1);
+            d = mum(w[6] ^ d ^ kP0, w[7] ^ kP1);
+        }
+        lanes = {a, b, c, d};
+    }
+
+    // Mixes the whole groups before `at`, keeps the words after them at the
+    // start of the buffer and returns the cursor past those.
+    [[gnu::noinline]] Cursor drain(Cursor at) {
+        const auto used = static_cast<std::uint32_t>(at - words_.data());
+        const std::uint32_t whole = used / kGroup * kGroup;
+        mix_groups(whole);
+        for (std::uint32_t i = whole; i < used; ++i)
+            words_[i - whole] = words_[i];
+        fed_ += whole;
+        return words_.data() + (used - whole);
+    }
+
+    std::array<std::uint64_t, 4> lanes_{Hasher::default_seed, Hasher::default_seed + 1,
+                                        Hasher::default_seed + 2, Hasher::default_seed + 3};
+    std::array<std::uint64_t, kWords> words_{};
+    std::uint64_t fed_ = 0;  // words mixed so far
+};
+
+// Writes words into a `Feed` for the fields fewer nodes have, starting at a
+// cursor and handing it back with `at`.
+class Writer {
+  public:
+    Writer(Feed& feed, Feed::Cursor at) : feed_(feed), at_(at) {}
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    Feed::Cursor at() const { return at_; }
+
+    void room(std::uint32_t n) { at_ = feed_.room(at_, n); }
+    // A word, after `room` made space for it.
+    void put(std::uint64_t v) { *at_++ = v; }
+
     void word(std::uint64_t v) {
-        if (used_ == words_.size()) drain();
-        words_[used_++] = v;
+        room(1);
+        put(v);
     }
     void real(float v) { word(std::bit_cast<std::uint32_t>(v)); }
     void real(double v) { word(std::bit_cast<std::uint64_t>(v)); }
-    // Two floats' bit patterns in one word.
-    void pair(float a, float b) {
-        word(std::uint64_t{std::bit_cast<std::uint32_t>(a)} | std::uint64_t{std::bit_cast<std::uint32_t>(b)}
-                                                                  << 32);
-    }
     void flag(bool v) { word(v ? 1u : 0u); }
     template <typename E>
     requires std::is_enum_v<E>
     void tag(E e) { word(static_cast<std::uint64_t>(e)); }
     // The four channels' bit patterns, two to a word.
     void paint(const raster::Color& c) {
-        pair(c.r, c.g);
-        pair(c.b, c.a);
+        room(2);
+        put(pair(c.r, c.g));
+        put(pair(c.b, c.a));
     }
     void point(const raster::Point& p) {
         real(p.x);
         real(p.y);
     }
-    // The length, then the bytes eight at a time, the last word padded with zeros.
+    // The bytes of [p, p + n), which the caller feeds the length of: whole
+    // words, then the last eight bytes (overlapping the words before) when a
+    // part is left; shorter runs in one word read from both ends.
+    void bytes(const char* p, std::size_t n) {
+        if (n >= 8) {
+            const std::size_t whole = n / 8 * 8;
+            for (std::size_t i = 0; i < whole; i += 8)
+                word(load64(p + i));
+            if (whole != n) word(load64(p + n - 8));
+        } else if (n >= 4) {
+            word(load32(p) | std::uint64_t{load32(p + n - 4)} << 32);
+        } else if (n > 0) {
+            word(std::uint64_t{static_cast<std::uint8_t>(p[0])} |
+                 std::uint64_t{static_cast<std::uint8_t>(p[n / 2])} << 8 |
+                 std::uint64_t{static_cast<std::uint8_t>(p[n - 1])} << 16);
+        }
+    }
+    // The length, then the bytes.
     void text(const std::string& s) {
         word(s.size());
-        const std::size_t whole = s.size() / 8 * 8;
-        for (std::size_t i = 0; i < whole; i += 8) {
-            std::uint64_t w;
-            std::memcpy(&w, s.data() + i, sizeof w);
-            word(w);
-        }
-        if (whole == s.size()) return;
-        std::uint64_t tail = 0;
-        for (std::size_t i = s.size(); i-- > whole;)
-            tail = tail << 8 | static_cast<std::uint8_t>(s[i]);
-        word(tail);
+        bytes(s.data(), s.size());
     }
     // Presence, then the value through `f`.
     template <typename T, typename F>
@@ -107,40 +216,12 @@ class Feed {
         if (v) f(*v);
     }
 
-    // The hash of everything fed.
-    std::uint64_t finish() {
-        for (std::uint32_t i = 0; i < kLanes && i * kBlock < used_; ++i)
-            lanes_[i].write_bytes(block(i, std::min(kBlock, used_ - i * kBlock)));
-        used_ = 0;
-        Hasher total;
-        for (const Hasher& lane : lanes_)
-            total.write_u64(lane.finish());
-        return total.finish();
-    }
-
   private:
-    static constexpr std::uint32_t kLanes = 4;
-    static constexpr std::uint32_t kBlock = 16;  // words
-
-    std::span<const std::uint8_t> block(std::uint32_t i, std::uint32_t words) const {
-        return {reinterpret_cast<const std::uint8_t*>(words_.data() + i * kBlock),
-                words * sizeof(std::uint64_t)};
-    }
-
-    // Hands the full buffer to the lanes, one block each.
-    void drain() {
-        for (std::uint32_t i = 0; i < kLanes; ++i)
-            lanes_[i].write_bytes(block(i, kBlock));
-        used_ = 0;
-    }
-
-    std::array<Hasher, kLanes> lanes_{Hasher(Hasher::default_seed), Hasher(Hasher::default_seed + 1),
-                                      Hasher(Hasher::default_seed + 2), Hasher(Hasher::default_seed + 3)};
-    std::array<std::uint64_t, kLanes * kBlock> words_{};
-    std::uint32_t used_ = 0;
+    Feed& feed_;
+    Feed::Cursor at_;
 };
 
-void feed_shadow(Feed& f, const ShadowSpec& s) {
+void feed_shadow(Writer& f, const ShadowSpec& s) {
     f.paint(s.color);
     f.real(s.blur);
     f.real(s.spread);
@@ -148,14 +229,14 @@ void feed_shadow(Feed& f, const ShadowSpec& s) {
     f.real(s.offset_y);
 }
 
-void feed_insets(Feed& f, const Insets& i) {
+void feed_insets(Writer& f, const Insets& i) {
     f.real(i.top);
     f.real(i.right);
     f.real(i.bottom);
     f.real(i.left);
 }
 
-void feed_ellipse_radius(Feed& f, const EllipseRadius& r) {
+void feed_ellipse_radius(Writer& f, const EllipseRadius& r) {
     f.real(r.px);
     f.real(r.percent_width);
     f.real(r.percent_height);
@@ -163,7 +244,7 @@ void feed_ellipse_radius(Feed& f, const EllipseRadius& r) {
     f.real(r.rule);
 }
 
-void feed_gradient(Feed& f, const raster::Gradient& g) {
+void feed_gradient(Writer& f, const raster::Gradient& g) {
     f.word(g.kind.index());
     std::visit(
         [&](const auto& k) {
@@ -196,7 +277,7 @@ void feed_gradient(Feed& f, const raster::Gradient& g) {
     }
 }
 
-void feed_image(Feed& f, const raster::Image& i) {
+void feed_image(Writer& f, const raster::Image& i) {
     f.word(i.data ? i.data->id() : 0);
     f.word(i.width);
     f.word(i.height);
@@ -208,40 +289,77 @@ void feed_image(Feed& f, const raster::Image& i) {
     f.real(i.alpha);
 }
 
-void feed_brush(Feed& f, const text::RunBrush& b) {
+void feed_brush(Writer& f, const text::RunBrush& b) {
     f.real(b.r);
     f.real(b.g);
     f.real(b.b);
     f.real(b.a);
 }
 
-// What a text has, one bit each, fed before its fixed fields.
-constexpr std::uint32_t kItalic = 1u << 0;
-constexpr std::uint32_t kEllipsis = 1u << 1;
-constexpr std::uint32_t kUnderline = 1u << 2;
-constexpr std::uint32_t kStrikethrough = 1u << 3;
-constexpr std::uint32_t kNowrap = 1u << 4;
-constexpr std::uint32_t kBreakAnywhere = 1u << 5;
-constexpr std::uint32_t kMaxLines = 1u << 6;
-constexpr std::uint32_t kFamily = 1u << 7;
-constexpr std::uint32_t kRuns = 1u << 8;
-constexpr std::uint32_t kSpans = 1u << 9;
+// A node's fields follow its first word in groups, in this order, each fed
+// only when the node has it and opened by a word with the top bit set and the
+// group's number below it. A node's first word has the top bit clear, so where
+// a node ends reads unambiguously.
+enum class Group : std::uint64_t { radius = 1, background, alpha, layers, text, underlay, rare };
 
-[[gnu::always_inline]] inline void feed_text(Feed& f, const TextSpec& t) {
-    const std::uint32_t bits = (t.italic ? kItalic : 0) | (t.ellipsis ? kEllipsis : 0) |
-                               (t.underline ? kUnderline : 0) | (t.strikethrough ? kStrikethrough : 0) |
-                               (t.nowrap ? kNowrap : 0) | (t.break_anywhere ? kBreakAnywhere : 0) |
-                               (t.max_lines ? kMaxLines : 0) | (t.family ? kFamily : 0) |
-                               (t.runs ? kRuns : 0) | (t.spans ? kSpans : 0);
-    f.word(std::uint64_t{bits} | std::uint64_t{static_cast<std::uint32_t>(t.align)} << 32);
-    f.pair(t.size, t.weight);
-    f.pair(t.line_height, t.letter_spacing);
-    f.pair(t.word_spacing, t.width);
-    f.paint(t.color);
+constexpr std::uint64_t group_word(Group g) {
+    return std::uint64_t{1} << 63 | static_cast<std::uint64_t>(g) << 56;
+}
+
+// What a text has, one bit each, in the word opening its group.
+constexpr std::uint64_t kMaxLines = 1u << 0;
+constexpr std::uint64_t kFamily = 1u << 1;
+constexpr std::uint64_t kRuns = 1u << 2;
+constexpr std::uint64_t kSpans = 1u << 3;
+constexpr std::uint64_t kFeatures = 1u << 4;    // not empty
+constexpr std::uint64_t kVariations = 1u << 5;  // not empty
+constexpr std::uint64_t kLongText = 1u << 6;    // the length follows as a word of its own
+// The length of the text, below 2^40, sits at bit 16.
+constexpr unsigned kLengthShift = 16;
+
+// The text's fixed fields lie next to each other: the two words of the colour,
+// three of the six metrics, and one of its six flags (0 or 1 each) and its
+// alignment, the byte after them (padding) masked off.
+static_assert(std::is_standard_layout_v<TextSpec> && std::is_standard_layout_v<raster::Color>);
+static_assert(sizeof(raster::Color) == 16 && offsetof(raster::Color, g) == 4 &&
+              offsetof(raster::Color, b) == 8 && offsetof(raster::Color, a) == 12);
+static_assert(offsetof(TextSpec, weight) == offsetof(TextSpec, size) + 4 &&
+              offsetof(TextSpec, letter_spacing) == offsetof(TextSpec, line_height) + 4 &&
+              offsetof(TextSpec, width) == offsetof(TextSpec, word_spacing) + 4);
+static_assert(offsetof(TextSpec, ellipsis) == offsetof(TextSpec, italic) + 1 &&
+              offsetof(TextSpec, underline) == offsetof(TextSpec, italic) + 2 &&
+              offsetof(TextSpec, strikethrough) == offsetof(TextSpec, italic) + 3 &&
+              offsetof(TextSpec, nowrap) == offsetof(TextSpec, italic) + 4 &&
+              offsetof(TextSpec, break_anywhere) == offsetof(TextSpec, italic) + 5 &&
+              offsetof(TextSpec, align) == offsetof(TextSpec, italic) + 6 &&
+              sizeof(text::TextAlignment) == 1 && offsetof(TextSpec, italic) + 8 <= sizeof(TextSpec));
+
+inline std::uint64_t text_bytes(const TextSpec& t, std::size_t offset) {
+    return load64(reinterpret_cast<const char*>(&t) + offset);
+}
+
+[[gnu::always_inline]] inline void feed_text(Writer& f, const TextSpec& t) {
+    const std::size_t n = t.text.size();
+    const bool long_text = (n >> 40) != 0;
+    const std::uint64_t head =
+        group_word(Group::text) | std::uint64_t{t.max_lines.has_value()} * kMaxLines |
+        std::uint64_t{t.family.has_value()} * kFamily | std::uint64_t{t.runs.has_value()} * kRuns |
+        std::uint64_t{t.spans.has_value()} * kSpans | std::uint64_t{!t.features.empty()} * kFeatures |
+        std::uint64_t{!t.variations.empty()} * kVariations |
+        (long_text ? kLongText : std::uint64_t{n} << kLengthShift);
+    f.room(7);
+    f.put(head);
+    f.put(text_bytes(t, offsetof(TextSpec, italic)) & 0x00ff'ffff'ffff'ffffu);
+    f.put(text_bytes(t, offsetof(TextSpec, size)));
+    f.put(text_bytes(t, offsetof(TextSpec, line_height)));
+    f.put(text_bytes(t, offsetof(TextSpec, word_spacing)));
+    f.put(text_bytes(t, offsetof(TextSpec, color)));
+    f.put(text_bytes(t, offsetof(TextSpec, color) + 8));
+    if (long_text) f.word(n);
     if (t.max_lines) f.word(*t.max_lines);
-    f.text(t.text);
-    f.text(t.features);
-    f.text(t.variations);
+    f.bytes(t.text.data(), n);
+    if (!t.features.empty()) f.text(t.features);
+    if (!t.variations.empty()) f.text(t.variations);
     if (t.family) f.text(*t.family);
     if (t.runs) {
         f.word(t.runs->size());
@@ -267,7 +385,7 @@ constexpr std::uint32_t kSpans = 1u << 9;
     }
 }
 
-void feed_clip_shape(Feed& f, const RareAttrs& r) {
+void feed_clip_shape(Writer& f, const RareAttrs& r) {
     f.opt(r.clip_inset, [&](const Insets& i) { feed_insets(f, i); });
     f.opt(r.clip_ellipse, [&](const ClipEllipse& e) {
         f.real(e.cx_px);
@@ -293,7 +411,7 @@ void feed_clip_shape(Feed& f, const RareAttrs& r) {
 }
 
 // The rare attributes painting reads.
-void feed_rare(Feed& f, const RareAttrs& r) {
+void feed_rare(Writer& f, const RareAttrs& r) {
     f.opt(r.corner_radii, [&](const std::array<double, 4>& radii) {
         for (const double v : radii)
             f.real(v);
@@ -337,81 +455,90 @@ void feed_rare(Feed& f, const RareAttrs& r) {
     });
 }
 
-// What a node has, one bit each, fed with the node's subtree size so the
-// fields that follow read unambiguously.
-constexpr std::uint64_t kRect = 1u << 0;
-constexpr std::uint64_t kBackground = 1u << 1;
-constexpr std::uint64_t kAlpha = 1u << 2;
-constexpr std::uint64_t kClip = 1u << 3;
-constexpr std::uint64_t kText = 1u << 4;
-constexpr std::uint64_t kOverLayer = 1u << 5;
-constexpr std::uint64_t kUnderlay = 1u << 6;
-// Most nodes have no rare attributes. A node whose rare block holds only
-// defaults hashes apart from one without, which costs at most one
-// recording more.
-constexpr std::uint64_t kRare = 1u << 7;
-constexpr std::uint64_t kRadius = 1u << 8;       // a radius other than +0
-constexpr std::uint64_t kLongSubtree = 1u << 9;  // the subtree size follows as a word of its own
+// Two adjacent floats, subtracted lane by lane; their bits make a word packed as `pair` packs it.
+using Float2 [[gnu::vector_size(8)]] = float;
+static_assert(std::endian::native == std::endian::little);
+static_assert(offsetof(Rect, y) == offsetof(Rect, x) + 4 && offsetof(Rect, h) == offsetof(Rect, w) + 4);
 
-constexpr unsigned kSizeShift = 16;
+inline std::uint64_t packed(const Rect& r, std::size_t offset) {
+    return load64(reinterpret_cast<const char*>(&r) + offset);
+}
 
-void feed_node(Feed& f, const NodeBase& node, std::size_t k, const Rect* rect, float ox, float oy) {
-    const std::uint64_t size = node.subtree_end - k;
-    const bool long_subtree = (size >> (64 - kSizeShift)) != 0;
-    const bool radius = std::bit_cast<std::uint64_t>(node.radius) != 0;
-    const auto bit = [](bool on, std::uint64_t b) { return std::uint64_t{on} * b; };
-    const std::uint64_t bits =
-        bit(rect != nullptr, kRect) | bit(node.background.has_value(), kBackground) |
-        bit(node.alpha.has_value(), kAlpha) | bit(node.clip, kClip) | bit(node.text.has_value(), kText) |
-        bit(node.over_layer, kOverLayer) | bit(node.underlay != nullptr, kUnderlay) |
-        bit(node.rare_box != nullptr, kRare) | bit(radius, kRadius) | bit(long_subtree, kLongSubtree);
-    f.word(bits | (long_subtree ? 0 : size << kSizeShift));
-    if (long_subtree) f.word(size);
-    if (rect != nullptr) {
-        f.pair(rect->x - ox, rect->y - oy);
-        f.pair(rect->w, rect->h);
+// A node: its first word holds its subtree size and whether it has a rect
+// (the rect, relative to the origin, follows), then come the groups it has.
+// A subtree size stays below 2^62, as nodes take far more than 4 bytes each.
+// Most nodes have no rare attributes; a node whose rare block holds only
+// defaults hashes apart from one without, which costs at most one recording more.
+
+// Whether the node has any group: one test for the many nodes that have none.
+[[gnu::always_inline]] inline bool has_groups(const NodeBase& node) {
+    return (std::bit_cast<std::uint64_t>(node.radius) != 0) | node.background.has_value() |
+           node.alpha.has_value() | node.clip | node.over_layer | node.text.has_value() |
+           (node.underlay != nullptr) | (node.rare_box != nullptr);
+}
+
+// The groups of a node that has some.
+[[gnu::noinline]] Feed::Cursor feed_groups(Feed& feed, Feed::Cursor at, const NodeBase& node) {
+    Writer f(feed, at);
+    if (std::bit_cast<std::uint64_t>(node.radius) != 0) {  // a radius other than +0
+        f.room(2);
+        f.put(group_word(Group::radius));
+        f.put(std::bit_cast<std::uint64_t>(node.radius));
     }
-    if (radius) f.real(node.radius);
-    if (node.background) f.paint(*node.background);
-    if (node.alpha) f.real(*node.alpha);
+    if (node.background) {
+        f.room(3);
+        f.put(group_word(Group::background));
+        f.put(pair(node.background->r, node.background->g));
+        f.put(pair(node.background->b, node.background->a));
+    }
+    if (node.alpha) f.word(group_word(Group::alpha) | std::bit_cast<std::uint32_t>(*node.alpha));
+    if (node.clip || node.over_layer)
+        f.word(group_word(Group::layers) | std::uint64_t{node.clip} | std::uint64_t{node.over_layer} << 1);
     if (node.text) feed_text(f, *node.text);
-    if (node.underlay) f.word(raster::huella::huella_escena(*node.underlay).value_or(0));
-    if (node.rare_box) feed_rare(f, *node.rare_box);
-}
-
-// The rect of a node (null when it has none): a pointer into the layout's
-// map, cheaper to pass along than a copy.
-const Rect* rect_of(const NodeBase& node, const ComputedLayout& layout) {
-    return layout.rects.find(node.layout_node.raw());
-}
-
-// How many nodes ahead the hash starts loading a rect and a node's fields.
-constexpr std::size_t kRectAhead = 8;
-constexpr std::size_t kNodeAhead = 2;
-
-// Starts loading the parts of a node that hashing reads past its first line.
-void prefetch_node(const NodeBase& node) {
-    __builtin_prefetch(reinterpret_cast<const char*>(&node.text) + sizeof node.text - 1);
-    __builtin_prefetch(&node.radius);
-    __builtin_prefetch(&node.rare_box);
-    __builtin_prefetch(&node.underlay);
+    if (node.underlay) {
+        f.word(group_word(Group::underlay));
+        f.word(raster::huella::huella_escena(*node.underlay).value_or(0));
+    }
+    if (node.rare_box) {
+        f.word(group_word(Group::rare));
+        feed_rare(f, *node.rare_box);
+    }
+    return f.at();
 }
 
 enum class Uncacheable : bool { ignore, stops };
 
 // boundary_hash of [start, end); none when `uncacheable` stops it and a node
-// of the range is uncacheable.
-std::optional<std::uint64_t> hash_range(BaseNodes nodes, const ComputedLayout& layout, std::size_t start,
-                                        std::size_t end, float ox, float oy, Uncacheable uncacheable) {
+// of the range is uncacheable. The loop keeps the feed's cursor, the layout's
+// storage and the origin in registers and writes a node's first words itself.
+template <Uncacheable uncacheable>
+[[gnu::noinline]] std::optional<std::uint64_t> hash_range(BaseNodes nodes, const ComputedLayout& layout,
+                                                          std::size_t start, std::size_t end, float ox,
+                                                          float oy) {
     Feed feed;
+    Feed::Cursor at = feed.begin();
+    const ComputedLayout::Finder rects = layout.finder();
+    const Float2 origin = {ox, oy};
     for (std::size_t k = start; k < end; ++k) {
-        if (k + kRectAhead < end) layout.rects.prefetch(nodes[k + kRectAhead].layout_node.raw());
-        if (k + kNodeAhead < end) prefetch_node(nodes[k + kNodeAhead]);
         const NodeBase& node = nodes[k];
-        if (uncacheable == Uncacheable::stops && is_uncacheable(node)) return std::nullopt;
-        feed_node(feed, node, k, rect_of(node, layout), ox, oy);
+        if constexpr (uncacheable == Uncacheable::stops)
+            if (is_uncacheable(node)) return std::nullopt;
+        const std::uint64_t size = node.subtree_end - k;
+        at = feed.room(at, 3);
+        if (const Rect* rect = rects.find(node.layout_node)) {
+            Float2 xy;
+            std::memcpy(&xy, reinterpret_cast<const char*>(rect) + offsetof(Rect, x), sizeof xy);
+            xy -= origin;  // lane by lane, as rect->x - ox and rect->y - oy
+            at[0] = size << 1 | 1;
+            at[1] = std::bit_cast<std::uint64_t>(xy);
+            at[2] = packed(*rect, offsetof(Rect, w));
+            at += 3;
+        } else {
+            *at++ = size << 1;
+        }
+        if (has_groups(node)) at = feed_groups(feed, at, node);
     }
-    return feed.finish();
+    return feed.finish(at);
 }
 
 }  // namespace
@@ -463,7 +590,7 @@ void hash_color(const raster::Color& color, raster::huella::Hasher& hasher) {
 std::uint64_t boundary_hash(BaseNodes nodes, const ComputedLayout& layout, std::size_t start, std::size_t end,
                             float ox, float oy) {
     suite::check(end <= nodes.size(), "boundary end past the nodes");
-    return *hash_range(nodes, layout, start, end, ox, oy, Uncacheable::ignore);
+    return *hash_range<Uncacheable::ignore>(nodes, layout, start, end, ox, oy);
 }
 
 void paint_cached(raster::Scene& scene, BaseNodes nodes, const ComputedLayout& layout,
@@ -488,7 +615,7 @@ void paint_cached(raster::Scene& scene, BaseNodes nodes, const ComputedLayout& l
         const float ox = rect ? rect->x : 0.0f;
         const float oy = rect ? rect->y : 0.0f;
         const std::optional<std::uint64_t> hash =
-            hash_range(nodes, layout, b.index, b.end, ox, oy, Uncacheable::stops);
+            hash_range<Uncacheable::stops>(nodes, layout, b.index, b.end, ox, oy);
         if (!hash) return false;
         const raster::Scene* recorded = cache.replay(b.key, *hash);
         if (recorded == nullptr) {

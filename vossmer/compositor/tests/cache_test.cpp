@@ -181,10 +181,12 @@ TEST(BoundaryHash, EverythingThatChangesPixelsChangesTheHash) {
     }
 }
 
-// Long texts cross the blocks the hash is cut into: equal ones still hash
-// equal, and a change at either end of one still changes the hash.
+// Texts of every short length and long ones crossing the blocks the hash is
+// cut into: equal ones still hash equal, and a change at either end or in the
+// middle of one still changes the hash.
 TEST(BoundaryHash, LongTextsAcrossTheHashBlocks) {
-    for (const std::size_t length : {7u, 8u, 9u, 127u, 128u, 129u, 511u, 512u, 513u, 1500u}) {
+    for (const std::size_t length :
+         {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 15u, 16u, 17u, 127u, 128u, 129u, 511u, 512u, 513u, 1500u}) {
         SCOPED_TRACE(length);
         const auto with_title = [](std::string title) {
             NodeFixture f = panel();
@@ -196,6 +198,7 @@ TEST(BoundaryHash, LongTextsAcrossTheHashBlocks) {
         EXPECT_EQ(with_title(plain), base);
         EXPECT_NE(with_title("b" + plain.substr(1)), base);
         EXPECT_NE(with_title(plain.substr(1) + "b"), base);
+        EXPECT_NE(with_title(std::string(plain).replace(length / 2, 1, "b")), base);
         EXPECT_NE(with_title(plain + '\0'), base);
     }
 }

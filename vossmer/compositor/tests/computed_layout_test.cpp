@@ -4,6 +4,9 @@
 
 #include <suite-base/alloc_counter.hpp>
 
+#include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "vossmer-compositor/montaje.hpp"
@@ -121,6 +124,63 @@ TEST(ComputedLayout, ASecondPassIntoThePreviousResultAllocatesNothing) {
     EXPECT_EQ(suite::testing::thread_allocations() - before, 0u);
     EXPECT_EQ(computed.rects.size(), 301u);
     EXPECT_EQ(computed.get(leaves[3])->w, 1);
+}
+
+// A finder looks first where each id's probe starts and falls back to the
+// map's probing, so it agrees with the map whatever was edited since the pass.
+TEST(ComputedLayout, FinderAgreesWithTheMapAfterItIsEdited) {
+    layout::LayoutTree tree;
+    std::vector<layout::NodeId> leaves;
+    for (int i = 0; i < 20; ++i)
+        leaves.push_back(tree.new_leaf(fixed(10, float(i + 1))));
+    const layout::NodeId root = *tree.new_with_children(layout::Style{}, leaves);
+    // Another generation of a leaf's slot: it probes past the leaf's bucket.
+    const layout::NodeId twin(leaves[3].slot(), leaves[3].generation() + 1);
+    const std::vector<std::pair<std::string, std::function<void(ComputedLayout&)>>> edits = {
+        {"none", [](ComputedLayout&) {}},
+        {"a rect erased", [&](ComputedLayout& c) { c.rects.erase(leaves[3].raw()); }},
+        {"a rect replaced",
+         [&](ComputedLayout& c) {
+             c.rects.insert_or_assign(leaves[4].raw(), Rect{1, 2, 3, 4});
+         }},
+        {"a rect changed in place", [&](ComputedLayout& c) { c.rects.find(leaves[5].raw())->w = 99; }},
+        {"a twin added",
+         [&](ComputedLayout& c) {
+             c.rects.insert_or_assign(twin.raw(), Rect{7, 7, 7, 7});
+         }},
+        {"a twin added, then the leaf erased",
+         [&](ComputedLayout& c) {
+             c.rects.insert_or_assign(twin.raw(), Rect{7, 7, 7, 7});
+             c.rects.erase(leaves[3].raw());
+         }},
+        {"the map grown and rehashed",
+         [](ComputedLayout& c) {
+             for (std::uint64_t k = 0; k < 500; ++k)
+                 c.rects.insert_or_assign(~k, Rect{});
+         }},
+        {"emptied", [](ComputedLayout& c) { c.limpiar(); }},
+    };
+    for (const auto& [name, edit] : edits) {
+        SCOPED_TRACE(name);
+        ComputedLayout computed = compute(tree, root, 800, 600);
+        edit(computed);
+        std::vector<layout::NodeId> ids = leaves;
+        ids.push_back(root);
+        ids.push_back(twin);
+        for (const layout::NodeId id : ids)
+            EXPECT_EQ(computed.finder().find(id), computed.rects.find(id.raw()));
+    }
+
+    // The ids of a cleared tree reuse the slots of the old ones.
+    ComputedLayout computed = compute(tree, root, 800, 600);
+    tree.clear();
+    const layout::NodeId fresh = tree.new_leaf(fixed(5, 5));
+    ASSERT_EQ(fresh.slot(), leaves[0].slot());
+    computed = compute_with_measure_reciclando(tree, fresh, 100, 100, no_content, std::move(computed));
+    EXPECT_EQ(computed.finder().find(leaves[0]), nullptr);
+    ASSERT_NE(computed.finder().find(fresh), nullptr);
+    EXPECT_EQ(*computed.finder().find(fresh), (Rect{0, 0, 5, 5}));
+    EXPECT_EQ(ComputedLayout{}.finder().find(fresh), nullptr);
 }
 
 TEST(LayoutError, DisplaysThePrefixAndTheEngineMessage) {

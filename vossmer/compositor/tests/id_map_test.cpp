@@ -13,9 +13,11 @@ namespace vossmer::compositor {
 namespace {
 
 // Random inserts, replacements and erasures against a reference map, with
-// keys that collide in the low bits and keys at the top of the range.
-TEST(IdMap, AgreesWithAReferenceMap) {
-    IdMap<std::string> map;
+// keys that collide in the low bits and keys at the top of the range (all in
+// one run of buckets when the low bits place them).
+template <typename Map>
+void agrees_with_a_reference_map() {
+    Map map;
     std::map<std::uint64_t, std::string> reference;
     std::mt19937_64 rng(7);
     const std::uint64_t top = std::numeric_limits<std::uint64_t>::max();
@@ -43,6 +45,17 @@ TEST(IdMap, AgreesWithAReferenceMap) {
             });
             EXPECT_EQ(visited, reference.size());
         }
+    }
+}
+
+TEST(IdMap, AgreesWithAReferenceMap) {
+    {
+        SCOPED_TRACE("seeded");
+        agrees_with_a_reference_map<IdMap<std::string>>();
+    }
+    {
+        SCOPED_TRACE("slot order");
+        agrees_with_a_reference_map<IdMap<std::string, SlotHome>>();
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 
 #include <suite-base/check.hpp>
@@ -10,6 +11,17 @@
 namespace vossmer::raster {
 
 namespace {
+
+// Appends a copy of `from` to `to` in one block: `insert` would copy entries
+// with default member initializers one by one.
+template <typename T>
+void append_copy(std::vector<T>& to, const std::vector<T>& from) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    if (from.empty()) return;
+    const std::size_t at = to.size();
+    to.resize(at + from.size());
+    std::memcpy(to.data() + at, from.data(), from.size() * sizeof(T));
+}
 
 std::uint32_t bits(float v) {
     return std::bit_cast<std::uint32_t>(v);
@@ -346,14 +358,15 @@ void Scene::append(const Scene& other, const std::optional<Affine>& transform) {
     enc_.draw_data.insert(enc_.draw_data.end(), o.draw_data.begin(), o.draw_data.end());
     for (const Transform& t : o.transforms)
         enc_.transforms.push_back(map(t));
-    enc_.styles.insert(enc_.styles.end(), o.styles.begin(), o.styles.end());
+    append_copy(enc_.styles, o.styles);
     // The other scene's first path always names its transform and style, so
     // only what follows it must compare against its last state.
     if (!o.transforms.empty()) last_transform_ = enc_.transforms.back();
     if (!o.styles.empty()) last_style_ = enc_.styles.back();
 
     auto& res = enc_.resources;
-    for (Patch p : o.resources.patches) {
+    // Each entry is copied straight into place and shifted there.
+    for (const Patch& from : o.resources.patches) {
         std::visit(
             [&](auto& v) {
                 using T = std::decay_t<decltype(v)>;
@@ -367,21 +380,20 @@ void Scene::append(const Scene& other, const std::optional<Affine>& transform) {
                     v.draw_data_offset += draw_data_base;
                 }
             },
-            p);
-        res.patches.push_back(std::move(p));
+            res.patches.emplace_back(from));
     }
     res.color_stops.insert(res.color_stops.end(), o.resources.color_stops.begin(),
                            o.resources.color_stops.end());
-    res.glyphs.insert(res.glyphs.end(), o.resources.glyphs.begin(), o.resources.glyphs.end());
+    append_copy(res.glyphs, o.resources.glyphs);
     res.normalized_coords.insert(res.normalized_coords.end(), o.resources.normalized_coords.begin(),
                                  o.resources.normalized_coords.end());
-    for (EncodedGlyphRun run : o.resources.glyph_runs) {
+    for (const EncodedGlyphRun& from : o.resources.glyph_runs) {
+        EncodedGlyphRun& run = res.glyph_runs.emplace_back(from);
         run.transform = map(run.transform);
         run.glyphs_start += glyphs_base;
         run.glyphs_end += glyphs_base;
         run.coords_start += coords_base;
         run.coords_end += coords_base;
-        res.glyph_runs.push_back(std::move(run));
     }
     enc_.n_paths += o.n_paths;
     enc_.n_path_segments += o.n_path_segments;

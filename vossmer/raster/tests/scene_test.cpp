@@ -159,6 +159,70 @@ TEST(Scene, AppendUnderATransformDrawsLikeRecordingWithIt) {
     EXPECT_EQ(differing, 0);
 }
 
+// Glyph runs and styles appended after what a scene already holds keep their
+// glyphs, coordinates and styles, with their indices past the scene's own.
+TEST(Scene, AppendKeepsGlyphsAndStylesAfterTheScenesOwn) {
+    const Glyph own[] = {{1, 0, 0}, {2, 5, 0}};
+    const Glyph appended[] = {{3, 1, 2}, {4, 6, 2}, {5, 11, 2}};
+    const std::int16_t coords[] = {100, -200};
+    const auto record = [&](Scene& s, const Affine& t) {
+        Stroke st;
+        st.width = 3;
+        s.stroke(st, t, Color{0, 0, 0, 1}, std::nullopt, Circle{{10, 10}, 4});
+        GlyphRun run;
+        run.font.id = 9;
+        run.transform = t;
+        run.glyphs = appended;
+        run.normalized_coords = coords;
+        s.draw_glyphs(run);
+    };
+    const Affine shift = Affine::translate(7, 3);
+    Scene direct, part, combined;
+    for (Scene* s : {&direct, &combined}) {
+        GlyphRun run;
+        run.font.id = 8;
+        run.glyphs = own;
+        s->draw_glyphs(run);
+        s->fill(FillRule::even_odd, Affine{}, Color{1, 0, 0, 1}, std::nullopt, Rect{0, 0, 3, 3});
+    }
+    record(direct, shift);
+    record(part, Affine{});
+    combined.append(part, shift);
+
+    const Encoding& d = direct.encoding();
+    const Encoding& c = combined.encoding();
+    ASSERT_EQ(c.styles.size(), d.styles.size());
+    for (std::size_t i = 0; i < d.styles.size(); ++i) {
+        EXPECT_EQ(c.styles[i].flags_and_miter_limit, d.styles[i].flags_and_miter_limit) << i;
+        EXPECT_EQ(c.styles[i].line_width, d.styles[i].line_width) << i;
+    }
+    ASSERT_EQ(c.resources.glyphs.size(), 5u);
+    ASSERT_EQ(d.resources.glyphs.size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(c.resources.glyphs[i].id, d.resources.glyphs[i].id) << i;
+        EXPECT_EQ(c.resources.glyphs[i].x, d.resources.glyphs[i].x) << i;
+        EXPECT_EQ(c.resources.glyphs[i].y, d.resources.glyphs[i].y) << i;
+    }
+    EXPECT_EQ(c.resources.normalized_coords, d.resources.normalized_coords);
+    ASSERT_EQ(c.resources.glyph_runs.size(), 2u);
+    ASSERT_EQ(d.resources.glyph_runs.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const EncodedGlyphRun& a = c.resources.glyph_runs[i];
+        const EncodedGlyphRun& b = d.resources.glyph_runs[i];
+        EXPECT_EQ(a.font.id, b.font.id) << i;
+        EXPECT_EQ(a.transform, b.transform) << i;
+        EXPECT_EQ(a.glyphs_start, b.glyphs_start) << i;
+        EXPECT_EQ(a.glyphs_end, b.glyphs_end) << i;
+        EXPECT_EQ(a.coords_start, b.coords_start) << i;
+        EXPECT_EQ(a.coords_end, b.coords_end) << i;
+    }
+    ASSERT_EQ(c.resources.patches.size(), d.resources.patches.size());
+    for (std::size_t i = 0; i < d.resources.patches.size(); ++i)
+        EXPECT_EQ(std::get<GlyphRunPatch>(c.resources.patches[i]).run_index,
+                  std::get<GlyphRunPatch>(d.resources.patches[i]).run_index)
+            << i;
+}
+
 TEST(Geometry, RoundedRectRadiiAreLimitedToHalfTheShorterSide) {
     const BezPath a = to_path(RoundedRect::uniform({0, 0, 40, 20}, 50));
     const BezPath b = to_path(RoundedRect::uniform({0, 0, 40, 20}, 10));

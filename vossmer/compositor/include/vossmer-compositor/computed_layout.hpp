@@ -31,7 +31,9 @@ struct LayoutError {
 // under ids of its own (counting down from the largest 64-bit value).
 class ComputedLayout {
   public:
-    IdMap<Rect> rects;
+    // Keys of the layout tree, whose slots count up, sit in the map in the
+    // order of their slots.
+    IdMap<Rect, SlotHome> rects;
 
     // The node's rect, or nothing for an id that was not laid out into this map.
     std::optional<Rect> get(layout::NodeId id) const {
@@ -43,6 +45,30 @@ class ComputedLayout {
     // Empties the map for the next pass, first shrinking storage that has grown
     // far beyond its contents.
     void limpiar() { rects.limpiar(); }
+
+    // `get` without a copy, for a walk over many nodes: through
+    // plain copies of the map's storage pointers, which the walk keeps in
+    // registers, and most often without probing. Valid while the layout is
+    // not changed.
+    class Finder {
+      public:
+        const Rect* find(layout::NodeId id) const {
+            if (const Rect* r = reader_.find_first(id.raw())) [[likely]]
+                return r;
+            return layout_->find_probing(id);
+        }
+
+      private:
+        friend class ComputedLayout;
+        explicit Finder(const ComputedLayout& layout) : layout_(&layout), reader_(layout.rects.reader()) {}
+
+        const ComputedLayout* layout_;
+        IdMap<Rect, SlotHome>::Reader reader_;
+    };
+    Finder finder() const { return Finder(*this); }
+
+  private:
+    [[gnu::noinline]] const Rect* find_probing(layout::NodeId id) const { return rects.find(id.raw()); }
 };
 
 // Adds the absolute rects of the subtree under `node`, whose parent's box

@@ -3,7 +3,8 @@
 // values: open addressing with linear probing in one flat array, so clearing
 // keeps the storage and a frame of steady size inserts without allocating.
 // Every map hashes with a seed of its own, drawn from one process-wide random
-// seed; nothing may depend on the iteration order.
+// seed (a map of layout ids may place them in slot order from a place the seed
+// draws); nothing may depend on the iteration order.
 
 #include <bit>
 #include <cstddef>
@@ -19,7 +20,25 @@ namespace vossmer::compositor {
 // with a counter. Thread-safe.
 std::uint64_t next_map_seed();
 
-template <typename V>
+// Where a key's probe starts: a random function of the key and the map's seed.
+struct SeededHome {
+    static std::size_t home(std::uint64_t key, std::uint64_t seed, std::size_t mask) {
+        const unsigned __int128 p = static_cast<unsigned __int128>(key ^ seed) * 0x9E3779B97F4A7C15ull;
+        return static_cast<std::size_t>(static_cast<std::uint64_t>(p) ^ static_cast<std::uint64_t>(p >> 64)) &
+               mask;
+    }
+};
+
+// For layout node ids, whose low 32 bits are slots counted up from 0: keys
+// land in consecutive buckets from a place the seed draws, so a walk over
+// nodes in the order their ids were made reads the map in order.
+struct SlotHome {
+    static std::size_t home(std::uint64_t key, std::uint64_t seed, std::size_t mask) {
+        return static_cast<std::size_t>((key & 0xffffffffu) + seed) & mask;
+    }
+};
+
+template <typename V, typename Home = SeededHome>
 class IdMap {
   public:
     IdMap() : seed_(next_map_seed()) {}
@@ -68,6 +87,35 @@ class IdMap {
         if (buckets_ != 0) __builtin_prefetch(&slots_[home(key)]);
     }
     bool contains(std::uint64_t key) const { return find(key) != nullptr; }
+
+  private:
+    struct Slot;
+
+  public:
+    // Lookups that try the bucket where a key's probe starts and nothing
+    // more (the caller falls back to `find`), over plain copies of the map's
+    // storage pointer, mask and seed, which a loop that also stores 64-bit
+    // words keeps in registers. Valid while the map is not changed.
+    class Reader {
+      public:
+        // The value under `key` when it sits where its probe starts, else null.
+        const V* find_first(std::uint64_t key) const {
+            const Slot& s = slots_[Home::home(key, seed_, mask_)];
+            return s.key == key && s.full ? s.value() : nullptr;
+        }
+
+      private:
+        friend class IdMap;
+        Reader(const Slot* slots, std::size_t mask, std::uint64_t seed)
+            : slots_(slots), mask_(mask), seed_(seed) {}
+        const Slot* slots_;
+        std::size_t mask_;
+        std::uint64_t seed_;
+    };
+    // An empty map's reader looks at one empty slot.
+    Reader reader() const {
+        return buckets_ == 0 ? Reader(&empty_slot_, 0, seed_) : Reader(slots_.get(), buckets_ - 1, seed_);
+    }
 
     // Inserts or replaces (the older value is destroyed); returns the stored value.
     template <typename... Args>
@@ -165,6 +213,7 @@ class IdMap {
         bool full = false;
         alignas(V) std::byte storage[sizeof(V)];
         V* value() { return std::launder(reinterpret_cast<V*>(storage)); }
+        const V* value() const { return std::launder(reinterpret_cast<const V*>(storage)); }
     };
 
     // At most seven eighths of the buckets are used, so a probe always ends.
@@ -179,11 +228,7 @@ class IdMap {
         }
     }
 
-    std::size_t home(std::uint64_t key) const {
-        const unsigned __int128 p = static_cast<unsigned __int128>(key ^ seed_) * 0x9E3779B97F4A7C15ull;
-        return static_cast<std::size_t>(static_cast<std::uint64_t>(p) ^ static_cast<std::uint64_t>(p >> 64)) &
-               (buckets_ - 1);
-    }
+    std::size_t home(std::uint64_t key) const { return Home::home(key, seed_, buckets_ - 1); }
 
     void rehash(std::size_t buckets) {
         std::unique_ptr<Slot[]> old = std::exchange(slots_, std::make_unique<Slot[]>(buckets));
@@ -205,6 +250,8 @@ class IdMap {
         if constexpr (!std::is_trivially_destructible_v<V>) clear();
         size_ = 0;
     }
+
+    static inline const Slot empty_slot_{};
 
     std::uint64_t seed_;
     std::unique_ptr<Slot[]> slots_;

@@ -25,31 +25,32 @@ class Scene;
 
 namespace vossmer::compositor {
 
+// The fields every frame's walks read of every node follow the text, whose
+// presence lies at its end, so that they share as few cache lines as they can.
 struct NodeBase {
+    std::optional<TextSpec> text;
     // The node's id in the layout tree it was mounted into.
     layout::NodeId layout_node;
     // One past the node's last descendant: its descendants are the nodes
     // (index, subtree_end); walkers skip a subtree by jumping here.
     std::size_t subtree_end = 0;
-
-    std::optional<TextSpec> text;
-    std::optional<float> alpha;
     double radius = 0.0;
-    Painter painter;
-    std::optional<raster::Color> background;
-    std::optional<raster::Color> hover_background;
-    bool over_layer = false;
-    bool clip = false;
-    std::optional<SemanticsSpec> semantics;
     // The view's rare record, kept in its box; none when the view had none.
     std::unique_ptr<RareAttrs> rare_box;
+    Painter painter;
+    // A ready-made scene fragment painted below the node; animations fill it.
+    std::shared_ptr<const raster::Scene> underlay;
+    std::optional<float> alpha;
+    std::optional<raster::Color> background;
+    bool over_layer = false;
+    bool clip = false;
+    std::optional<raster::Color> hover_background;
+    std::optional<SemanticsSpec> semantics;
 
     // Key of the view's memo marker (its builder is taken before mounting).
     std::optional<std::uint64_t> memo_key;
     // The view had a layout builder (expanded before mounting).
     bool has_layout_builder = false;
-    // A ready-made scene fragment painted below the node; animations fill it.
-    std::shared_ptr<const raster::Scene> underlay;
     // Which message slots of the node are set.
     SlotSet slots;
 
