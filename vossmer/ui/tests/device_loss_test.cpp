@@ -12,7 +12,6 @@
 #include <suite-testing/log_capture.hpp>
 #include <suite-testing/temp_env.hpp>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,13 +25,7 @@ const std::string success_line =
     "vossmer-ui: stack GPU reconstruido tras DeviceLost (device+surface+renderer+compositores+0 "
     "secundaria/s).";
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
+using suite::testing::lines_of;
 
 std::vector<std::string> lines_with(const std::string& text, std::string_view prefix) {
     std::vector<std::string> out;

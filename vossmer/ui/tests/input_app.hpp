@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "placed.hpp"
+
 namespace vossmer::ui::input_test {
 
 struct InputMsg {
@@ -93,12 +95,7 @@ struct InputApp {
 
 // A view placed at (x, y) with the size (w, h) inside its parent.
 inline InputView box(float x, float y, float w, float h) {
-    InputView view;
-    view.attrs.style.position = layout::Position::absolute;
-    view.attrs.style.inset = {layout::Dimension::length(y), layout::Dimension::automatic(),
-                              layout::Dimension::automatic(), layout::Dimension::length(x)};
-    view.attrs.style.size = {layout::Dimension::length(w), layout::Dimension::length(h)};
-    return view;
+    return test_views::placed<InputMsg>(x, y, w, h);
 }
 
 // The root: the whole window, holding `children`.

@@ -12,7 +12,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,13 +24,7 @@ const raster::Color grey = rgb(40, 40, 40);
 const raster::Color red = rgb(255, 0, 0);
 const raster::Color blue = rgb(0, 0, 255);
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
+using suite::testing::lines_of;
 
 TEST(RedrawFastPath, TakenOnlyWhenNothingCouldHaveChangedThePicture) {
     const LastFrame plain{.width = 100,

@@ -24,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+#include "placed.hpp"
+
 namespace vossmer::ui::road {
 
 struct RoadMsg {
@@ -79,11 +81,7 @@ inline raster::Color rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
 
 // A box placed at (x, y) of its parent, w × h, filled with `color`.
 inline View box(float x, float y, float w, float h, std::optional<raster::Color> color = std::nullopt) {
-    View v;
-    v.attrs.style.position = layout::Position::absolute;
-    v.attrs.style.inset = {layout::Dimension::length(y), layout::Dimension::automatic(),
-                           layout::Dimension::automatic(), layout::Dimension::length(x)};
-    v.attrs.style.size = {layout::Dimension::length(w), layout::Dimension::length(h)};
+    View v = test_views::placed<RoadMsg>(x, y, w, h);
     v.attrs.background = color;
     return v;
 }

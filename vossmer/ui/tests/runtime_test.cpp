@@ -18,7 +18,6 @@
 #include <cstdlib>
 #include <memory>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,13 +29,7 @@ using demo::DemoMsg;
 using demo::Journal;
 using namespace std::chrono_literals;
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
+using suite::testing::lines_of;
 
 std::string describe(const WindowEvent& event) {
     if (const auto* moved = std::get_if<CursorMoved>(&event))

@@ -23,9 +23,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "placed.hpp"
 
 namespace vossmer::ui {
 namespace {
@@ -82,12 +83,7 @@ constexpr WindowId kMain{1};
 
 // A view placed at (x, y) with the size (w, h) inside its parent.
 SecView place(float x, float y, float w, float h) {
-    SecView view;
-    view.attrs.style.position = layout::Position::absolute;
-    view.attrs.style.inset = {layout::Dimension::length(y), layout::Dimension::automatic(),
-                              layout::Dimension::automatic(), layout::Dimension::length(x)};
-    view.attrs.style.size = {layout::Dimension::length(w), layout::Dimension::length(h)};
-    return view;
+    return test_views::placed<SecMsg>(x, y, w, h);
 }
 
 template <typename... Views>
@@ -102,13 +98,7 @@ std::optional<SecMsg> note(std::string what) {
     return SecMsg{std::move(what)};
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
+using suite::testing::lines_of;
 
 user_event::OpenWindow open(std::uint64_t key, std::uint32_t width, std::uint32_t height) {
     return user_event::OpenWindow{key, fmt::format("ventana {}", key), width, height};

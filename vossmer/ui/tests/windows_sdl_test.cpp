@@ -27,6 +27,7 @@
 
 #include <SDL.h>
 
+#include "placed.hpp"
 #include "sdl_events.hpp"
 
 namespace vossmer::ui {
@@ -51,11 +52,7 @@ struct CounterModel {
 using CounterView = compositor::View<CounterMsg>;
 
 CounterView place(float x, float y, float w, float h) {
-    CounterView view;
-    view.attrs.style.position = layout::Position::absolute;
-    view.attrs.style.inset = {layout::Dimension::length(y), layout::Dimension::automatic(),
-                              layout::Dimension::automatic(), layout::Dimension::length(x)};
-    view.attrs.style.size = {layout::Dimension::length(w), layout::Dimension::length(h)};
+    CounterView view = test_views::placed<CounterMsg>(x, y, w, h);
     view.attrs.background = raster::Color{0.2f, 0.4f, 0.8f, 1.0f};
     return view;
 }

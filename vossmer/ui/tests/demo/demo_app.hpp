@@ -23,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+#include "../placed.hpp"
+
 namespace vossmer::ui::demo {
 
 // What happened, in order; any thread.
@@ -78,16 +80,7 @@ struct DemoModel {
     }
 };
 
-// A box at (x, y) of its parent, w × h.
-template <typename Msg>
-compositor::View<Msg> placed(float x, float y, float w, float h) {
-    compositor::View<Msg> v;
-    v.attrs.style.position = layout::Position::absolute;
-    v.attrs.style.inset = {layout::Dimension::length(y), layout::Dimension::automatic(),
-                           layout::Dimension::automatic(), layout::Dimension::length(x)};
-    v.attrs.style.size = {layout::Dimension::length(w), layout::Dimension::length(h)};
-    return v;
-}
+using test_views::placed;
 
 // The demo's picture for a 320 × 240 window.
 template <typename Msg>

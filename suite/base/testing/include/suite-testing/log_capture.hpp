@@ -5,6 +5,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace spdlog {
 class logger;
@@ -54,5 +56,8 @@ class StdoutCapture {
     std::string path_;
     int saved_ = -1;
 };
+
+// The lines of a captured text, without their line ends.
+std::vector<std::string> lines_of(std::string_view text);
 
 }  // namespace suite::testing
