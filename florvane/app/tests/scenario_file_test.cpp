@@ -323,8 +323,9 @@ TEST(LoadUserEscenario, ValuesOutOfTheEditorsRangesAreBroughtIntoThem) {
     TempDir dir;
     dir.write("florvane/pack.json", to_json_text(inside));
     auto [loaded, lines] = with_stderr([&] { return load_user_escenario(dir.file("florvane")); });
-    EXPECT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines, Lines{"florvane · escenario cargado desde " + dir.file("florvane/pack.json").native()});
     ASSERT_TRUE(loaded);
+    // The shortest text that reads back tells every bit, the sign of zero included.
     EXPECT_EQ(to_json_text(*loaded), to_json_text(inside));
     EXPECT_TRUE(std::signbit(loaded->conceptos.items[0].mods.poder));
     EXPECT_TRUE(std::signbit(loaded->weights->oro));
