@@ -1,6 +1,7 @@
 #include "florvane-app/florvane.hpp"
 
 #include <florvane-app/jobs.hpp>
+#include <florvane-app/on_key.hpp>
 #include <florvane-app/start.hpp>
 #include <vossmer-to-raster/to_raster.hpp>
 #include <vossmer-ui/app.hpp>
@@ -35,8 +36,8 @@ std::optional<vossmer::compositor::View<Msg>> Florvane::view_overlay(const Model
     return std::nullopt;
 }
 
-std::optional<Msg> Florvane::on_key(const Model&, const vossmer::input::KeyEvent&) {
-    return std::nullopt;
+std::optional<Msg> Florvane::on_key(const Model& model, const vossmer::input::KeyEvent& key) {
+    return florvane::on_key(model, key);
 }
 
 }  // namespace florvane

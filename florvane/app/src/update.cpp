@@ -13,7 +13,10 @@
 // CMakeLists.txt; overload resolution then prefers the new functions.
 #include "handlers/fallback.hpp"
 #include "handlers/jobs.hpp"
+#include "handlers/menu.hpp"
 #include "handlers/plan.hpp"
+#include "handlers/rename.hpp"
+#include "handlers/scenario.hpp"
 
 namespace florvane {
 
@@ -22,6 +25,8 @@ Model update(Model model, Msg message, const AppHandle& handle) {
     // `MenubarActivate` that runs a command, close the menu bar and return the
     // model of the nested `update` of the mapped message, which has run the
     // tail itself.
+    if (std::optional<std::string> command = menu_command_of(model, message))
+        return run_menu_command(std::move(model), std::move(*command), handle);
     model = std::visit([&](const auto& m) { return on_msg(std::move(model), m, handle); }, message);
     pedir_plan_si_cambio(model, handle);
     return model;

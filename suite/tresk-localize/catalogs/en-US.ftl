@@ -19,8 +19,10 @@ florvane-load-pack = Load user pack
 florvane-map-drag-hint = Drag the map to move · wheel = zoom
 florvane-map-hint = Empty click → create concept · Click → select · Drag (map) → move camera · Drag (concept) → move it · Wheel → zoom · R → recentre
 florvane-n-now = N now
+florvane-pack-corrupt = The user pack is damaged; it was not loaded
 florvane-pack-loaded = User pack loaded
 florvane-pack-none = No saved user pack
+florvane-pack-save-failed = Could not save the user pack
 florvane-pack-saved = User pack saved
 florvane-policy-fixed = ○  Policy: Fixed
 florvane-policy-psi = ψ action policy

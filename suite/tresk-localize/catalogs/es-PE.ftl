@@ -19,8 +19,10 @@ florvane-load-pack = Cargar pack de usuario
 florvane-map-drag-hint = Arrastra el mapa para mover · rueda = zoom
 florvane-map-hint = Click vacío → crea concepto · Click → selecciona · Drag (mapa) → mover cámara · Drag (concepto) → moverlo · Rueda → zoom · R → recentrar
 florvane-n-now = N ahora
+florvane-pack-corrupt = El pack de usuario está dañado; no se cargó
 florvane-pack-loaded = Pack de usuario cargado
 florvane-pack-none = No hay pack de usuario guardado
+florvane-pack-save-failed = No se pudo guardar el pack de usuario
 florvane-pack-saved = Pack de usuario guardado
 florvane-policy-fixed = ○  Política: Fixed
 florvane-policy-psi = Política de acción ψ

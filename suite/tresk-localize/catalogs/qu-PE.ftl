@@ -19,8 +19,10 @@ florvane-load-pack = Llamk'achiqpa pack-ninta apamuy
 florvane-map-drag-hint = Mapata aysay kuyuchinaykipaq · muyu = zoom
 florvane-map-hint = Ch'usaq click → yuyayta kamay · Click → akllay · Drag (mapa) → cámarata kuyuchiy · Drag (yuyay) → kuyuchiy · Muyu → zoom · R → chawpichay
 florvane-n-now = N kunan
+florvane-pack-corrupt = Llamk'achiqpa pack-nin waqllisqa; manam apamusqachu
 florvane-pack-loaded = Llamk'achiqpa pack-nin apamusqa
 florvane-pack-none = Manam llamk'achiqpa pack-nin waqaychasqachu kan
+florvane-pack-save-failed = Manam llamk'achiqpa pack-nin waqaychakurqanchu
 florvane-pack-saved = Llamk'achiqpa pack-nin waqaychasqa
 florvane-policy-fixed = ○  Kamachiy: Fixed
 florvane-policy-psi = ψ ruraypa kamachiynin

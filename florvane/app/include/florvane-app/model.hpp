@@ -58,8 +58,9 @@ struct Model {
 
     // Editing, menus and notifications.
 
-    std::optional<std::uint64_t> selected{};  // index into the live world's concepts
-    bool renaming = false;                    // the rename field receives keys
+    std::optional<std::uint64_t> selected{};       // index into the live world's concepts
+    bool renaming = false;                         // the rename field receives keys
+    std::optional<std::uint64_t> rename_target{};  // the concept a rename started on
     vossmer::text_input::TextInputState rename_field{};
     // The rename field's clipboard. Held by pointer: a `SystemClipboard` is not
     // moved but copied, which opens another platform handle.

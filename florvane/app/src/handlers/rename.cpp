@@ -1,0 +1,118 @@
+#include "handlers/rename.hpp"
+
+#include <florvane-app/jobs.hpp>
+#include <vossmer-clipboard/clipboard.hpp>
+#include <vossmer-context-menu/edit_menu.hpp>
+
+#include <utility>
+
+#include "handlers/menu.hpp"
+
+namespace florvane {
+namespace {
+
+// The selected concept when the selection is valid.
+Concepto* selected_concepto(Model& model) {
+    std::vector<Concepto>& items = model.sim.world.conceptos.items;
+    if (!model.selected || *model.selected >= items.size()) return nullptr;
+    return &items[*model.selected];
+}
+
+// The field's text into the concept the rename started on, while that concept
+// is the valid selection.
+void write_rename(Model& model) {
+    Concepto* concepto = selected_concepto(model);
+    if (concepto == nullptr || model.selected != model.rename_target) return;
+    concepto->id = model.rename_field.text();
+}
+
+// Runs `body` with the model's clipboard, or one that holds nothing when the
+// model has none.
+template <class Body>
+auto with_clipboard(Model& model, Body&& body) {
+    if (model.clipboard) return body(*model.clipboard);
+    vossmer::clipboard::NullClipboard none;
+    return body(none);
+}
+
+vossmer::context_menu::EditFlags edit_flags(const Model& model) {
+    return vossmer::context_menu::EditFlags::from_editor(model.rename_field.editor,
+                                                         model.rename_field.masked);
+}
+
+}  // namespace
+
+Model on_msg(Model model, const msg::RenameConcepto&, const AppHandle&) {
+    const Concepto* concepto = selected_concepto(model);
+    if (concepto == nullptr) return model;
+    model.rename_field.set_text(concepto->id);
+    model.renaming = true;
+    model.rename_target = model.selected;
+    return model;
+}
+
+Model on_msg(Model model, const msg::EndRename&, const AppHandle&) {
+    model.renaming = false;
+    return model;
+}
+
+Model on_msg(Model model, const msg::RenameKey& key, const AppHandle&) {
+    if (!model.renaming) return model;
+    const bool used = with_clipboard(model, [&](vossmer::clipboard::Clipboard& clipboard) {
+        return model.rename_field.handle(vossmer::text_input::TextInputEvent{std::in_place_index<0>, key.key},
+                                         clipboard);
+    });
+    if (used) write_rename(model);
+    return model;
+}
+
+Model on_msg(Model model, const msg::RenameInput& input, const AppHandle&) {
+    if (!model.renaming) return model;
+    with_clipboard(model, [&](vossmer::clipboard::Clipboard& clipboard) {
+        return model.rename_field.handle(input.event, clipboard);
+    });
+    return model;
+}
+
+Model on_msg(Model model, const msg::OpenEditMenu& open, const AppHandle& handle) {
+    if (!model.renaming) return model;
+    model.edit_menu_at = std::pair{open.x, open.y};
+    model.edit_menu_hovered = -1;
+    model.menubar_open.reset();
+    model.edit_menu_fade = menu_fade_in();
+    start_menu_fade_frames(handle);
+    return model;
+}
+
+Model on_msg(Model model, const msg::EditMenuStep& step, const AppHandle&) {
+    if (!model.renaming) return model;
+    model.edit_menu_hovered =
+        vossmer::context_menu::edit_menu_step(edit_flags(model), model.edit_menu_hovered, step.direction);
+    return model;
+}
+
+Model on_msg(Model model, const msg::EditMenuActivate&, const AppHandle&) {
+    if (!model.renaming) return model;
+    const auto action =
+        vossmer::context_menu::edit_menu_action_at(edit_flags(model), model.edit_menu_hovered);
+    if (!action) return model;
+    model.edit_menu_at.reset();
+    apply_edit_menu_action(model, *action);
+    return model;
+}
+
+Model on_msg(Model model, const msg::EditMenuAction& action, const AppHandle&) {
+    model.edit_menu_at.reset();
+    apply_edit_menu_action(model, action.action);
+    return model;
+}
+
+void apply_edit_menu_action(Model& model, vossmer::context_menu::EditAction action) {
+    if (!model.renaming) return;
+    const auto outcome = with_clipboard(model, [&](vossmer::clipboard::Clipboard& clipboard) {
+        return vossmer::context_menu::apply(model.rename_field.editor, action, clipboard);
+    });
+    if (outcome == vossmer::editor::KeyOutcome::Edited) write_rename(model);
+}
+
+}  // namespace florvane
