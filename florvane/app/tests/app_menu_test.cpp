@@ -205,7 +205,8 @@ TEST_F(AppMenuTest, EnablesEntriesByTheModel) {
         m.sim.rewind = 0;
         m.rename_field = vossmer::text_input::TextInputState();
         state.set(m);
-        for (const appbus::MenuItem* item : entries_of(app_menu(m))) {
+        const appbus::AppMenu bar = app_menu(m);
+        for (const appbus::MenuItem* item : entries_of(bar)) {
             SCOPED_TRACE(item->command);
             bool expected = true;
             for (std::size_t g = 0; g < gated.size(); ++g)
