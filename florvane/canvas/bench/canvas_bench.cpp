@@ -38,9 +38,15 @@ Conceptos eight_concepts() {
                  {"estrella", 200, 120, 6},    {"chacana", 120, 120, 8}};
     Conceptos conceptos;
     std::uint32_t sprite = 1;
-    for (const auto& s : spots)
-        conceptos.add(
-            Concepto{.id = s.id, .sprite_id = sprite++, .pos_x = s.x, .pos_y = s.y, .radius = s.radius});
+    for (const auto& s : spots) {
+        Concepto c;
+        c.id = s.id;
+        c.sprite_id = sprite++;
+        c.pos_x = s.x;
+        c.pos_y = s.y;
+        c.radius = s.radius;
+        conceptos.add(std::move(c));
+    }
     return conceptos;
 }
 
@@ -89,15 +95,15 @@ void BM_CanvasEmitTris(benchmark::State& state) {
     }
     const RenderPlan& plan = start_plan();
     const raster::GpuPipelines pipelines(ctx->device, gpu::TextureFormat::Rgba8Unorm);
-    std::size_t vertices = 0;
+    std::size_t floats = 0;
     for (auto _ : state) {
         raster::GpuBatch batch(pipelines);
         bench::emit_tris(plan, kNode, batch, 0, 0);
-        vertices = batch.tri_vertices().size() / 6;
-        benchmark::DoNotOptimize(vertices);
+        floats = batch.tri_vertices().size();
+        benchmark::DoNotOptimize(floats);
     }
     plan_counters(state);
-    state.counters["triangles_kept"] = double(vertices / 3);
+    state.counters["triangles_kept"] = double(floats / 18);  // six floats a vertex
     state.counters["triangles_all"] = double(2 * (plan.quads.size() + plan.polygons.size()));
 }
 BENCHMARK(BM_CanvasEmitTris)->Unit(benchmark::kMillisecond);
@@ -159,6 +165,9 @@ void BM_CanvasGpuPaint(benchmark::State& state) {
     for (auto _ : state)
         paint();
     plan_counters(state);
+    raster::GpuBatch kept(pipelines_for(ctx->device));
+    emit_geometry_tris(start_plan(), kNode, kept, 0, 0);
+    state.counters["triangles_kept"] = double(kept.tri_vertices().size() / 18);
 }
 BENCHMARK(BM_CanvasGpuPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -89,7 +89,7 @@ CanvasPainters canvas_painters(std::shared_ptr<const RenderPlan> plan, float pan
 
 // The painters' work without a window, for timing them against each other.
 namespace bench {
-// What the over-layer painter draws, without its clip layer.
+// What the over-layer painter draws, its clip layer included.
 void over_layer(const RenderPlan& plan, vossmer::raster::Scene& scene, vossmer::text::Typesetter& typesetter,
                 const vossmer::compositor::Rect& rect, float pan_x, float pan_y);
 // `paint_vector_full`.
