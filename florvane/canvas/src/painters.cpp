@@ -41,8 +41,6 @@ void paint_over_layer(const RenderPlan& plan, raster::Scene& scene, vossmer::tex
 
 }  // namespace
 
-// A null plan draws as an empty one.
-
 compositor::GpuPainter canvas_gpu_painter(std::shared_ptr<const RenderPlan> plan, float pan_x, float pan_y) {
     return compositor::make_handler<compositor::GpuPainterFn>(
         [plan = std::move(plan), pan_x, pan_y](const gpu::Device& device, const gpu::Queue& queue,

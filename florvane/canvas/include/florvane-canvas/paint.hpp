@@ -58,6 +58,9 @@ void paint_glyphs(const RenderPlan& plan, vossmer::raster::Scene& scene,
 // call with another device; the painters use it within one call.
 const vossmer::raster::GpuPipelines& pipelines_for(const vossmer::gpu::Device& device);
 
+// The three painters hold their own reference to the plan and the pan, and draw
+// a null plan as an empty one.
+
 // The GPU painter of the map: nothing for a plan without quads and polygons or
 // a node off the target; otherwise one batch over `pipelines_for` the call's
 // device, scissored to the node (`node_scissor`), filled by
