@@ -27,15 +27,17 @@ constexpr std::uint32_t kWidth = 880;
 constexpr std::uint32_t kHeight = 626;
 constexpr compositor::Rect kNode{0, 0, float(kWidth), float(kHeight)};
 
-// Eight concepts, one per icon, spread over the map (made here: the
-// application's built-in set lives above this library).
+// Eight concepts, one per icon: the values of the application's "default"
+// scenario (florvane/app/scenarios/default.json), copied, as this library sits
+// below the application.
 Conceptos eight_concepts() {
     const struct {
         const char* id;
         float x, y, radius;
-    } spots[] = {{"iglesia", 60, 60, 8},       {"banco", 180, 60, 7},   {"casa", 60, 180, 6},
-                 {"laboratorio", 180, 180, 7}, {"sol", 120, 40, 10},    {"luna", 40, 120, 9},
-                 {"estrella", 200, 120, 6},    {"chacana", 120, 120, 8}};
+    } spots[] = {{"iglesia", 16, 16, 10}, {"banco-central", 64, 18, 9},
+                 {"comuna", 18, 60, 12},  {"laboratorio-rebelde", 64, 62, 9},
+                 {"imperio", 40, 8, 14},  {"casino", 10, 40, 8},
+                 {"mercado", 40, 40, 11}, {"templo-andino", 70, 72, 10}};
     Conceptos conceptos;
     std::uint32_t sprite = 1;
     for (const auto& s : spots) {
