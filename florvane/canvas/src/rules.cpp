@@ -14,9 +14,12 @@ namespace florvane {
 namespace {
 
 std::uint8_t channel_byte(float c) {
+    if (!(c > 0.0f)) return 0;  // zero, below it, or NaN
     if (c > 1.0f) return 255;
-    // std::max keeps a NaN (the comparison fails) and the saturating cast makes it 0.
-    return suite::saturate_cast<std::uint8_t>(std::round(std::max(c, 0.0f) * 255.0f));
+    // c × 255 lies in (0, 255]: a half added in double is exact, so dropping the
+    // fraction rounds halves away from zero as std::round would, without its
+    // call (this runs four times for each of a map's hundred thousand shapes).
+    return suite::saturate_cast<std::uint8_t>(static_cast<double>(c * 255.0f) + 0.5);
 }
 
 // Whole pixels from `start` (rounded down) to `end` (rounded up), within [0, limit].

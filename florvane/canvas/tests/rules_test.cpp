@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -51,6 +52,25 @@ TEST(CanvasColour, BytesAndTheColourHandedOn) {
                   (vossmer::raster::Color{c.bytes[0] * s, c.bytes[1] * s, c.bytes[2] * s, c.bytes[3] * s}))
             << "straight alpha, each byte times the theme's channel scale";
     }
+}
+
+TEST(CanvasColour, BytesRoundLikeStdRoundAroundEveryHalfStep) {
+    // The reference rule, with a NaN channel already known to give 0.
+    const auto reference = [](float c) -> int {
+        return c > 1.0f ? 255 : int(std::round(std::max(c, 0.0f) * 255.0f));
+    };
+    for (int k = 0; k <= 255; ++k) {
+        for (const float centre : {k / 255.0f, (k + 0.5f) / 255.0f}) {
+            float c = centre;
+            for (int i = 0; i < 4; ++i)
+                c = std::nextafter(c, -1.0f);
+            for (int i = 0; i < 9; ++i, c = std::nextafter(c, 2.0f)) {
+                SCOPED_TRACE(testing::Message() << std::hexfloat << c);
+                EXPECT_EQ(to_rgba8({c, 0, 0, 0})[0], reference(c));
+            }
+        }
+    }
+    EXPECT_EQ(to_rgba8({std::numeric_limits<float>::denorm_min(), 0, 0, 0})[0], 0);
 }
 
 TEST(NodeScissor, OutwardToWholePixelsAndClampedToTheTarget) {
