@@ -20,7 +20,9 @@ using vossmer::input::KeyEvent;
 using vossmer::input::NamedKey;
 
 KeyEvent named(NamedKey key) {
-    return KeyEvent{.key = Key::named(key)};
+    KeyEvent event;
+    event.key = Key::named(key);
+    return event;
 }
 KeyEvent typed(std::string text) {
     return KeyEvent{.key = Key::character(text), .text = text};
@@ -47,12 +49,12 @@ struct Where {
 TEST(OnKey, FollowsTheRulesInOrder) {
     suite::testing::TempDir home{"XDG_CONFIG_HOME"};
     const Where idle{};
-    const Where renaming{.renaming = true};
+    const Where renaming{.renaming = true, .menu = std::nullopt};
     const Where menu0{.menu = 0};
     const Where menu2{.menu = 2};
     const Where menu4{.menu = 4};
     const Where menu_renaming{.renaming = true, .menu = 1};
-    const Where edit{.renaming = true, .edit_menu = true};
+    const Where edit{.renaming = true, .menu = std::nullopt, .edit_menu = true};
     const KeyEvent space_named{.key = Key::named(NamedKey::Space), .text = " "};
     struct Case {
         const char* name;

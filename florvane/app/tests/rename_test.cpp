@@ -22,7 +22,9 @@ using vossmer::input::KeyEvent;
 using vossmer::input::NamedKey;
 
 KeyEvent named(NamedKey key) {
-    return KeyEvent{.key = Key::named(key)};
+    KeyEvent event;
+    event.key = Key::named(key);
+    return event;
 }
 KeyEvent typed(std::string text) {
     return KeyEvent{.key = Key::character(text), .text = text};
