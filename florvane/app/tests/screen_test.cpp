@@ -1,9 +1,8 @@
 // The program as a child process on SDL under the X server of `./dev test`,
 // with the GPU on the software adapter and a configuration folder of its own:
 // its window, a few seconds of ticks and plan jobs without a diagnostic line,
-// and a clean exit at a close request.
-
-#include <X11/Xlib.h>
+// and a clean exit at a close request. It grabs the window to read its size, so
+// it holds the screen's resource lock.
 
 #include <chrono>
 #include <cstdlib>
@@ -34,10 +33,10 @@ TEST(FlorvaneOnScreen, RunsAndClosesCleanly) {
         uitest::wait_for_window(x->display(), "florvane · campo medio (vossmer)", app.pid(), 60s);
     ASSERT_TRUE(window) << app.err();
 
-    XWindowAttributes attributes{};
-    ASSERT_NE(XGetWindowAttributes(x->display(), *window, &attributes), 0);
-    EXPECT_EQ(attributes.width, 1120);
-    EXPECT_EQ(attributes.height, 720);
+    const auto shot = uitest::grab(x->display(), *window);
+    ASSERT_TRUE(shot) << shot.error();
+    EXPECT_EQ(shot->width, 1120u);
+    EXPECT_EQ(shot->height, 720u);
 
     // The first frame, then three seconds of ticks, each followed by a plan job.
     const auto end = std::chrono::steady_clock::now() + 60s;
