@@ -267,14 +267,23 @@ TEST(FirstModel, NoFileGivesTheEightDefaultConcepts) {
     EXPECT_EQ(model.sim.params.relieve, (std::array<float, 5>{1.0f, 0.0f, 0.0f, 0.0f, 0.0f}));
 }
 
-TEST(FirstModel, UnknownLanguageKeepsTheLocale) {
-    const suite::testing::TempDir home{"XDG_CONFIG_HOME"};
-    home.write("qelt/config.json", R"({"lang": "xx-NOPE"})");
+TEST(FirstModel, SetsTheConfiguredLanguageAndKeepsTheLocaleForAnUnknownOne) {
     const std::string before = tresk::current_locale();
+    ASSERT_NE(before, "en-US");
+    struct Case {
+        const char* lang;
+        std::string expected;
+    };
+    for (const Case& c : {Case{"xx-NOPE", before}, Case{"en-US", "en-US"}}) {
+        SCOPED_TRACE(c.lang);
+        const suite::testing::TempDir home{"XDG_CONFIG_HOME"};
+        home.write("qelt/config.json", std::string(R"({"lang": ")") + c.lang + "\"}");
 
-    const Model model = test_model();
+        const Model model = test_model();
 
-    EXPECT_EQ(tresk::current_locale(), before);
+        EXPECT_EQ(tresk::current_locale(), c.expected);
+    }
+    (void)tresk::set_locale(before);
 }
 
 TEST(FlorvaneInit, WatcherThatCannotStartIsReportedAndTheTickRunsAnyway) {
