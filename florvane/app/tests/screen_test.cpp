@@ -5,6 +5,7 @@
 // it holds the screen's resource lock.
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -48,10 +49,16 @@ TEST(FlorvaneOnScreen, RunsAndClosesCleanly) {
     ASSERT_TRUE(app.running()) << app.err();
     EXPECT_EQ(app.err().find("florvane · "), std::string::npos) << app.err();
 
+    // Closing waits on no job or timer (the toast expiry alone sleeps 4 s). It
+    // takes well under a second on an idle machine; the bound leaves room for a
+    // loaded one (a second and more with the whole machine busy).
     uitest::send_close(x->display(), *window);
     const auto asked = std::chrono::steady_clock::now();
     EXPECT_EQ(app.wait(60s), 0) << app.err();
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, 1s);
+    const auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
+    std::printf("closed in %lld ms\n", static_cast<long long>(took.count()));
+    EXPECT_LT(took, 3s) << app.err();
 }
 
 }  // namespace
