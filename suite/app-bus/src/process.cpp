@@ -299,9 +299,8 @@ std::expected<std::string, IoError> Command::output(std::chrono::milliseconds de
             if (n < 0 && errno != EINTR && errno != EAGAIN) reading = false;
             if (n > 0) text.append(buffer, static_cast<std::size_t>(n));
             if (text.size() > max_bytes) {
-                failure =
-                    IoError{IoErrorKind::too_large, "la salida de " + suite::quoted_field(program) +
-                                                        " supera " + std::to_string(max_bytes) + " bytes"};
+                failure = IoError{IoErrorKind::too_large, suite::quoted_field(program) + " escribió más de " +
+                                                              std::to_string(max_bytes) + " bytes"};
                 break;
             }
         }
