@@ -10,6 +10,7 @@
 
 #include <suite-base/utf8.hpp>
 
+#include "desktop_file.hpp"
 #include "file_io.hpp"
 #include "text.hpp"
 
@@ -182,6 +183,14 @@ std::optional<AppEntry> entry_of(std::string id, DesktopFields f) {
                     .category = categoria_primaria(f.categories)};
 }
 
+}  // namespace
+
+std::optional<AppEntry> detail::desktop_entry_from_text(std::string id, std::string_view text) {
+    return entry_of(std::move(id), read_fields(text));
+}
+
+namespace {
+
 // The file's path relative to the walk's root (the whole path when it lies
 // elsewhere), "/" written as "-".
 std::string desktop_file_id(const fs::path& root, const fs::path& file) {
@@ -229,7 +238,8 @@ struct Walk {
                 report("app-bus: no se pudo leer " + text::quoted(path) + ": " + text.error().message);
             return;
         }
-        if (auto entry = entry_of(std::move(id), read_fields(*text))) out.push_back(std::move(*entry));
+        if (auto entry = detail::desktop_entry_from_text(std::move(id), *text))
+            out.push_back(std::move(*entry));
     }
 };
 
