@@ -110,7 +110,9 @@ bool AppEntry::handles_mime(std::string_view mime) const {
 std::expected<std::optional<Process>, IoError> AppEntry::spawn() const {
     Command command;
     if (const auto* exec = std::get_if<Exec>(&launch)) {
-        command = Command{exec->exec, exec->args};
+        command = Command{exec->exec, {}};
+        for (const std::string& arg : exec->args)
+            command.args.push_back(text::replace_all(arg, "%%", "%"));
         asegurar_xdg_data_dirs(command);
     } else if (const auto* wasm = std::get_if<Wasm>(&launch)) {
         // The runner's own interface. The grant travels only in the argument

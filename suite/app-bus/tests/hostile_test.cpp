@@ -406,6 +406,18 @@ TEST(HostileHandlers, ExecLinesFollowTheDesktopEntryQuotingRules) {
         EXPECT_EQ(*exec, *c.launch);
         EXPECT_EQ(appbus::expand_target(exec->args, "t"), c.opened);
     }
+
+    // Started without a target, a literal percent sign is decoded once too.
+    fake::FakePath fake;
+    fake.recorder("rec");
+    f.data.write("applications/q.desktop",
+                 "[Desktop Entry]\nType=Application\nName=Q\nExec=rec --fmt=%%u 100%%\n");
+    const std::vector<AppEntry> found = appbus::discover_desktop_entries();
+    ASSERT_EQ(found.size(), 1u);
+    auto process = found[0].spawn();
+    ASSERT_TRUE(process.has_value() && process->has_value());
+    EXPECT_EQ((*process)->wait(), 0);
+    EXPECT_EQ(fake.lines("rec"), (Lines{"--fmt=%u", "100%"}));
 }
 
 TEST(HostileHandlers, NulBytesRefuseTheLaunchInsteadOfCuttingTheText) {

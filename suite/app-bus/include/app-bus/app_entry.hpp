@@ -51,7 +51,8 @@ struct AppEntry {
     bool handles_mime(std::string_view mime) const;
 
     // Starts the application without a target. `Exec` runs its program with
-    // its arguments (XDG_DATA_DIRS ensured); `Wasm` runs "vossmer-wasm-open"
+    // its arguments, "%%" read as "%" as `expand_target` does (XDG_DATA_DIRS
+    // ensured); `Wasm` runs "vossmer-wasm-open"
     // with "--hash", then "--grant" when there is a grant and "--name" when the
     // label is not empty, the environment unchanged; `Action` starts nothing and
     // gives no process.
