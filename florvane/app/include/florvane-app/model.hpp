@@ -3,6 +3,7 @@
 // through every `update`, the only writer. Views and key handling read it.
 // Start values are those `first_model` gives.
 
+#include <florvane-app/lab.hpp>
 #include <florvane-app/sim.hpp>
 #include <florvane-control/stability.hpp>
 #include <florvane-render-plan/plan.hpp>
@@ -38,6 +39,8 @@ struct Model {
     bool psi_pending = false;                        // a psi-metrics job runs
     std::optional<StabilityController> stability{};  // none: the loop is open
     float stability_target = 1200.0f;                // population the loop holds
+    LabHistory lab{};                                // a sample every third applied tick
+    LabBand band{};                                  // the ensemble's spread
 
     // Map view and render plan.
 
