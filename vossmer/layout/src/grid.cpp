@@ -910,14 +910,36 @@ struct GridRun {
         return area;
     }
 
-    // Without insets, a child sits at the start of the padding box, as the sole
-    // item of an area spanning the whole grid would.
+    // Without insets on an axis, a child is aligned in its containing block by
+    // its own alignment (justify-self, align-self, or the container's items
+    // alignment), as the sole item of that area would be; `normal` and
+    // `stretch` place it at the start.
     void layout_absolute_children() {
         auto area_of_child = [&](NodeId child) { return area_of(child); };
         const Engine::ContainingBlock containing_block = area_of_child;
         engine.layout_absolute_children(
             id, size, b.border,
-            [&](NodeId child, Axis axis, float) { return area_of(child).origin.get(axis); },
+            [&](NodeId child, Axis axis, float outer) {
+                const Style& cs = engine.style(child);
+                const Engine::Area area = area_of(child);
+                const std::optional<AlignItems> align =
+                    axis == Axis::horizontal ? cs.justify_self.or_else([&] { return s.justify_items; })
+                                             : cs.align_self.or_else([&] { return s.align_items; });
+                const float free = area.size.get(axis) - outer;
+                float offset = 0;
+                switch (align.value_or(AlignItems::start)) {
+                    case AlignItems::end:
+                    case AlignItems::flex_end:
+                        offset = free;
+                        break;
+                    case AlignItems::center:
+                        offset = free / 2;
+                        break;
+                    default:
+                        break;
+                }
+                return area.origin.get(axis) + offset;
+            },
             &containing_block);
     }
 };
