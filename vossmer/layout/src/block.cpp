@@ -88,12 +88,13 @@ LayoutOutput Engine::block(NodeId id, const LayoutInput& in) {
         OptionalSize ck{clamp_opt(cb.size.width, cb.min.width, cb.max.width),
                         clamp_opt(cb.size.height, cb.min.height, cb.max.height)};
         const std::optional<AspectRatio> ratio = aspect_of(cs, cb.padding_border);
-        ck = apply_aspect_ratio(ck, ratio);
+        const Size<AvailableSpace> child_space{AvailableSpace::definite(inner_width), avail_height};
+        ck = with_aspect_ratio(c, ck, ratio, cb, pct, child_space);
         float ml = m.left.value_or(0), mr = m.right.value_or(0);
         if (!ck.width) {
             ck.width = std::max(clamp_opt(inner_width - ml - mr, cb.min.width, cb.max.width),
                                 cb.padding_border.width);
-            ck = apply_aspect_ratio(ck, ratio);
+            ck = with_aspect_ratio(c, ck, ratio, cb, pct, child_space);
         } else {
             // Auto margins share the free space; with none left they are zero.
             float free = std::max(0.0f, inner_width - *ck.width - ml - mr);

@@ -163,11 +163,17 @@ struct FlexRun {
         if (it.min_content) return *it.min_content;
         OptionalSize item_known;
         item_known.get(cross) = known_cross(it);
+        // With an aspect ratio and a definite cross size, the size through the
+        // ratio, but not below the content's own.
         float v;
-        if (it.ratio && item_known.get(cross) && !it.size.get(main))
-            v = it.ratio->along(main, *item_known.get(cross));
-        else
+        if (it.ratio && item_known.get(cross) && !it.size.get(main)) {
+            Size<AvailableSpace> item_avail;
+            item_avail.get(cross) = avail.get(cross);
+            item_avail.get(main) = AvailableSpace::min_content();
+            v = *engine.with_aspect_ratio(it.id, item_known, it.ratio, BoxSizes{}, pct, item_avail).get(main);
+        } else {
             v = measure_main(it, item_known, AvailableSpace::min_content());
+        }
         it.min_content = v;
         return v;
     }

@@ -330,10 +330,11 @@ struct GridRun {
             // the columns are sized.
             it.box = resolve_box(cs, {});
             it.margin = resolve_edges_auto(cs.margin, std::nullopt);
-            // `normal` stretches items without a preferred size or aspect ratio.
-            AlignItems normal = cs.aspect_ratio ? AlignItems::start : AlignItems::stretch;
-            it.align[0] = cs.justify_self.value_or(s.justify_items.value_or(normal));
-            it.align[1] = cs.align_self.value_or(s.align_items.value_or(normal));
+            // `normal` stretches items, except an item with an aspect ratio in
+            // the block axis: its height follows from its (stretched) width.
+            it.align[0] = cs.justify_self.value_or(s.justify_items.value_or(AlignItems::stretch));
+            it.align[1] = cs.align_self.value_or(
+                s.align_items.value_or(cs.aspect_ratio ? AlignItems::start : AlignItems::stretch));
             items.push_back(it);
         });
     }
@@ -798,7 +799,9 @@ struct GridRun {
             OptionalSize k{clamp_opt(it.box.size.width, it.box.min.width, it.box.max.width),
                            clamp_opt(it.box.size.height, it.box.min.height, it.box.max.height)};
             const std::optional<AspectRatio> ratio = aspect_of(cs, it.box.padding_border);
-            k = apply_aspect_ratio(k, ratio);
+            Size<AvailableSpace> av{AvailableSpace::definite(it.extent[0]),
+                                    AvailableSpace::definite(it.extent[1])};
+            k = engine.with_aspect_ratio(it.id, k, ratio, it.box, area_size, av);
             for (int a = 0; a < 2; ++a) {
                 Axis ax = a == 0 ? Axis::horizontal : Axis::vertical;
                 if (k.get(ax)) continue;
@@ -807,9 +810,7 @@ struct GridRun {
                                                    it.box.max.get(ax)),
                                          it.box.padding_border.get(ax));
             }
-            k = apply_aspect_ratio(k, ratio);
-            Size<AvailableSpace> av{AvailableSpace::definite(it.extent[0]),
-                                    AvailableSpace::definite(it.extent[1])};
+            k = engine.with_aspect_ratio(it.id, k, ratio, it.box, area_size, av);
             // A grid area is definite; an item's own height is, unless it follows
             // from the item's content.
             const bool stretched_height = it.box.size.height || (it.align[1] == AlignItems::stretch &&
