@@ -177,6 +177,18 @@ struct FlexRun {
         it.min_content = v;
         return v;
     }
+    // An item's max-content main size, through its aspect ratio where its
+    // cross size is known (never below its content).
+    float max_content_of(FlexItem& it, const OptionalSize& item_known) {
+        if (it.ratio && item_known.get(cross)) {
+            Size<AvailableSpace> item_avail;
+            item_avail.get(cross) = avail.get(cross);
+            item_avail.get(main) = AvailableSpace::max_content();
+            return *engine.with_aspect_ratio(it.id, item_known, it.ratio, BoxSizes{}, pct, item_avail)
+                        .get(main);
+        }
+        return measure_main(it, item_known, AvailableSpace::max_content());
+    }
     void resolve_min(FlexItem& it) {
         if (it.min_resolved) return;
         it.min_resolved = true;
@@ -252,15 +264,36 @@ struct FlexRun {
             inner_main = *inner.get(main);
             return;
         }
+        // A row's intrinsic widths add up its items' contributions (the largest
+        // one for the min-content width of a wrapping row). A contribution is
+        // the item's width, or else its content's, within its minimum and
+        // maximum; a definite flex basis caps it when the item cannot grow and
+        // floors it when it cannot shrink. A column is as tall as its items'
+        // hypothetical heights.
+        auto contribution = [&](FlexItem& it, float content, std::optional<float> lowest) {
+            float v = it.size.get(main).value_or(content);
+            if (it.style->flex_basis.resolve(pct.get(main))) {
+                if (it.style->flex_grow == 0) v = std::min(v, it.flex_basis);
+                if (it.style->flex_shrink == 0) v = std::max(v, it.flex_basis);
+            }
+            return outer_main(it, std::max(clamp_opt(v, lowest, it.max_main), it.padding_border.get(main)));
+        };
         float max_content = sum_hypothetical + gaps_total;
+        if (row) {
+            max_content = gaps_total;
+            for (FlexItem& it : items) {
+                OptionalSize item_known;
+                item_known.get(cross) = known_cross(it);
+                const float content = it.size.get(main) ? 0.0f : max_content_of(it, item_known);
+                max_content += contribution(it, content, it.min.get(main));
+            }
+        }
         AvailableSpace am = avail.get(main);
         auto min_content = [&] {
             float total = 0, largest = 0;
             for (FlexItem& it : items) {
                 resolve_min(it);
-                float c = outer_main(
-                    it, clamp_opt(it.size.get(main).value_or(min_content_of(it)), it.min_main, it.max_main));
-                if (it.style->flex_shrink == 0) c = std::max(c, outer_main(it, it.hypothetical_main));
+                float c = contribution(it, it.size.get(main) ? 0.0f : min_content_of(it), it.min_main);
                 total += c;
                 largest = std::max(largest, c);
             }

@@ -83,6 +83,8 @@ def candidates(root):
         for i, p in enumerate(props):
             if is_root and (p.startswith('display') or p.startswith('width')):
                 continue
+            if p.startswith('position'):
+                continue  # insets on a relatively positioned box are another matter
             yield n.with_props(props[:i] + props[i + 1:])
         if 'data-text' in n.attrs:
             w, h, k = n.attrs['data-text'].split()
