@@ -751,7 +751,23 @@ struct FlexRun {
 
 LayoutOutput Engine::flex(NodeId id, const LayoutInput& in) {
     const BoxSizes b = resolve_own_box(style(id), in);
-    const OptionalSize known = own_size(style(id), in, b);
+    OptionalSize known = own_size(style(id), in, b);
+    if (!known.width) {
+        // An auto width is found first, from the items' contributions; the
+        // items are then laid out in it, so that percentages inside them
+        // resolve against it.
+        auto items_lease = tree_.flex_items.acquire();
+        auto lines_lease = tree_.flex_lines.acquire();
+        FlexRun sizing(*this, id, in, b, known, items_lease.get(), lines_lease.get());
+        sizing.collect_items();
+        sizing.determine_base_sizes();
+        sizing.determine_main_size();
+        sizing.collect_lines();
+        sizing.resolve_flexible_lengths();
+        sizing.determine_hypothetical_cross_sizes();
+        sizing.determine_line_cross_sizes();
+        known.width = sizing.sized().size.width;
+    }
     if (in.run_mode == RunMode::compute_size && known.width && known.height) {
         LayoutOutput sized;
         sized.size = {*known.width, *known.height};
