@@ -256,9 +256,12 @@ TrackSize implicit_track(const std::vector<TrackSize>& pattern, int index_from_e
     return pattern[index_from_explicit_end % n];
 }
 
+bool is_intrinsic_kind(TrackBound::Kind k) {
+    return k == TrackBound::Kind::auto_ || k == TrackBound::Kind::min_content ||
+           k == TrackBound::Kind::max_content;
+}
 bool is_intrinsic(TrackBound b) {
-    return b.kind == TrackBound::Kind::auto_ || b.kind == TrackBound::Kind::min_content ||
-           b.kind == TrackBound::Kind::max_content;
+    return is_intrinsic_kind(b.kind);
 }
 
 // One axis while its tracks are sized: the tracks, the space they may take
@@ -527,22 +530,32 @@ struct GridRun {
         if (t.limit < t.base) t.limit = t.base;
     }
 
-    // A spanning item grows the intrinsic minimums of its tracks, then their
-    // intrinsic maximums, by what its tracks lack.
+    // A spanning item grows the intrinsic minimums of its tracks (its minimum
+    // contribution), then the content-based ones (its min-content
+    // contribution) and the max-content ones (its max-content contribution),
+    // then the intrinsic maximums, each by what its tracks lack (CSS grid
+    // 11.5.3, steps 3.1 to 3.6).
     void fit_spanning_item(GridItem& it, TrackAxis& axis, std::vector<Track*>& targets) {
         const int a = axis.a;
         std::vector<Track>& ts = axis.ts;
+        const bool max_content_space = axis.space.kind == AvailableSpace::Kind::max_content;
         const float spanned_gaps = gap[a] * static_cast<float>(it.span[a].count() - 1);
-        float bases = spanned_gaps;
-        targets.clear();
-        for (int t = it.span[a].start; t < it.span[a].end; ++t) {
-            bases += ts[t].base;
-            if (is_intrinsic(ts[t].sizing.min)) targets.push_back(&ts[t]);
-        }
-        float needed = axis.space.kind == AvailableSpace::Kind::max_content
-                           ? contribution(it, a, true)
-                           : minimum_contribution(it, a, false);
-        grow_bases(targets, needed - bases);
+        using K = TrackBound::Kind;
+        auto grow_minimums = [&](auto&& grows, float needed) {
+            float bases = spanned_gaps;
+            targets.clear();
+            for (int t = it.span[a].start; t < it.span[a].end; ++t) {
+                bases += ts[t].base;
+                if (grows(ts[t].sizing.min.kind)) targets.push_back(&ts[t]);
+            }
+            grow_bases(targets, needed - bases);
+        };
+        grow_minimums(is_intrinsic_kind,
+                      max_content_space ? contribution(it, a, true) : minimum_contribution(it, a, false));
+        grow_minimums([](K k) { return k == K::min_content || k == K::max_content; },
+                      contribution(it, a, false));
+        grow_minimums([&](K k) { return k == K::max_content || (k == K::auto_ && max_content_space); },
+                      contribution(it, a, true));
         float limits = spanned_gaps;
         targets.clear();
         for (int t = it.span[a].start; t < it.span[a].end; ++t) {
