@@ -252,11 +252,21 @@ void Engine::layout_absolute_children(NodeId container, Size<float> size, const 
         const Size<AvailableSpace> cb_space{AvailableSpace::definite(cb.width),
                                             AvailableSpace::definite(cb.height)};
         known = with_aspect_ratio(child, known, ratio, b, cb_opt, cb_space);
+        // Its own alignment on an axis, where it gives one other than stretch:
+        // a box with both insets is then sized to its content and aligned
+        // between them.
+        auto alignment = [&](Axis a) -> std::optional<AlignItems> {
+            std::optional<AlignItems> v = a == Axis::vertical ? s.align_self : s.justify_self;
+            if (v == AlignItems::stretch) return std::nullopt;
+            return v;
+        };
         for (Axis a : {Axis::horizontal, Axis::vertical}) {
-            if (!known.get(a) && inset.start(a) && inset.end(a)) {
+            if (!known.get(a) && inset.start(a) && inset.end(a) && !alignment(a)) {
                 float m = margin.start(a).value_or(0) + margin.end(a).value_or(0);
-                known.get(a) =
-                    clamp_opt(cb.get(a) - *inset.start(a) - *inset.end(a) - m, b.min.get(a), b.max.get(a));
+                // Insets wider than the containing block leave no room, not less.
+                known.get(a) = std::max(
+                    clamp_opt(cb.get(a) - *inset.start(a) - *inset.end(a) - m, b.min.get(a), b.max.get(a)),
+                    b.padding_border.get(a));
             }
         }
         known = with_aspect_ratio(child, known, ratio, b, cb_opt, cb_space);
@@ -290,8 +300,23 @@ void Engine::layout_absolute_children(NodeId container, Size<float> size, const 
                 }
             }
             float m_start = ms.value_or(0), m_end = me.value_or(0);
+            float aligned = 0;  // from the start inset, when both are given
+            if (inset.start(a) && inset.end(a) && ms && me) {
+                const float free = cb.get(a) - *inset.start(a) - *inset.end(a) - extent - m_start - m_end;
+                switch (alignment(a).value_or(AlignItems::start)) {
+                    case AlignItems::end:
+                    case AlignItems::flex_end:
+                        aligned = free;
+                        break;
+                    case AlignItems::center:
+                        aligned = free / 2;
+                        break;
+                    default:
+                        break;
+                }
+            }
             if (inset.start(a))
-                location.get(a) = start + *inset.start(a) + m_start;
+                location.get(a) = start + *inset.start(a) + m_start + aligned;
             else if (inset.end(a))
                 location.get(a) = start + cb.get(a) - *inset.end(a) - m_end - extent;
             else

@@ -285,7 +285,8 @@ struct FlexRun {
                 OptionalSize item_known;
                 item_known.get(cross) = known_cross(it);
                 const float content = it.size.get(main) ? 0.0f : max_content_of(it, item_known);
-                max_content += contribution(it, content, it.min.get(main));
+                resolve_min(it);
+                max_content += contribution(it, content, it.min_main);
             }
         }
         AvailableSpace am = avail.get(main);

@@ -24,9 +24,8 @@ const std::set<std::string>& known_differences() {
         // and shrink-to-fit sizes of absolutely positioned children in some
         // aligned containers, and intrinsic sizes of nested auto-sized grids
         // and flex columns.
-        "random/tree_3",  "random/tree_22", "random/tree_45", "random/tree_47",
-        "random/tree_75", "random/tree_76", "random/tree_77", "random/tree_81",
-        "random/tree_90", "random/tree_94", "random/tree_95", "random/tree_99",
+        "random/tree_3",  "random/tree_22", "random/tree_45", "random/tree_47", "random/tree_76",
+        "random/tree_77", "random/tree_90", "random/tree_94", "random/tree_99",
     };
     return names;
 }
