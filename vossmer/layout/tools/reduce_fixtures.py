@@ -20,7 +20,7 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIXTURES = os.path.normpath(os.path.join(HERE, '..', 'tests', 'fixtures'))
-CATEGORY = 'zz_reduce'
+CATEGORY = os.environ.get('REDUCE_CATEGORY', 'zz_reduce')  # a second run needs its own
 
 
 class Node:
