@@ -314,6 +314,14 @@ void Engine::layout_absolute_children(NodeId container, Size<float> size, const 
                     default:
                         break;
                 }
+                // An aligned box that overflows the space between its insets
+                // stays inside its containing block where it can, and at its
+                // start where it cannot.
+                if (free < 0 && alignment(a)) {
+                    const float outer = extent + m_start + m_end;
+                    const float from_start = *inset.start(a) + aligned;
+                    aligned = std::max(std::min(from_start, cb.get(a) - outer), 0.0f) - *inset.start(a);
+                }
             }
             if (inset.start(a))
                 location.get(a) = start + *inset.start(a) + m_start + aligned;
