@@ -420,8 +420,11 @@ struct GridRun {
         bool all_fixed = true;
         for (int t = it.span[a].start; t < it.span[a].end; ++t) {
             const TrackBound& m = tracks[a][t].sizing.max;
+            const Axis track_axis = a == 0 ? Axis::horizontal : Axis::vertical;
             if (m.kind == TrackBound::Kind::length)
                 fixed_max += m.value;
+            else if (m.kind == TrackBound::Kind::percent && inner.get(track_axis))
+                fixed_max += m.value * *inner.get(track_axis);
             else
                 all_fixed = false;
         }

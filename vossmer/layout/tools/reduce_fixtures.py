@@ -109,9 +109,14 @@ def differing(binary, trees):
                        stdout=subprocess.DEVNULL)
         with tempfile.TemporaryDirectory() as d:
             report = os.path.join(d, 'out.json')
-            subprocess.run([binary, f'--gtest_filter=*MatchesBrowser/{CATEGORY}_*',
-                            f'--gtest_output=json:{report}'], stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL)
+            # Another run writing its fixtures at the same moment can make the
+            # binary fail to load them: try again.
+            for _ in range(3):
+                subprocess.run([binary, f'--gtest_filter=*MatchesBrowser/{CATEGORY}_*',
+                                f'--gtest_output=json:{report}'], stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+                if os.path.exists(report):
+                    break
             with open(report) as f:
                 result = json.load(f)
     finally:
