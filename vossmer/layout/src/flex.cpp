@@ -142,7 +142,8 @@ struct FlexRun {
     // An item's cross size before its line is built, where its style or a
     // stretch across a definite single line fixes it.
     std::optional<float> known_cross(const FlexItem& it) const {
-        return it.size.get(cross) ? it.size.get(cross) : stretched_cross(it);
+        if (it.size.get(cross)) return clamp_opt(it.size.get(cross), it.min.get(cross), it.max.get(cross));
+        return stretched_cross(it);
     }
 
     // An item's content size along the main axis in `main_space` (min- or

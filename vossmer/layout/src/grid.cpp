@@ -721,6 +721,8 @@ struct GridRun {
             inner.width = width;
             known.width = width + pb.width;
             avail.width = AvailableSpace::definite(width);
+            // A percentage column gap resolves against the width found.
+            gap[0] = s.gap.width.resolve(inner.width).value_or(0.0f);
         }
         size_tracks(0);
         size_rows();

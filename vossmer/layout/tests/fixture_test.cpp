@@ -28,10 +28,8 @@ const std::set<std::string>& known_differences() {
         // Items spanning several tracks of nested auto-sized grids: the browser
         // shares their contributions among the tracks differently.
         "random/tree_47",
-        "random/tree_90",
         // Not yet reduced to the rule they show (tools/reduce_fixtures.py).
         "random/tree_3",
-        "random/tree_45",
         "random/tree_77",
         "random/tree_99",
         // Second random set (tools/random_fixtures.py --mixed 64 300): not yet
@@ -90,7 +88,6 @@ const std::set<std::string>& known_differences() {
         "random_mixed/tree_104",
         "random_mixed/tree_112",
         "random_mixed/tree_114",
-        "random_mixed/tree_117",
         "random_mixed/tree_120",
         "random_mixed/tree_122",
         "random_mixed/tree_123",
@@ -115,7 +112,6 @@ const std::set<std::string>& known_differences() {
         "random_mixed/tree_173",
         "random_mixed/tree_176",
         "random_mixed/tree_183",
-        "random_mixed/tree_185",
         "random_mixed/tree_188",
         "random_mixed/tree_190",
         "random_mixed/tree_193",
@@ -123,7 +119,6 @@ const std::set<std::string>& known_differences() {
         "random_mixed/tree_201",
         "random_mixed/tree_202",
         "random_mixed/tree_203",
-        "random_mixed/tree_207",
         "random_mixed/tree_209",
         "random_mixed/tree_210",
         "random_mixed/tree_212",
