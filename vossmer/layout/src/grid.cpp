@@ -366,6 +366,13 @@ struct GridRun {
         }
     }
 
+    // Whether an item's stretch on an axis is asked for (by the item or the
+    // container) rather than the default of `normal`.
+    bool explicit_stretch(const GridItem& it, int a) const {
+        const std::optional<AlignItems> own = a == 0 ? it.style->justify_self : it.style->align_self;
+        const std::optional<AlignItems> all = a == 0 ? s.justify_items : s.align_items;
+        return own.or_else([&] { return all; }) == AlignItems::stretch;
+    }
     static float outer_margin(const GridItem& it, Axis a) {
         return it.margin.start(a).value_or(0) + it.margin.end(a).value_or(0);
     }
@@ -819,15 +826,21 @@ struct GridRun {
             const std::optional<AspectRatio> ratio = aspect_of(cs, it.box.padding_border);
             Size<AvailableSpace> av{AvailableSpace::definite(it.extent[0]),
                                     AvailableSpace::definite(it.extent[1])};
+            auto stretch = [&](bool only_explicit) {
+                for (int a = 0; a < 2; ++a) {
+                    Axis ax = a == 0 ? Axis::horizontal : Axis::vertical;
+                    if (k.get(ax) || (only_explicit && !explicit_stretch(it, a))) continue;
+                    if (it.align[a] == AlignItems::stretch && it.margin.start(ax) && it.margin.end(ax))
+                        k.get(ax) = std::max(clamp_opt(it.extent[a] - outer_margin(it, ax),
+                                                       it.box.min.get(ax), it.box.max.get(ax)),
+                                             it.box.padding_border.get(ax));
+                }
+            };
+            // An explicit stretch sets a size before the aspect ratio can; the
+            // stretch of `normal` only where the ratio leaves the size open.
+            stretch(true);
             k = engine.with_aspect_ratio(it.id, k, ratio, it.box, area_size, av);
-            for (int a = 0; a < 2; ++a) {
-                Axis ax = a == 0 ? Axis::horizontal : Axis::vertical;
-                if (k.get(ax)) continue;
-                if (it.align[a] == AlignItems::stretch && it.margin.start(ax) && it.margin.end(ax))
-                    k.get(ax) = std::max(clamp_opt(it.extent[a] - outer_margin(it, ax), it.box.min.get(ax),
-                                                   it.box.max.get(ax)),
-                                         it.box.padding_border.get(ax));
-            }
+            stretch(false);
             k = engine.with_aspect_ratio(it.id, k, ratio, it.box, area_size, av);
             // A grid area is definite; an item's own height is, unless it follows
             // from the item's content.
