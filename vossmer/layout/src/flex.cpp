@@ -32,8 +32,12 @@ void distribute(std::optional<AlignContent> value, float free, std::size_t count
     }
     const bool distributed = v == AlignContent::space_between || v == AlignContent::space_around ||
                              v == AlignContent::space_evenly;
-    if (distributed && free < 0) v = AlignContent::flex_start;
-    if (distributed && count <= 1)
+    // The distributed values fall back to flex-start (space-between) or
+    // center (the others) for a single box, and to flex-start whenever the
+    // boxes overflow (their fallbacks are safe).
+    if (distributed && free < 0)
+        v = AlignContent::flex_start;
+    else if (distributed && count <= 1)
         v = v == AlignContent::space_between ? AlignContent::flex_start : AlignContent::center;
     const Distribution d = distribution_offsets(v, free, count);
     first = d.first;

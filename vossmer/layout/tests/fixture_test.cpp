@@ -30,7 +30,6 @@ const std::set<std::string>& known_differences() {
         "random/tree_47",
         // Not yet reduced to the rule they show (tools/reduce_fixtures.py).
         "random/tree_3",
-        "random/tree_77",
         "random/tree_99",
         // Second random set (tools/random_fixtures.py --mixed 64 300): not yet
         // reduced to the rules they show (tools/reduce_fixtures.py).
@@ -68,11 +67,9 @@ const std::set<std::string>& known_differences() {
         "random_mixed/tree_69",
         "random_mixed/tree_70",
         "random_mixed/tree_72",
-        "random_mixed/tree_73",
         "random_mixed/tree_75",
         "random_mixed/tree_77",
         "random_mixed/tree_79",
-        "random_mixed/tree_80",
         "random_mixed/tree_82",
         "random_mixed/tree_83",
         "random_mixed/tree_84",
@@ -111,7 +108,6 @@ const std::set<std::string>& known_differences() {
         "random_mixed/tree_176",
         "random_mixed/tree_183",
         "random_mixed/tree_188",
-        "random_mixed/tree_190",
         "random_mixed/tree_193",
         "random_mixed/tree_200",
         "random_mixed/tree_201",
@@ -121,10 +117,8 @@ const std::set<std::string>& known_differences() {
         "random_mixed/tree_210",
         "random_mixed/tree_212",
         "random_mixed/tree_213",
-        "random_mixed/tree_214",
         "random_mixed/tree_218",
         "random_mixed/tree_222",
-        "random_mixed/tree_230",
         "random_mixed/tree_231",
         "random_mixed/tree_235",
         "random_mixed/tree_236",
