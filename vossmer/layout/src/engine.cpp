@@ -208,11 +208,19 @@ LayoutOutput Engine::leaf(NodeId id, const LayoutInput& in) {
             size.width = clamp_opt(content.width + b.padding_border.width, b.min.width, b.max.width);
         }
         if (!size.height) {
-            if (ratio && !in.content_size && !in.known_dimensions.width && !b.size.width)
+            const bool through_ratio =
+                ratio && !in.content_size && !in.known_dimensions.width && !b.size.width;
+            if (through_ratio)
                 size.height = ratio->height_from(*size.width);
             else
                 size.height = content.height + b.padding_border.height;
-            size.height = clamp_opt(*size.height, b.min.height, b.max.height);
+            size.height =
+                std::max(clamp_opt(*size.height, b.min.height, b.max.height), b.padding_border.height);
+            // A height raised by its minimum (or its padding) carries the width
+            // along through the ratio.
+            if (through_ratio && *size.height > ratio->height_from(*size.width) + 1e-3f)
+                size.width = clamp_opt(std::max(*size.width, ratio->width_from(*size.height)), std::nullopt,
+                                       b.max.width);
         }
     }
     out.size = {std::max(*size.width, b.padding_border.width),
