@@ -773,6 +773,10 @@ LayoutOutput Engine::flex(NodeId id, const LayoutInput& in) {
         sizing.determine_hypothetical_cross_sizes();
         sizing.determine_line_cross_sizes();
         known.width = sizing.sized().size.width;
+        // A height through the aspect ratio follows the width found.
+        if (!known.height && !in.content_size)
+            known = with_aspect_ratio(id, known, aspect_of(style(id), b.padding_border), b, in.parent_size,
+                                      in.available_space);
     }
     if (in.run_mode == RunMode::compute_size && known.width && known.height) {
         LayoutOutput sized;
