@@ -210,13 +210,9 @@ LayoutOutput Engine::leaf(NodeId id, const LayoutInput& in) {
         if (!size.height) {
             const bool through_ratio =
                 ratio && !in.content_size && !in.known_dimensions.width && !b.size.width;
-            if (through_ratio) {
+            if (through_ratio)
                 size.height = ratio->height_from(*size.width);
-                // An auto minimum keeps the content in.
-                if (s.min_size.height.is_auto() && !is_scroll_container(s, Axis::vertical))
-                    size.height = std::max(*size.height, clamp_opt(content.height + b.padding_border.height,
-                                                                   std::nullopt, b.max.height));
-            } else
+            else
                 size.height = content.height + b.padding_border.height;
             size.height =
                 std::max(clamp_opt(*size.height, b.min.height, b.max.height), b.padding_border.height);

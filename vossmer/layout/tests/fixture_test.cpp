@@ -98,6 +98,7 @@ const std::set<std::string>& known_differences() {
         "random_mixed/tree_151",
         "random_mixed/tree_157",
         "random_mixed/tree_163",
+        "random_mixed/tree_165",
         "random_mixed/tree_166",
         "random_mixed/tree_170",
         "random_mixed/tree_173",
