@@ -290,8 +290,13 @@ struct FlexRun {
                 OptionalSize item_known;
                 item_known.get(cross) = known_cross(it);
                 const float content = it.size.get(main) ? 0.0f : max_content_of(it, item_known);
-                resolve_min(it);
-                max_content += contribution(it, content, it.min_main);
+                // The automatic minimum can only matter where a flex basis caps
+                // the contribution below the item's own size.
+                const bool capped = it.style->flex_grow == 0 && it.style->flex_basis.resolve(pct.get(main)) &&
+                                    it.flex_basis < it.size.get(main).value_or(content);
+                if (capped) resolve_min(it);
+                max_content +=
+                    contribution(it, content, capped ? std::optional<float>(it.min_main) : it.min.get(main));
             }
         }
         AvailableSpace am = avail.get(main);
