@@ -434,7 +434,7 @@ struct TreeRoad {
         std::optional<Entry>* slot = trees.entry(language);
         TSParser* parser = thread_parser(language);
         if (slot == nullptr || parser == nullptr) return std::make_shared<const Result>(plain_lines(text));
-        if (text.size() > kLongestText) {
+        if (text.size() > kLongestText || !parser_can_take(language, text)) {
             slot->reset();
             return std::make_shared<const Result>(plain_lines(text));
         }
@@ -463,7 +463,8 @@ struct TreeRoad {
 
 std::vector<LineSpans> highlight_treesitter(Language language, std::string_view text, KindFn kind) {
     TSParser* parser = thread_parser(language);
-    if (parser == nullptr || text.size() > kLongestText) return plain_lines(text);
+    if (parser == nullptr || text.size() > kLongestText || !parser_can_take(language, text))
+        return plain_lines(text);
     const TsTree tree = parse(parser, nullptr, text);
     if (!tree) return plain_lines(text);
     Lines lines(text);
