@@ -251,7 +251,13 @@ void EditorState::add_cursor_at(std::size_t line, std::size_t col) {
     const std::size_t at_line = std::min(line, line_count() - 1);
     const Position at{at_line, std::min(col, buffer.line_len_chars(at_line))};
     const std::size_t offset = buffer.pos_to_offset(at);
-    const auto taken = [&](const Cursor& c) { return buffer.pos_to_offset(c.caret()) == offset; };
+    // Two places name one offset only on one line or neighbouring ones (the
+    // end of one and the start of the next), columns and lines clamped.
+    const auto taken = [&](const Cursor& c) {
+        if (c.caret() == at) return true;
+        const bool near = (c.line <= at.line + 1 && at.line <= c.line + 1) || c.line >= line_count();
+        return near && buffer.pos_to_offset(c.caret()) == offset;
+    };
     if (taken(cursor) || std::ranges::any_of(extra_cursors, taken)) return;
     extra_cursors.push_back(
         Cursor{.anchor = std::nullopt, .line = at.line, .col = at.col, .preferred_col = at.col});
