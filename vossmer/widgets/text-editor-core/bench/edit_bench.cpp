@@ -164,7 +164,7 @@ BENCHMARK(BM_Find_all)
 // find_next from the middle of the 10 MB text, the next hit about 30 lines
 // on (goal: at most 50 ms case-insensitive).
 void BM_Find_next(benchmark::State& state) {
-    const FindQuery query{"Widget", state.range(0) == 1};
+    const FindQuery query{state.range(0) == 1 ? "widget" : "Widget", state.range(0) == 1};
     const Buffer& buffer = find_buffer();
     const std::size_t line = buffer.len_lines() / 2;
     const Cursor caret{std::nullopt, line, 0, 0};

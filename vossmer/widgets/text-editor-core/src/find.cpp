@@ -120,7 +120,8 @@ std::optional<std::optional<OffsetRange>> next_by_windows(const Buffer& buffer, 
         if (*found->start >= caret) return std::optional(OffsetRange{*found->start, *found->start + length});
         from = *found->start + length;
     }
-    const std::optional<WindowSearch::Found> first = search.first(0, buffer.len_chars());
+    // Nothing starts at or after `from`: the first match of all lies before.
+    const std::optional<WindowSearch::Found> first = search.first(0, from);
     if (!first) return std::nullopt;
     if (!first->start) return std::optional<OffsetRange>();
     return std::optional(OffsetRange{*first->start, *first->start + length});
