@@ -8,6 +8,8 @@
 #include <vossmer-text-editor-core/sintaxis.hpp>
 #include <vossmer-text-editor-core/treesitter.hpp>
 
+#include "treesitter_pool.hpp"
+
 namespace vossmer::editor {
 namespace {
 
@@ -241,8 +243,8 @@ std::shared_ptr<const std::vector<LineSpans>> Highlighter::highlight(std::string
                                                                      DocumentTrees& trees) const {
     if (is_parsed(language)) {
         if (!has_long_line(text) && parser_can_take(language, text))
-            return highlight_treesitter(language, text, language == Language::Rust ? rust_kind : python_kind,
-                                        trees);
+            return highlight_taken(language, text, language == Language::Rust ? rust_kind : python_kind,
+                                   trees);
         invalidate_tree_cache(trees, language);
     }
     return std::make_shared<const std::vector<LineSpans>>(highlight(text));

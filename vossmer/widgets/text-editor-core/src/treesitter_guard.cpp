@@ -25,17 +25,24 @@ namespace {
 
 constexpr std::size_t kOpenWeight = 4;
 
-// The words of the grammar that wait for what follows them.
+template <std::size_t N>
+constexpr bool is_sorted_list(const std::array<std::string_view, N>& words) {
+    return std::ranges::is_sorted(words);
+}
+
+// The words of the grammar that wait for what follows them, sorted.
 constexpr std::array<std::string_view, 40> kRustWords{
-    "as",    "async",  "await", "box",   "break", "const",  "continue", "crate",       "dyn",     "else",
-    "enum",  "extern", "fn",    "for",   "if",    "impl",   "in",       "let",         "loop",    "match",
-    "mod",   "move",   "mut",   "pub",   "ref",   "return", "static",   "struct",      "trait",   "type",
-    "union", "unsafe", "use",   "where", "while", "yield",  "try",      "macro_rules", "default", "gen"};
+    "as",     "async",       "await",  "box",  "break", "const",  "continue", "crate", "default", "dyn",
+    "else",   "enum",        "extern", "fn",   "for",   "gen",    "if",       "impl",  "in",      "let",
+    "loop",   "macro_rules", "match",  "mod",  "move",  "mut",    "pub",      "ref",   "return",  "static",
+    "struct", "trait",       "try",    "type", "union", "unsafe", "use",      "where", "while",   "yield"};
 constexpr std::array<std::string_view, 37> kPythonWords{
     "and",    "as",     "assert", "async",  "await", "break",    "case", "class", "continue", "def",
     "del",    "elif",   "else",   "except", "exec",  "finally",  "for",  "from",  "global",   "if",
     "import", "in",     "is",     "lambda", "match", "nonlocal", "not",  "or",    "pass",     "print",
     "raise",  "return", "try",    "type",   "while", "with",     "yield"};
+
+static_assert(is_sorted_list(kRustWords) && is_sorted_list(kPythonWords));
 
 bool is_word_byte(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
@@ -207,7 +214,7 @@ bool rust_fits(std::string_view text, Estimate& estimate) {
                 continue;
             }
             i = end;
-            if (std::ranges::find(kRustWords, word) != kRustWords.end())
+            if (std::ranges::binary_search(kRustWords, word))
                 estimate.link();
             else
                 estimate.operand();
@@ -285,7 +292,7 @@ bool python_fits(std::string_view text, Estimate& estimate) {
                 continue;
             }
             i = end;
-            if (std::ranges::find(kPythonWords, word) != kPythonWords.end())
+            if (std::ranges::binary_search(kPythonWords, word))
                 estimate.link();
             else
                 estimate.operand();

@@ -434,7 +434,7 @@ struct TreeRoad {
         std::optional<Entry>* slot = trees.entry(language);
         TSParser* parser = thread_parser(language);
         if (slot == nullptr || parser == nullptr) return std::make_shared<const Result>(plain_lines(text));
-        if (text.size() > kLongestText || !parser_can_take(language, text)) {
+        if (text.size() > kLongestText) {
             slot->reset();
             return std::make_shared<const Result>(plain_lines(text));
         }
@@ -473,6 +473,15 @@ std::vector<LineSpans> highlight_treesitter(Language language, std::string_view 
 
 std::shared_ptr<const std::vector<LineSpans>> highlight_treesitter(Language language, std::string_view text,
                                                                    KindFn kind, DocumentTrees& trees) {
+    if (!parser_can_take(language, text)) {
+        invalidate_tree_cache(trees, language);
+        return std::make_shared<const Result>(plain_lines(text));
+    }
+    return TreeRoad::highlight(language, text, kind, trees);
+}
+
+std::shared_ptr<const std::vector<LineSpans>> highlight_taken(Language language, std::string_view text,
+                                                              KindFn kind, DocumentTrees& trees) {
     return TreeRoad::highlight(language, text, kind, trees);
 }
 

@@ -83,8 +83,9 @@ void BM_TextFieldKeystrokeWhole(benchmark::State& bench) {
 }
 BENCHMARK(BM_TextFieldKeystrokeWhole)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 
-// The same measuring only what the field shows (goal: at most 16 ms for
-// 10 MB).
+// A character typed in the middle of a field holding range(0) characters,
+// then what the next frame measures of what it shows (goal: at most 16 ms
+// for 10 MB).
 void BM_TextFieldKeystrokeShown(benchmark::State& bench) {
     TextInputState field;
     field.set_text(prose(static_cast<std::size_t>(bench.range(0))));
@@ -92,18 +93,15 @@ void BM_TextFieldKeystrokeShown(benchmark::State& bench) {
     field.editor.set_caret_at(0, static_cast<std::size_t>(bench.range(0)) / 2);
     text::Typesetter window_ts;
     vossmer::clipboard::NullClipboard clip;
-    const input::KeyEvent key = typed("x");
-    input::KeyEvent backspace;
-    backspace.key = input::Key::named(input::NamedKey::Backspace);
+    // A different character each round: the shown text is new to the
+    // shaping caches every time, as a real keystroke makes it.
+    std::size_t round = 0;
     for (auto _ : bench) {
-        field.apply_key_with_clipboard(key, clip);
+        field.apply_key_with_clipboard(typed(std::string(1, static_cast<char>('a' + round++ % 26))), clip);
         const TextInputState::Shown shown = field.shown_text();
         benchmark::DoNotOptimize(field.scroll_x(shown));
         benchmark::DoNotOptimize(
             measure_prefix(window_ts, shown.text, field.editor.cursor.col - shown.start, Metricas{}));
-        bench.PauseTiming();
-        field.apply_key_with_clipboard(backspace, clip);
-        bench.ResumeTiming();
     }
 }
 BENCHMARK(BM_TextFieldKeystrokeShown)->Arg(200)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
