@@ -1,0 +1,28 @@
+#pragma once
+// The first model, built without starting any thread: what `Florvane::init`
+// returns once its threads run, and what tests and benchmarks start from.
+
+#include <florvane-app/model.hpp>
+#include <vossmer-clipboard/clipboard.hpp>
+
+#include <cstdint>
+#include <memory>
+
+namespace florvane {
+
+inline constexpr std::uint64_t kFirstSeed = 0xd0313107;
+inline constexpr std::uint64_t kWorldSize = 240;
+inline constexpr std::uint64_t kWorldAgents = 2500;
+inline constexpr std::uint64_t kHistoryCap = 200;
+inline constexpr std::uint64_t kTrailCap = 24;
+inline constexpr std::uint64_t kClusterEvery = 30;
+
+// Loads the suite configuration (theme and locale; it is not kept), takes the
+// start parameters and the user scenario's parameters and weights, reads the
+// scenario again for the first world's concepts (the built-in "default" ones
+// without a file) and makes the running driver over that world. Never fails:
+// missing or broken files leave the start values. `clipboard` becomes the
+// rename field's clipboard.
+Model first_model(std::unique_ptr<vossmer::clipboard::Clipboard> clipboard);
+
+}  // namespace florvane

@@ -1,0 +1,33 @@
+#include "florvane-app/update.hpp"
+
+#include <florvane-app/jobs.hpp>
+
+#include <utility>
+#include <variant>
+
+// Every message's handler is an overload of `on_msg(Model, const msg::X&,
+// const AppHandle&)`, declared in a private header per concern under
+// handlers/ and defined in its own source file. The template in fallback.hpp
+// answers every message that has no overload yet, so adding a concern's
+// handlers takes one #include line below and one source line in
+// CMakeLists.txt; overload resolution then prefers the new functions.
+#include "handlers/control.hpp"
+#include "handlers/editing.hpp"
+#include "handlers/fallback.hpp"
+#include "handlers/jobs.hpp"
+#include "handlers/params.hpp"
+#include "handlers/plan.hpp"
+
+namespace florvane {
+
+Model update(Model model, Msg message, const AppHandle& handle) {
+    // Menu commands belong here, before the visit: `MenuCommand`, and a
+    // `MenubarActivate` that runs a command, close the menu bar and return the
+    // model of the nested `update` of the mapped message, which has run the
+    // tail itself.
+    model = std::visit([&](const auto& m) { return on_msg(std::move(model), m, handle); }, message);
+    pedir_plan_si_cambio(model, handle);
+    return model;
+}
+
+}  // namespace florvane
