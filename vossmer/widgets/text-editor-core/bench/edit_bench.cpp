@@ -1,6 +1,7 @@
 // The editor core's per-key costs on a 100 MB text (typing, Backspace, undo and
 // redo of a typing run, a 10 MB paste), and the whole-text services on 10 MB of
-// program source (find, replace all and its undo) and 1 MB (bracket matching).
+// program source (find every match and the next one, replace all and its
+// undo) and 1 MB (bracket matching).
 
 #include <benchmark/benchmark.h>
 
@@ -155,6 +156,23 @@ void BM_Find_all(benchmark::State& state) {
 }
 BENCHMARK(BM_Find_all)
     ->Name("BM_Find/all/10MB")
+    ->ArgName("case_sensitive")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond);
+
+// find_next from the middle of the 10 MB text, the next hit about 30 lines
+// on (goal: at most 50 ms case-insensitive).
+void BM_Find_next(benchmark::State& state) {
+    const FindQuery query{state.range(0) == 1 ? "widget" : "Widget", state.range(0) == 1};
+    const Buffer& buffer = find_buffer();
+    const std::size_t line = buffer.len_lines() / 2;
+    const Cursor caret{std::nullopt, line, 0, 0};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(find_next(buffer, query, caret));
+}
+BENCHMARK(BM_Find_next)
+    ->Name("BM_Find/next/10MB")
     ->ArgName("case_sensitive")
     ->Arg(1)
     ->Arg(0)

@@ -34,6 +34,99 @@ std::optional<PositionRange> positions(const Buffer& buffer, const OffsetRange& 
     return PositionRange{buffer.offset_to_pos(match.start), buffer.offset_to_pos(match.end)};
 }
 
+// A search that reads the text window by window from where it starts, folding
+// only the windows it reads. It answers only where folding a window gives
+// what folding the whole text gives there, one character for one (no "İ", no
+// final sigma, whose lowering depends on its neighbours, no change of
+// length); elsewhere it is unsure and the caller searches the whole text.
+class WindowSearch {
+  public:
+    static constexpr std::size_t kFirstWindow = 4096;
+    static constexpr std::size_t kLargestWindow = std::size_t{1} << 20;
+
+    WindowSearch(const Buffer& buffer, std::string needle, std::size_t needle_chars, bool fold)
+        : buffer_(buffer), needle_(std::move(needle)), length_(needle_chars), fold_(fold) {}
+
+    struct Found {
+        std::optional<std::size_t> start;  // none: no occurrence from there on
+    };
+    // The first occurrence (overlaps allowed) starting in [from, before);
+    // none when unsure.
+    std::optional<Found> first(std::size_t from, std::size_t before) const {
+        const std::size_t total = buffer_.len_chars();
+        before = std::min(before, total);
+        std::size_t window = kFirstWindow;
+        while (from < before) {
+            const std::size_t end = std::min(total, detail::add_sat(detail::add_sat(from, window), length_));
+            std::string slice = buffer_.slice(from, end);
+            if (fold_) {
+                if (slice.find("\u03a3") != std::string::npos) return std::nullopt;
+                LowerCased lowered = to_lower(slice);
+                if (!lowered.changes.empty()) return std::nullopt;
+                slice = std::move(lowered.text);
+            }
+            const void* hit = memmem(slice.data(), slice.size(), needle_.data(), needle_.size());
+            if (hit) {
+                const auto byte = static_cast<std::size_t>(static_cast<const char*>(hit) - slice.data());
+                const std::size_t at = from + detail::count_chars(std::string_view(slice).substr(0, byte));
+                return Found{at < before ? std::optional(at) : std::nullopt};
+            }
+            if (end == total) break;
+            // The next window starts where an occurrence could still begin.
+            from = end - std::min(end - from, length_ - 1);
+            window = std::min(window * 2, kLargestWindow);
+        }
+        return Found{};
+    }
+
+  private:
+    const Buffer& buffer_;
+    std::string needle_;
+    std::size_t length_;
+    bool fold_;
+};
+
+// find_next without folding the whole text: from a place before the caret
+// where no occurrence runs across (so the leftmost non-overlapping matches
+// from there are those from the text's start), match after match up to the
+// caret; the first match of all when none follows. None when unsure.
+std::optional<std::optional<OffsetRange>> next_by_windows(const Buffer& buffer, const FindQuery& query,
+                                                          std::size_t caret) {
+    constexpr std::size_t kLongestWalkBack = 4096;
+    std::string needle = detail::well_formed_copy(query.needle);
+    if (!query.case_sensitive) {
+        if (needle.find("\u03a3") != std::string::npos) return std::nullopt;
+        LowerCased lowered = to_lower(needle);
+        if (!lowered.changes.empty()) return std::nullopt;
+        needle = std::move(lowered.text);
+    }
+    const std::size_t length = detail::count_chars(needle);
+    const WindowSearch search(buffer, std::move(needle), length, !query.case_sensitive);
+
+    std::size_t free = std::min(caret, buffer.len_chars());
+    for (;;) {
+        if (caret - free > kLongestWalkBack) return std::nullopt;
+        const std::optional<WindowSearch::Found> across =
+            search.first(detail::sub_sat(free, length - 1), free);
+        if (!across) return std::nullopt;
+        if (!across->start) break;
+        free = *across->start;
+    }
+    std::size_t from = free;
+    for (;;) {
+        const std::optional<WindowSearch::Found> found = search.first(from, buffer.len_chars());
+        if (!found) return std::nullopt;
+        if (!found->start) break;
+        if (*found->start >= caret) return std::optional(OffsetRange{*found->start, *found->start + length});
+        from = *found->start + length;
+    }
+    // Nothing starts at or after `from`: the first match of all lies before.
+    const std::optional<WindowSearch::Found> first = search.first(0, from);
+    if (!first) return std::nullopt;
+    if (!first->start) return std::optional<OffsetRange>();
+    return std::optional(OffsetRange{*first->start, *first->start + length});
+}
+
 }  // namespace
 
 std::vector<OffsetRange> all_matches(const Buffer& buffer, const FindQuery& query) {
@@ -58,9 +151,14 @@ std::vector<OffsetRange> all_matches(const Buffer& buffer, const FindQuery& quer
 }
 
 std::optional<PositionRange> find_next(const Buffer& buffer, const FindQuery& query, const Cursor& cursor) {
+    if (query.needle.empty()) return std::nullopt;
+    const std::size_t o = buffer.pos_to_offset(cursor.line, cursor.col);
+    if (const auto near = next_by_windows(buffer, query, o)) {
+        if (!*near) return std::nullopt;
+        return positions(buffer, **near);
+    }
     const std::vector<OffsetRange> matches = all_matches(buffer, query);
     if (matches.empty()) return std::nullopt;
-    const std::size_t o = buffer.pos_to_offset(cursor.line, cursor.col);
     const auto next = std::ranges::lower_bound(matches, o, std::ranges::less{},
                                                [](const OffsetRange& m) { return m.start; });
     return positions(buffer, next == matches.end() ? matches.front() : *next);

@@ -1,11 +1,14 @@
 #include <vossmer-text-editor-core/highlight.hpp>
 
 #include <array>
+#include <cstring>
 #include <string>
 
 #include <vossmer-text-editor-core/lexers.hpp>
 #include <vossmer-text-editor-core/sintaxis.hpp>
 #include <vossmer-text-editor-core/treesitter.hpp>
+
+#include "treesitter_pool.hpp"
 
 namespace vossmer::editor {
 namespace {
@@ -145,11 +148,68 @@ Language Language::from_file_name(std::string_view name) {
     return language_of_tag(whole_is_tag ? whole : whole.substr(last_dot + 1));
 }
 
+namespace {
+
+bool is_parsed(Language language) {
+    return language == Language::Rust || language == Language::Python;
+}
+
+// Whether a line of `text` (LF to LF) is longer than kLongestHighlightedLine.
+bool has_long_line(std::string_view text) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const void* lf = std::memchr(text.data() + start, '\n', text.size() - start);
+        const std::size_t end =
+            lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - text.data()) : text.size();
+        if (end - start > kLongestHighlightedLine) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// Every road but the parsed one: Rust and Python through the tokenizer.
+std::vector<LineSpans> by_hand(Language language, std::string_view text) {
+    if (language == Language::Rust) return sx::tokenizar(text, sx::RUST);
+    if (language == Language::Python) return sx::tokenizar(text, sx::PYTHON);
+    return Highlighter{language}.highlight(text);
+}
+
+// The long lines plain and each run of lines between them highlighted by
+// hand as a text of its own.
+std::vector<LineSpans> around_long_lines(Language language, std::string_view text) {
+    const std::vector<std::string_view> lines = iterate_lines(text);
+    std::vector<LineSpans> out;
+    out.reserve(lines.size());
+    std::size_t run = 0;
+    const auto flush = [&](std::size_t end) {
+        if (run < end) {
+            const auto from = static_cast<std::size_t>(lines[run].data() - text.data());
+            const auto to =
+                static_cast<std::size_t>(lines[end - 1].data() - text.data()) + lines[end - 1].size();
+            for (LineSpans& line : by_hand(language, text.substr(from, to - from)))
+                out.push_back(std::move(line));
+        }
+    };
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].size() <= kLongestHighlightedLine) continue;
+        flush(i);
+        out.push_back(plain_lines(lines[i]).front());
+        run = i + 1;
+    }
+    flush(lines.size());
+    return out;
+}
+
+}  // namespace
+
 std::vector<LineSpans> Highlighter::highlight(std::string_view text) const {
+    if (has_long_line(text)) return around_long_lines(language, text);
     switch (language.id()) {
         case Language::Rust:
+            if (!parser_can_take(language, text)) return by_hand(language, text);
             return highlight_treesitter(language, text, rust_kind);
         case Language::Python:
+            if (!parser_can_take(language, text)) return by_hand(language, text);
             return highlight_treesitter(language, text, python_kind);
         case Language::WAT:
             return wat::highlight(text);
@@ -181,8 +241,12 @@ std::vector<LineSpans> Highlighter::highlight(std::string_view text) const {
 
 std::shared_ptr<const std::vector<LineSpans>> Highlighter::highlight(std::string_view text,
                                                                      DocumentTrees& trees) const {
-    if (language == Language::Rust) return highlight_treesitter(language, text, rust_kind, trees);
-    if (language == Language::Python) return highlight_treesitter(language, text, python_kind, trees);
+    if (is_parsed(language)) {
+        if (!has_long_line(text) && parser_can_take(language, text))
+            return highlight_taken(language, text, language == Language::Rust ? rust_kind : python_kind,
+                                   trees);
+        invalidate_tree_cache(trees, language);
+    }
     return std::make_shared<const std::vector<LineSpans>>(highlight(text));
 }
 

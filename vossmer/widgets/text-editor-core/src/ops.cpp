@@ -181,8 +181,13 @@ std::optional<EditDelta> delete_forward(Buffer& buffer, Cursor& cursor) {
     const bool pair = first == U'\r' && buffer.char_at(o + 1) == U'\n';
     const std::size_t end = pair ? o + 2 : o + 1;
     std::string removed = pair ? std::string("\r\n") : encoded(first);
+    const Cursor before = cursor;
     buffer.delete_range(o, end);
-    return record(cursor, cursor, std::move(removed), {}, o);
+    // A lone CR before the caret that now meets an LF makes one break with
+    // it: the caret's line and column name another place, so it goes before
+    // the CR, where its offset is.
+    if (buffer.nucleo().splits_crlf(o)) place_at(buffer, cursor, o);
+    return record(before, cursor, std::move(removed), {}, o);
 }
 
 std::optional<EditDelta> delete_word_backward(Buffer& buffer, Cursor& cursor) {

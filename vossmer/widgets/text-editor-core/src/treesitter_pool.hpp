@@ -3,7 +3,12 @@
 
 #include <tree_sitter/api.h>
 
+#include <memory>
+#include <string_view>
+#include <vector>
+
 #include <vossmer-text-editor-core/highlight.hpp>
+#include <vossmer-text-editor-core/treesitter.hpp>
 
 namespace vossmer::editor {
 
@@ -12,5 +17,10 @@ namespace vossmer::editor {
 // without a grammar (whose parses always fail) stands in its place. Null for
 // every other language.
 TSParser* thread_parser(Language language);
+
+// highlight_treesitter with a document's trees for a text the caller already
+// found `parser_can_take`.
+std::shared_ptr<const std::vector<LineSpans>> highlight_taken(Language language, std::string_view text,
+                                                              KindFn kind, DocumentTrees& trees);
 
 }  // namespace vossmer::editor

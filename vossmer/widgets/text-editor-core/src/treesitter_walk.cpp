@@ -463,7 +463,8 @@ struct TreeRoad {
 
 std::vector<LineSpans> highlight_treesitter(Language language, std::string_view text, KindFn kind) {
     TSParser* parser = thread_parser(language);
-    if (parser == nullptr || text.size() > kLongestText) return plain_lines(text);
+    if (parser == nullptr || text.size() > kLongestText || !parser_can_take(language, text))
+        return plain_lines(text);
     const TsTree tree = parse(parser, nullptr, text);
     if (!tree) return plain_lines(text);
     Lines lines(text);
@@ -472,6 +473,15 @@ std::vector<LineSpans> highlight_treesitter(Language language, std::string_view 
 
 std::shared_ptr<const std::vector<LineSpans>> highlight_treesitter(Language language, std::string_view text,
                                                                    KindFn kind, DocumentTrees& trees) {
+    if (!parser_can_take(language, text)) {
+        invalidate_tree_cache(trees, language);
+        return std::make_shared<const Result>(plain_lines(text));
+    }
+    return TreeRoad::highlight(language, text, kind, trees);
+}
+
+std::shared_ptr<const std::vector<LineSpans>> highlight_taken(Language language, std::string_view text,
+                                                              KindFn kind, DocumentTrees& trees) {
     return TreeRoad::highlight(language, text, kind, trees);
 }
 

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "suite-base/alloc_counter.hpp"
 #include "suite-base/utf8.hpp"
 #include "vossmer-text-editor-core/bracket.hpp"
 
@@ -162,6 +164,60 @@ TEST(Find, ReplaceAllIsOneDelta) {
     Buffer buffer = Buffer::from_str("abc");
     Cursor cursor;
     EXPECT_FALSE(replace_all(buffer, {"x", true}, cursor, "y"));
+}
+
+// find_next as every match of the whole text gives it, the answer the search
+// from the caret must equal.
+std::optional<PositionRange> next_of_all(const Buffer& buffer, const FindQuery& query, std::size_t caret) {
+    const std::vector<OffsetRange> matches = all_matches(buffer, query);
+    if (matches.empty()) return std::nullopt;
+    const auto next = std::ranges::find_if(matches, [&](const OffsetRange& m) { return m.start >= caret; });
+    const OffsetRange& m = next == matches.end() ? matches.front() : *next;
+    return PositionRange{buffer.offset_to_pos(m.start), buffer.offset_to_pos(m.end)};
+}
+
+// Overlapping occurrences before the caret, runs longer than the walk back
+// (which falls back to the whole text), characters whose lowering depends on
+// their neighbours or changes length: the search from the caret agrees with
+// the matches of the whole text.
+TEST(Find, NextFromTheCaretAgreesWithEveryMatchOfTheText) {
+    static const char* const kPieces[] = {"a", "A", "b", "ab", "aa", "\r\n", "\n",
+                                          "é", "É", "İ", "Σ",  "σ",  " "};
+    static const char* const kNeedles[] = {"a", "aa", "aba", "Ab", "\r\n", "é", "b\nb", "i", "σ", "İ", "a a"};
+    std::mt19937 rng(67);
+    const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        for (std::size_t i = pick(40); i > 0; --i)
+            text += kPieces[pick(std::size(kPieces))];
+        if (round % 100 == 0) text = std::string(5000 + pick(3000), 'a') + text;
+        const FindQuery query{kNeedles[pick(std::size(kNeedles))], pick(2) == 0};
+        const Buffer buffer = Buffer::from_str(text);
+        const std::size_t at = pick(buffer.len_chars() + 1);
+        std::string shown = text.substr(0, 80);
+        for (std::size_t lf = shown.find('\n'); lf != std::string::npos; lf = shown.find('\n', lf))
+            shown.replace(lf, 1, "\\n");
+        SCOPED_TRACE(testing::Message()
+                     << "\"" << shown << "\" / " << (query.needle == "\r\n" ? "CR LF" : query.needle) << " "
+                     << query.case_sensitive << " at " << at);
+        const Position pos = buffer.offset_to_pos(at);
+        EXPECT_EQ(find_next(buffer, query, caret(pos.line, pos.col)),
+                  next_of_all(buffer, query, buffer.pos_to_offset(pos)));
+    }
+}
+
+// Ten megabytes: the next match a few lines from the caret is found reading
+// only around it (the whole text folded would take twice its size).
+TEST(Find, NextReadsOnlyAroundTheCaret) {
+    std::string text;
+    for (std::size_t i = 0; text.size() < 10'000'000; ++i)
+        text += i % 1000 == 999 ? "let Needle = ñandú;\n" : "let value = other + 1;\n";
+    const Buffer buffer = Buffer::from_str(text);
+    const auto before = suite::testing::thread_counts();
+    const std::optional<PositionRange> found = find_next(buffer, {"nEEDLE", false}, caret(208'333, 0));
+    const auto spent = suite::testing::thread_counts() - before;
+    EXPECT_EQ(found, (PositionRange{{208'999, 4}, {208'999, 10}}));
+    EXPECT_LT(spent.bytes_allocated, 1'000'000u);
 }
 
 // Random texts (CR LF and multi-byte characters included) and needles:

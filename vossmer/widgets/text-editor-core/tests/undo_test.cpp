@@ -177,5 +177,36 @@ TEST(Undo, SmallLimitsWrapAndZeroKeepsNothing) {
     EXPECT_EQ(buffer.text(), "4321ab");
 }
 
+TEST(Undo, AStepsEntriesShareItsCaretsAndNeverMerge) {
+    Buffer buffer = Buffer::from_str("ab");
+    Cursor at_end{std::nullopt, 0, 2, 2};
+    Cursor at_one{std::nullopt, 0, 1, 1};
+    const StepCarets carets{.before = {at_end, at_one}, .after = {}};
+    UndoStack stack;
+    type(buffer, at_end, stack, "x");
+    std::vector<EditDelta> step;
+    step.push_back(replace_selection(buffer, at_end, "y"));
+    step.push_back(replace_selection(buffer, at_one, "y"));
+    stack.push_step(std::move(step), carets);
+    EXPECT_EQ(buffer.text(), "aybxy");
+    ASSERT_EQ(stack.undo_len(), 3u) << "the typed x takes no merge from the step";
+    ASSERT_NE(stack.undo_step(), nullptr);
+    EXPECT_EQ(*stack.undo_step(), carets);
+
+    Cursor moved;
+    ASSERT_TRUE(stack.undo(buffer, moved));
+    const auto step_left = stack.undo_step();
+    EXPECT_EQ(step_left, stack.redo_step()) << "one step on both sides of its undone entry";
+    ASSERT_TRUE(stack.undo(buffer, moved));
+    EXPECT_EQ(stack.undo_step(), nullptr) << "the typed entry stands alone";
+    EXPECT_EQ(buffer.text(), "abx");
+    type(buffer, moved, stack, "z");
+    EXPECT_EQ(stack.redo_len(), 0u);
+    EXPECT_EQ(stack.redo_step(), nullptr);
+
+    stack.push_step({}, carets);
+    EXPECT_EQ(stack.undo_step(), nullptr) << "an empty step pushes nothing";
+}
+
 }  // namespace
 }  // namespace vossmer::editor

@@ -382,21 +382,33 @@ KeyOutcome EditorState::cut(clipboard::Clipboard& clipboard) {
 }
 
 KeyOutcome EditorState::undo_or_redo(bool redo) {
-    if ((redo ? undo.redo_len() : undo.undo_len()) == 0) return KeyOutcome::Ignored;
+    const auto next_step = [&] { return redo ? undo.redo_step() : undo.undo_step(); };
+    const auto left = [&] { return redo ? undo.redo_len() : undo.undo_len(); };
+    if (left() == 0) return KeyOutcome::Ignored;
+    // An entry of its own moves the primary cursor and shifts the others; a
+    // step of several cursors goes as a whole and puts back every caret.
+    const std::shared_ptr<const StepCarets> step = next_step();
     const auto extras = extra_offsets();
-    EditDelta performed;
-    if (redo) {
-        if (!undo.redo(buffer, cursor)) return KeyOutcome::Ignored;
-        performed = undo.undo_entry(undo.undo_len() - 1);
-    } else {
-        const EditDelta& entry = undo.undo_entry(undo.undo_len() - 1);
-        performed.removed = entry.inserted;
-        performed.inserted = entry.removed;
-        performed.pos = entry.pos;
-        if (!undo.undo(buffer, cursor)) return KeyOutcome::Ignored;
+    do {
+        EditDelta performed;
+        if (redo) {
+            if (!undo.redo(buffer, cursor)) break;
+            performed = undo.undo_entry(undo.undo_len() - 1);
+        } else {
+            const EditDelta& entry = undo.undo_entry(undo.undo_len() - 1);
+            performed.removed = entry.inserted;
+            performed.inserted = entry.removed;
+            performed.pos = entry.pos;
+            if (!undo.undo(buffer, cursor)) break;
+        }
+        queue_input_edit(performed);
+        if (!step) shift_extras(performed, extras);
+    } while (step && left() > 0 && next_step() == step);
+    if (step) {
+        const std::vector<Cursor>& carets = redo ? step->after : step->before;
+        cursor = carets.front();
+        extra_cursors.assign(carets.begin() + 1, carets.end());
     }
-    queue_input_edit(performed);
-    shift_extras(performed, extras);
     return KeyOutcome::Edited;
 }
 

@@ -1,10 +1,14 @@
 // Edits and moves at every cursor. Edits run from the end of the text towards
 // its start; after each one the other cursors at or after its end move by its
-// change in length. Positions are kept as character offsets and converted back
-// to lines and columns once at the end: cursors already edited take the shift
-// of later edits through one running sum, cursors not yet edited through range
-// additions, and only an edit that ends past a cursor already edited or past
-// an anchor (overlapping selections) shifts cursors one by one.
+// change in length. Positions are kept as character offsets, which edits
+// elsewhere cannot invalidate the way they can a (line, column) pair (a lone
+// CR joined to an LF merges two lines), and converted to lines and columns
+// just before each cursor's edit and once at the end: cursors already edited
+// take the shift of later edits through one running sum, cursors not yet
+// edited through range additions, and only an edit that ends past a cursor
+// already edited or past an anchor (overlapping selections) shifts cursors one
+// by one. Carets are told apart by offset: (line, length) after a lone CR and
+// (line + 1, 0) are one caret.
 
 #include "vossmer-text-editor/state.hpp"
 
@@ -27,8 +31,6 @@ struct Entry {
     Cursor* cursor = nullptr;
     Signed caret = 0;
     Signed anchor = kNone;
-    // Offsets changed by an earlier edit: the cursor is rebuilt from them.
-    bool shifted = false;
 };
 
 // A cursor already edited: its offsets less the running shift at the time.
@@ -37,7 +39,6 @@ struct Done {
     Signed caret = 0;
     Signed anchor = 0;
     bool has_anchor = false;
-    Signed caret_then = 0;
 };
 
 Signed shift_if_after(Signed offset, Signed old_end, Signed change) {
@@ -91,6 +92,7 @@ void shift_pending_carets(const std::vector<Entry>& entries, CaretShifts& pendin
 }  // namespace
 
 bool EditorState::apply_edit_all(EditFn edit, std::string_view text, Coalesce coalesce) {
+    dedupe_cursors();
     if (extra_cursors.empty()) {
         std::optional<EditDelta> delta = edit(*this, cursor, text);
         if (!delta) return false;
@@ -99,7 +101,11 @@ bool EditorState::apply_edit_all(EditFn edit, std::string_view text, Coalesce co
         return true;
     }
 
-    // 1. One entry per cursor, the primary first; 2. largest offset first.
+    // 1. One entry per distinct caret, the primary first; 2. largest offset
+    // first.
+    StepCarets carets{.before = all_cursors(), .after = {}};
+    std::vector<EditDelta> step;
+    step.reserve(extra_cursors.size() + 1);
     std::vector<Entry> entries;
     entries.reserve(extra_cursors.size() + 1);
     const auto entry_of = [&](Cursor& c) {
@@ -134,25 +140,22 @@ bool EditorState::apply_edit_all(EditFn edit, std::string_view text, Coalesce co
     for (std::size_t i = 0; i < entries.size(); ++i) {
         Entry& entry = entries[i];
         Cursor& target = *entry.cursor;
-        if (const Signed shift = pending.at(i); shift != 0) {
-            entry.caret += shift;
-            entry.shifted = true;
+        entry.caret += pending.at(i);
+        const Position at = buffer.offset_to_pos(static_cast<std::size_t>(entry.caret));
+        if (at != target.caret()) {
+            target.line = at.line;
+            target.col = at.col;
+            target.preferred_col = at.col;
         }
-        if (entry.shifted) {
-            const Position caret = buffer.offset_to_pos(static_cast<std::size_t>(entry.caret));
-            target.line = caret.line;
-            target.col = caret.col;
-            target.preferred_col = caret.col;
-            if (entry.anchor != kNone)
-                target.anchor = buffer.offset_to_pos(static_cast<std::size_t>(entry.anchor));
-        }
+        if (entry.anchor != kNone)
+            target.anchor = buffer.offset_to_pos(static_cast<std::size_t>(entry.anchor));
         if (std::optional<EditDelta> delta = edit(*this, target, text)) {
             any = true;
             const auto removed = static_cast<Signed>(detail::char_count(delta->removed));
             const auto change = static_cast<Signed>(detail::char_count(delta->inserted)) - removed;
             const Signed old_end = static_cast<Signed>(delta->pos) + removed;
             queue_input_edit(*delta);
-            undo.push_coalesce(std::move(*delta), coalesce);
+            step.push_back(std::move(*delta));
             if (change != 0) {
                 if (done.empty() || lowest_done + running >= old_end) {
                     running += change;
@@ -170,9 +173,7 @@ bool EditorState::apply_edit_all(EditFn edit, std::string_view text, Coalesce co
                 if (i + 1 < entries.size() && anchor_reach[i + 1] >= old_end) {
                     for (std::size_t j = i + 1; j < entries.size(); ++j) {
                         Entry& later = entries[j];
-                        const Signed anchor = shift_if_after(later.anchor, old_end, change);
-                        later.shifted = later.shifted || anchor != later.anchor;
-                        later.anchor = anchor;
+                        later.anchor = shift_if_after(later.anchor, old_end, change);
                     }
                     compute_anchor_reach(i + 1);
                 }
@@ -184,18 +185,17 @@ bool EditorState::apply_edit_all(EditFn edit, std::string_view text, Coalesce co
         done.push_back({.cursor = &target,
                         .caret = caret - running,
                         .anchor = anchor - running,
-                        .has_anchor = anchor != kNone,
-                        .caret_then = caret});
+                        .has_anchor = anchor != kNone});
         lowest_done =
             std::min({lowest_done, caret - running, anchor == kNone ? caret - running : anchor - running});
     }
 
-    // Back to lines and columns, once.
+    // Back to lines and columns, once, from the offsets: an unchanged offset
+    // may still sit on another line now.
     for (const Done& d : done) {
         Cursor& target = *d.cursor;
-        const Signed caret = d.caret + running;
-        if (caret != d.caret_then) {
-            const Position at = buffer.offset_to_pos(static_cast<std::size_t>(caret));
+        const Position at = buffer.offset_to_pos(static_cast<std::size_t>(d.caret + running));
+        if (at != target.caret()) {
             target.line = at.line;
             target.col = at.col;
             target.preferred_col = at.col;
@@ -203,6 +203,8 @@ bool EditorState::apply_edit_all(EditFn edit, std::string_view text, Coalesce co
         if (d.has_anchor) target.anchor = buffer.offset_to_pos(static_cast<std::size_t>(d.anchor + running));
     }
     dedupe_cursors();
+    carets.after = all_cursors();
+    undo.push_step(std::move(step), std::move(carets));
     return any;
 }
 
@@ -240,15 +242,23 @@ void EditorState::insert_pair(char32_t open, char32_t close) {
 
 void EditorState::dedupe_cursors() {
     if (extra_cursors.empty()) return;
-    std::set<Position> seen{cursor.caret()};
-    std::erase_if(extra_cursors, [&](const Cursor& c) { return !seen.insert(c.caret()).second; });
+    std::set<std::size_t> seen{buffer.pos_to_offset(cursor.caret())};
+    std::erase_if(extra_cursors,
+                  [&](const Cursor& c) { return !seen.insert(buffer.pos_to_offset(c.caret())).second; });
 }
 
 void EditorState::add_cursor_at(std::size_t line, std::size_t col) {
     const std::size_t at_line = std::min(line, line_count() - 1);
     const Position at{at_line, std::min(col, buffer.line_len_chars(at_line))};
-    if (cursor.caret() == at) return;
-    if (std::ranges::any_of(extra_cursors, [&](const Cursor& c) { return c.caret() == at; })) return;
+    const std::size_t offset = buffer.pos_to_offset(at);
+    // Two places name one offset only on one line or neighbouring ones (the
+    // end of one and the start of the next), columns and lines clamped.
+    const auto taken = [&](const Cursor& c) {
+        if (c.caret() == at) return true;
+        const bool near = (c.line <= at.line + 1 && at.line <= c.line + 1) || c.line >= line_count();
+        return near && buffer.pos_to_offset(c.caret()) == offset;
+    };
+    if (taken(cursor) || std::ranges::any_of(extra_cursors, taken)) return;
     extra_cursors.push_back(
         Cursor{.anchor = std::nullopt, .line = at.line, .col = at.col, .preferred_col = at.col});
 }

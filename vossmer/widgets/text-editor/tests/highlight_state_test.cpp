@@ -7,6 +7,7 @@
 
 #include <random>
 
+#include "bounded.hpp"
 #include "key_test_support.hpp"
 #include "vossmer-text-editor/state.hpp"
 
@@ -153,6 +154,43 @@ TEST(EditorHighlight, SetTextDropsTheParseTrees) {
     EXPECT_FALSE(state.parse_trees.holds(Language::Python));
     EXPECT_FALSE(state.parse_trees.holds(Language::Rust));
     expect_fresh(Language::Python, state);
+}
+
+// Typing into deep nesting drops the parse tree and stays off the parser
+// until the text nests less; each case once ended the process.
+TEST(EditorHighlight, DeepNestingNeverReachesTheParserAsTheTextChanges) {
+    const struct {
+        Language language;
+        std::string_view piece;
+        std::size_t count;
+    } rows[] = {
+        {Language::Rust, "(", 60'000},    {Language::Rust, "(", 65'536},
+        {Language::Rust, "(", 1'000'000}, {Language::Python, "(", 60'000},
+        {Language::Python, "(", 65'536},  {Language::Python, "(", 1'000'000},
+        {Language::Rust, "(\n", 65'536},  {Language::Python, "-\n", 70'000},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.language.rotulo()) + " " + std::string(row.piece) + " x" +
+                     std::to_string(row.count));
+        expect_ends_within(kBoundSeconds, [&] {
+            EditorState state = editor("x");
+            state.highlighted_spans(row.language);
+            if (!state.parse_trees.holds(row.language)) std::abort();
+            std::string text;
+            for (std::size_t i = 0; i < row.count; ++i)
+                text += row.piece;
+            state.set_caret_at(0, 0);
+            (void)state.apply_ime_event(input::ImeCommit{text});
+            state.highlighted_spans(row.language);
+            if (state.parse_trees.holds(row.language)) std::abort();
+            state.apply_key(typed("x"));
+            state.apply_key(named(NamedKey::Backspace));
+            state.highlighted_spans(row.language);
+            state.set_text("y");
+            state.highlighted_spans(row.language);
+            if (!state.parse_trees.holds(row.language)) std::abort();
+        });
+    }
 }
 
 }  // namespace

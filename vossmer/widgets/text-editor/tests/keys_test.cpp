@@ -442,15 +442,19 @@ TEST(EditorKeys, CursorAboveTwiceLeavesOneExtraCursor) {
     EXPECT_EQ(state.extra_cursors[0].caret(), (Position{4, 1}));
 }
 
-TEST(EditorKeys, ThreeCursorEditUndoesOneCursorAtATime) {
+TEST(EditorKeys, ThreeCursorEditUndoesAsOneStep) {
     EditorState state = editor("aa\nbb\ncc", {1, 1});
     state.add_cursor_at(0, 1);
     state.add_cursor_at(2, 1);
     ASSERT_EQ(state.apply_key(named(NamedKey::Delete)), K::Edited);
     EXPECT_EQ(state.text(), "a\nb\nc");
+    ASSERT_EQ(state.undo.undo_len(), 3u) << "each cursor's edit is an entry of its own";
     ASSERT_EQ(state.apply_key(chr("z", kCtrl)), K::Edited);
-    EXPECT_EQ(state.text(), "aa\nb\nc");
-    EXPECT_EQ(state.cursor.caret(), (Position{0, 1}));
+    EXPECT_EQ(state.text(), "aa\nbb\ncc");
+    EXPECT_EQ(state.cursor.caret(), (Position{1, 1}));
+    ASSERT_EQ(state.extra_cursors.size(), 2u);
+    EXPECT_EQ(state.extra_cursors[0].caret(), (Position{0, 1}));
+    EXPECT_EQ(state.extra_cursors[1].caret(), (Position{2, 1}));
 }
 
 TEST(EditorKeys, CaretsStepOffGuardLinesTheWayTheLineMoved) {

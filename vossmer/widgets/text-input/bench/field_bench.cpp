@@ -58,6 +58,54 @@ void BM_TextFieldKeystroke(benchmark::State& bench) {
 }
 BENCHMARK(BM_TextFieldKeystroke)->Arg(200)->Unit(benchmark::kMicrosecond);
 
+// A character typed in the middle of a field holding range(0) characters,
+// then what the next frame measures when it shows the whole display text.
+// The character is taken out again outside the timing.
+void BM_TextFieldKeystrokeWhole(benchmark::State& bench) {
+    TextInputState field;
+    field.set_text(prose(static_cast<std::size_t>(bench.range(0))));
+    field.ancho_caja->store(240.0f);
+    field.editor.set_caret_at(0, static_cast<std::size_t>(bench.range(0)) / 2);
+    text::Typesetter window_ts;
+    vossmer::clipboard::NullClipboard clip;
+    const input::KeyEvent key = typed("x");
+    input::KeyEvent backspace;
+    backspace.key = input::Key::named(input::NamedKey::Backspace);
+    for (auto _ : bench) {
+        field.apply_key_with_clipboard(key, clip);
+        const std::string display = field.display_text();
+        benchmark::DoNotOptimize(field.scroll_x(display));
+        benchmark::DoNotOptimize(measure_prefix(window_ts, display, field.editor.cursor.col, Metricas{}));
+        bench.PauseTiming();
+        field.apply_key_with_clipboard(backspace, clip);
+        bench.ResumeTiming();
+    }
+}
+BENCHMARK(BM_TextFieldKeystrokeWhole)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+
+// A character typed in the middle of a field holding range(0) characters,
+// then what the next frame measures of what it shows (goal: at most 16 ms
+// for 10 MB).
+void BM_TextFieldKeystrokeShown(benchmark::State& bench) {
+    TextInputState field;
+    field.set_text(prose(static_cast<std::size_t>(bench.range(0))));
+    field.ancho_caja->store(240.0f);
+    field.editor.set_caret_at(0, static_cast<std::size_t>(bench.range(0)) / 2);
+    text::Typesetter window_ts;
+    vossmer::clipboard::NullClipboard clip;
+    // A different character each round: the shown text is new to the
+    // shaping caches every time, as a real keystroke makes it.
+    std::size_t round = 0;
+    for (auto _ : bench) {
+        field.apply_key_with_clipboard(typed(std::string(1, static_cast<char>('a' + round++ % 26))), clip);
+        const TextInputState::Shown shown = field.shown_text();
+        benchmark::DoNotOptimize(field.scroll_x(shown));
+        benchmark::DoNotOptimize(
+            measure_prefix(window_ts, shown.text, field.editor.cursor.col - shown.start, Metricas{}));
+    }
+}
+BENCHMARK(BM_TextFieldKeystrokeShown)->Arg(200)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+
 // The column under a pointer in the middle of a scrolled 200-character field.
 // Warm: the same text every time. Cold: a text the shaping cache has not seen.
 void BM_ColAtX(benchmark::State& bench, bool cold) {

@@ -196,19 +196,42 @@ void TextInputState::pointer_drag(float x) {
     editor.extend_selection_to(0, col_at_x(x));
 }
 
+TextInputState::Shown TextInputState::shown_text() const {
+    const editor::Buffer& buffer = editor.buffer;
+    const std::size_t count = buffer.len_chars();
+    if (count <= kShownChars) return {0, display_text()};
+    const std::size_t caret = buffer.pos_to_offset(editor.cursor.caret());
+    const std::size_t start =
+        std::min(caret > kShownChars / 2 ? caret - kShownChars / 2 : 0, count - kShownChars);
+    if (!masked) return {start, buffer.slice(start, start + kShownChars)};
+    std::string bullets;
+    bullets.reserve(kShownChars * 3);
+    for (std::size_t i = 0; i < kShownChars; ++i)
+        bullets += "\u2022";
+    return {start, std::move(bullets)};
+}
+
 std::size_t TextInputState::col_at_x(float x) const {
-    const std::string display = display_text();
-    return col_from_x_pad_m(display, x + scroll_x(display), 11.0f, Metricas{});
+    const Shown shown = shown_text();
+    return shown.start + col_from_x_pad_m(shown.text, x + scroll_x(shown), 11.0f, Metricas{});
+}
+
+float TextInputState::scroll_x(const Shown& shown) const {
+    return scroll_for(shown.text, editor.cursor.col > shown.start ? editor.cursor.col - shown.start : 0);
 }
 
 float TextInputState::scroll_x(std::string_view display) const {
+    return scroll_for(display, editor.cursor.col);
+}
+
+float TextInputState::scroll_for(std::string_view display, std::size_t caret) const {
     const float w = ancho_caja->load(std::memory_order_relaxed);
     if (!(w > 1.0f)) return 0.0f;
     const Metricas defaults;
     const float avail = w - 22.0f;
     const float total = medir_crudo(display, defaults);
     if (avail <= 1.0f || total <= avail) return 0.0f;
-    const float caret_x = prefix_width_m(display, std::min(editor.cursor.col, char_count(display)), defaults);
+    const float caret_x = prefix_width_m(display, std::min(caret, char_count(display)), defaults);
     const float scroll = caret_x - avail + 8.0f;
     const float most = total - avail;
     return scroll < 0.0f ? 0.0f : scroll > most ? most : scroll;

@@ -39,18 +39,24 @@ FieldLook field_look(const TextInputState& state, std::string_view placeholder, 
                      const TextInputPalette& palette) {
     FieldLook look;
     look.placeholder_shown = state.is_empty();
-    look.display = look.placeholder_shown ? std::string(placeholder) : state.display_text();
+    TextInputState::Shown shown;
+    if (!look.placeholder_shown) shown = state.shown_text();
+    look.display = look.placeholder_shown ? std::string(placeholder) : shown.text;
     look.text_color = to_raster(look.placeholder_shown ? palette.placeholder : palette.text);
     look.fill = to_raster(focused ? palette.background_focused : palette.background);
     look.ring = to_raster(focused ? palette.border_focused : palette.border);
     if (!focused) return look;
     const editor::Buffer& buffer = state.editor.buffer;
     const editor::Cursor& cursor = state.editor.cursor;
-    look.caret_col = std::min(buffer.offset_to_pos(buffer.pos_to_offset(cursor.caret())).col,
-                              look.placeholder_shown ? 0 : char_count(look.display));
+    const std::size_t shown_chars = look.placeholder_shown ? 0 : char_count(look.display);
+    const auto in_shown = [&](std::size_t col) {
+        return std::min(col > shown.start ? col - shown.start : 0, shown_chars);
+    };
+    look.caret_col = in_shown(buffer.offset_to_pos(buffer.pos_to_offset(cursor.caret())).col);
     const editor::OffsetRange range = cursor.selection_range(buffer);
-    if (range.start < range.end) look.selection = ColumnRange{range.start, range.end};
-    look.scroll = state.scroll_x(look.display);
+    if (range.start < range.end && in_shown(range.start) < in_shown(range.end))
+        look.selection = ColumnRange{in_shown(range.start), in_shown(range.end)};
+    look.scroll = state.scroll_x(shown);
     return look;
 }
 

@@ -5,6 +5,7 @@
 
 #include <vossmer-clipboard/clipboard.hpp>
 #include <vossmer-text-input/state.hpp>
+#include <vossmer-text-input/view_parts.hpp>
 
 #include "field_fixture.hpp"
 
@@ -268,6 +269,42 @@ TEST(TextInputStateTest, LineBreaksEnteringTheFieldBecomeSpaces) {
     clip.set("a\nb");
     EXPECT_TRUE(area.apply_key_with_clipboard(command("v"), clip));
     EXPECT_EQ(area.text(), "a\nb");
+}
+
+// Ten megabytes in the field: a key, the look the next frame paints and a
+// click measure only the characters shown around the caret, and their
+// columns map back to the whole text's.
+TEST(TextInputStateTest, ATenMegabyteFieldShowsAndMeasuresOnlyAroundTheCaret) {
+    const std::size_t size = 10'000'000;
+    std::string text;
+    text.reserve(size);
+    for (std::size_t i = 0; text.size() < size; ++i)
+        text += static_cast<char>('a' + i % 26);
+    for (const bool masked : {false, true}) {
+        SCOPED_TRACE(masked ? "masked" : "plain");
+        TextInputState field = masked ? TextInputState::make_masked() : TextInputState();
+        field.set_text(text);
+        field.ancho_caja->store(240.0f);
+        field.editor.set_caret_at(0, size / 2);
+        clipboard::NullClipboard clip;
+        ASSERT_TRUE(field.handle(typed("Z"), clip));
+        const std::size_t caret = size / 2 + 1;
+        ASSERT_EQ(field.editor.cursor.col, caret);
+
+        const FieldLook look = field_look(field, "", true, TextInputPalette{});
+        const TextInputState::Shown shown = field.shown_text();
+        EXPECT_EQ(look.display, shown.text);
+        EXPECT_EQ(char_count(look.display), TextInputState::kShownChars);
+        EXPECT_EQ(shown.start + look.caret_col, caret);
+        if (!masked) {
+            EXPECT_EQ(look.display.substr(look.caret_col - 1, 1), "Z");
+        }
+        EXPECT_GT(look.scroll, 0.0f);
+
+        // A click on the caret's place lands on the caret's column.
+        const float caret_x = prefix_width(look.display, look.caret_col) - look.scroll + 11.0f;
+        EXPECT_EQ(field.col_at_x(caret_x), caret);
+    }
 }
 
 }  // namespace

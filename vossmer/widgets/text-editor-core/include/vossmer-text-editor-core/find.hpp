@@ -34,7 +34,12 @@ struct PositionRange {
 // length, as "İ" becomes two); a hit that would overlap the one before is
 // dropped. Ill-formed UTF-8 in the needle stands for U+FFFD.
 std::vector<OffsetRange> all_matches(const Buffer& buffer, const FindQuery& query);
-// The first match starting at or after the caret, else the first match.
+// The first match starting at or after the caret, else the first match. The
+// text is read from just before the caret outward, folded window by window,
+// so a press costs what lies between the caret and the match; only where that
+// could differ from folding the whole text (a lowering that changes length or
+// depends on its neighbours, or overlapping occurrences running far back
+// from the caret) is the whole text searched.
 std::optional<PositionRange> find_next(const Buffer& buffer, const FindQuery& query, const Cursor& cursor);
 // The last match ending before the caret, else the last match.
 std::optional<PositionRange> find_prev(const Buffer& buffer, const FindQuery& query, const Cursor& cursor);

@@ -137,12 +137,21 @@ using LineSpans = std::vector<Span>;
 
 class DocumentTrees;
 
+// A line (LF to LF) longer than this many bytes is shown plain, and the runs
+// of lines between such lines are highlighted as texts of their own by the
+// hand-written roads (Rust and Python through their tokenizer records), so a
+// comment or string left open does not run past a long line: one line cannot
+// make a highlight slow, whatever it holds.
+inline constexpr std::size_t kLongestHighlightedLine = 10'000;
+
 // Holds the language to highlight in; no other state.
 struct Highlighter {
     Language language;
 
     // The spans of the whole text, one entry per line as `iterate_lines` splits
     // it. Never fails: every text, the empty one included, gives a result.
+    // Rust and Python texts the parser cannot take (`parser_can_take`) go
+    // through their tokenizer records.
     std::vector<LineSpans> highlight(std::string_view text) const;
     // The same spans, with one document's parse trees kept in `trees` between
     // calls: Rust and Python reparse and walk again only what changed since the

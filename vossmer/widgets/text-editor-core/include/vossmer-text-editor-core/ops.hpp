@@ -58,7 +58,8 @@ EditDelta replace_selection(Buffer& buffer, Cursor& cursor, std::string_view tex
 // CR LF); none at the start.
 std::optional<EditDelta> delete_backward(Buffer& buffer, Cursor& cursor);
 // Delete: the selection, else the character at the caret (both of a CR LF),
-// the cursor unchanged; none at the end.
+// the cursor unchanged unless a lone CR before it now meets an LF (then it
+// stands before the CR, its offset's place); none at the end.
 std::optional<EditDelta> delete_forward(Buffer& buffer, Cursor& cursor);
 // Up to where a word move would land; none where it would not move (the
 // start or end of a line).

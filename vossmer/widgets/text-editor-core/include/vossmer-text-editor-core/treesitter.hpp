@@ -85,6 +85,18 @@ std::optional<SpanKind> python_kind(std::string_view kind, std::string_view pare
 // Operator for every other; none for the empty kind and any other kind.
 std::optional<SpanKind> simbolo(std::string_view kind);
 
+// The runtime (0.20.7) corrupts its own tree, which then fails with a double
+// free when deleted, once error recovery gathers about 65,535 pending nodes
+// under one error node; a text of 65,536 "(" or "!" makes it do so. The parsed
+// road takes only texts for which `parser_can_take` holds: it estimates from
+// the tokens how many nodes a parse may keep pending at once (each open
+// bracket, and in Python each indented block, weighs four; each operator or
+// keyword in a run between operands one) and refuses an estimate above
+// kParserDepthLimit, far below the runtime's limit and far above what code
+// nests. Every language but Rust and Python is taken.
+inline constexpr std::size_t kParserDepthLimit = 4096;
+bool parser_can_take(Language language, std::string_view text);
+
 // The parse trees of one document, one per parsed language, each with the
 // spans its last highlight walked and the rows the edits since then touched.
 // A copy holds its own tree copies.
@@ -132,15 +144,16 @@ void invalidate_tree_cache(DocumentTrees& trees, Language language);
 
 // The parsed road without a document: parses `text` from scratch with the
 // thread's parser of `language` and classifies every leaf with `kind`. Plain
-// lines when the language has no usable grammar, the parse fails or the text
-// is 4 GiB or longer.
+// lines when the language has no usable grammar, the parse fails, the parser
+// cannot take the text (`parser_can_take`) or the text is 4 GiB or longer.
 std::vector<LineSpans> highlight_treesitter(Language language, std::string_view text, KindFn kind);
 
 // The same with the document's tree of `language`: the tree, already edited,
 // is handed to the parser, and only the rows that the edits and the reparse
 // changed are walked again; the others keep their spans. The result equals
 // that of a highlight from scratch. A tree whose edited length differs from
-// the text's is dropped first. A failed parse leaves the held tree as it was.
+// the text's is dropped first. A failed parse leaves the held tree as it was;
+// a text the parser cannot take drops it and gives plain lines.
 std::shared_ptr<const std::vector<LineSpans>> highlight_treesitter(Language language, std::string_view text,
                                                                    KindFn kind, DocumentTrees& trees);
 

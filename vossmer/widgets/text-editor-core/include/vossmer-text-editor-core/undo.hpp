@@ -3,6 +3,7 @@
 // typed characters merged into one entry.
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "vossmer-text-editor-core/buffer.hpp"
@@ -13,6 +14,13 @@ namespace vossmer::editor {
 
 // Whether the caller lets a delta merge into the previous entry.
 enum class Coalesce : bool { no, yes };
+
+// The carets of every cursor around one multi-cursor step, the primary first.
+struct StepCarets {
+    std::vector<Cursor> before;
+    std::vector<Cursor> after;
+    bool operator==(const StepCarets&) const = default;
+};
 
 // The two lists together never hold more than `limit` entries: push trims the
 // undo list (the oldest entry goes in constant time) and empties the redo
@@ -29,6 +37,11 @@ class UndoStack {
     // insertion not ending with LF, `delta` is a pure insertion without LF and
     // it starts where that entry's insertion ended; else push. No time window.
     void push_coalesce(EditDelta delta, Coalesce allow);
+    // Pushes the deltas of one edit at several cursors, in the order they were
+    // made, each an entry of its own that never merges; the entries share
+    // `carets`, so the caller can undo and redo the step as one. Nothing for
+    // no deltas.
+    void push_step(std::vector<EditDelta> deltas, StepCarets carets);
     // False when there is nothing to undo; else the last entry reverted and
     // `cursor` set to its cursor_before.
     bool undo(Buffer& buffer, Cursor& cursor);
@@ -42,14 +55,26 @@ class UndoStack {
     std::size_t redo_len() const { return redo_list_.size(); }
     // The undo list's entry `i`, oldest first; i < undo_len().
     const EditDelta& undo_entry(std::size_t i) const;
+    // The step of the newest undo entry and of the next redo entry: the same
+    // pointer for every entry of one step; null for an entry pushed alone or
+    // when the list is empty.
+    std::shared_ptr<const StepCarets> undo_step() const;
+    std::shared_ptr<const StepCarets> redo_step() const;
 
   private:
+    // One entry and the step it belongs to (null when pushed alone).
+    struct Slot {
+        EditDelta delta;
+        std::shared_ptr<const StepCarets> step;
+    };
+
     UndoStack(std::size_t limit, std::size_t room);
-    EditDelta& slot(std::size_t i) { return undo_ring_[(undo_head_ + i) % undo_ring_.size()]; }
+    Slot& slot(std::size_t i) { return undo_ring_[(undo_head_ + i) % undo_ring_.size()]; }
     void grow_ring();
+    void push_slot(Slot entry);
 
     // The undo list as a ring: `undo_count_` entries from `undo_head_`.
-    std::vector<EditDelta> undo_ring_;
+    std::vector<Slot> undo_ring_;
     std::size_t undo_head_ = 0;
     std::size_t undo_count_ = 0;
     // Characters of the newest undo entry's insertion while a typing run
@@ -57,7 +82,7 @@ class UndoStack {
     // `unknown_chars` after any other change.
     static constexpr std::size_t unknown_chars = static_cast<std::size_t>(-1);
     std::size_t top_chars_ = unknown_chars;
-    std::vector<EditDelta> redo_list_;
+    std::vector<Slot> redo_list_;
     std::size_t limit_ = 0;
 };
 

@@ -6,9 +6,12 @@
 // cache of highlighted spans. Views read it; handlers call its methods.
 //
 // Every caret is clamped into the text whenever it is used, so no operation
-// fails. Multi-cursor edits keep every caret on its own text: after one
-// cursor's edit, the carets and anchors of the other cursors at or after the
-// edit's end move by the edit's change in length.
+// fails. Carets are one when their character offsets are (after a lone CR,
+// (line, length) and (line + 1, 0) are one place). Multi-cursor edits keep
+// every caret on its own text: after one cursor's edit, the carets and anchors
+// of the other cursors at or after the edit's end move by the edit's change in
+// length. Such an edit is one undo step: undo and redo revert and perform all
+// of its entries and put back every caret.
 
 #include <chrono>
 #include <cstddef>
@@ -159,17 +162,20 @@ class EditorState {
     KeyOutcome apply_key(const input::KeyEvent& key);
     // Anchor at (0, 0), caret at the end, extra cursors dropped.
     void select_all();
-    // An extra cursor at the clamped position unless a caret is already there.
+    // An extra cursor at the clamped position unless a caret is already at its
+    // offset.
     void add_cursor_at(std::size_t line, std::size_t col);
-    // Drops every extra cursor whose caret equals the primary's or an earlier
-    // kept one's.
+    // Drops every extra cursor whose caret is at the offset of the primary's
+    // or of an earlier kept one's.
     void dedupe_cursors();
 
     // An edit operation run at one cursor.
     using EditFn = std::optional<EditDelta> (*)(EditorState& state, Cursor& cursor, std::string_view text);
     // Runs `edit` at every cursor from the end of the text towards its start;
-    // each edit is an undo entry (merging allowed by `coalesce`) and a parser
-    // record. True when any cursor produced an edit. Cursors are deduplicated.
+    // each edit is a parser record and an undo entry. With one cursor the entry
+    // may merge (allowed by `coalesce`); with several the entries never merge
+    // and form one step with every caret before and after it. True when any
+    // cursor produced an edit. Cursors are deduplicated before and after.
     bool apply_edit_all(EditFn edit, std::string_view text = {}, Coalesce coalesce = Coalesce::no);
     // Inserts `text` at every cursor (replacing selections).
     bool apply_edit_all_co(std::string_view text, Coalesce coalesce);

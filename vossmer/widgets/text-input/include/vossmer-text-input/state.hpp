@@ -79,6 +79,16 @@ class TextInputState {
     void clear() { editor.set_text(""); }
     // One "•" per character when masked; else the text.
     std::string display_text() const;
+    // What a long field shows and measures: at most kShownChars characters of
+    // the display text around the caret (all of a shorter text, from column
+    // 0), so a key costs the same whatever the text's length.
+    static constexpr std::size_t kShownChars = 2048;
+    struct Shown {
+        // The column of the display text where `text` starts.
+        std::size_t start = 0;
+        std::string text;
+    };
+    Shown shown_text() const;
     // The text followed by `s`, as set_text.
     void push_str(std::string_view s);
     // The last character removed through set_text; none for an empty text.
@@ -104,7 +114,7 @@ class TextInputState {
     void pointer_drag(float x);
 
     // ---- measuring and scrolling of the single-line field
-    // The column under the local x, scroll included, measured on the display
+    // The column under the local x, scroll included, measured on the shown
     // text with the default metrics and 11 px of padding.
     std::size_t col_at_x(float x) const;
     // How far the display text is shifted left so that the caret stays
@@ -112,6 +122,8 @@ class TextInputState {
     // less 22 px; else the caret's x less that width plus 8, clamped to
     // [0, total − available].
     float scroll_x(std::string_view display) const;
+    // The same for the shown part, the caret's column taken from its start.
+    float scroll_x(const Shown& shown) const;
     // Stores the record unless an equal one is stored.
     void set_metricas(const Metricas& metricas) { this->metricas->store_if_changed(metricas); }
     void aplicar_metricas(const Metricas& metricas) { set_metricas(metricas); }
@@ -169,6 +181,8 @@ class TextInputState {
 
   private:
     explicit TextInputState(bool multiline);
+    // scroll_x of `display` with the caret before its character `caret`.
+    float scroll_for(std::string_view display, std::size_t caret) const;
 };
 
 // The target of a floating label: 1 when focused or not empty, else 0.

@@ -65,7 +65,8 @@ struct ColumnRange {
 
 // What one frame of the field shows.
 struct FieldLook {
-    // The display text, or the placeholder.
+    // The shown part of the display text (TextInputState::shown_text), or the
+    // placeholder; columns below count from its start.
     std::string display;
     bool placeholder_shown = false;
     raster::Color text_color;
@@ -74,7 +75,7 @@ struct FieldLook {
     // Focused only: the caret's column and the selection; else 0 and none.
     std::size_t caret_col = 0;
     std::optional<ColumnRange> selection;
-    // scroll_x of the display string while focused, else 0.
+    // scroll_x of the shown text while focused, else 0.
     float scroll = 0.0f;
 };
 
