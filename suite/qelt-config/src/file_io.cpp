@@ -7,8 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <vector>
 
 namespace qelt::detail {
 namespace {
@@ -24,18 +22,6 @@ struct Fd {
         if (fd >= 0) ::close(fd);
     }
 };
-
-[[nodiscard]] std::expected<void, std::error_code> write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return std::unexpected(last_error());
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return {};
-}
 
 class NotAFileCategory final : public std::error_category {
   public:
@@ -74,46 +60,6 @@ std::optional<NotAFile> not_a_file(const struct stat& st) {
 }
 
 }  // namespace
-
-std::expected<void, std::error_code> create_private_dirs(const std::filesystem::path& dir) {
-    std::filesystem::path partial;
-    for (const auto& part : dir) {
-        partial /= part;
-        if (part == partial.root_path() || part == partial.root_directory()) continue;
-        if (::mkdir(partial.c_str(), 0700) == 0) continue;
-        if (errno != EEXIST) return std::unexpected(last_error());
-        struct stat st {};
-        if (::stat(partial.c_str(), &st) != 0) return std::unexpected(last_error());
-        if (!S_ISDIR(st.st_mode)) return std::unexpected(std::make_error_code(std::errc::not_a_directory));
-    }
-    return {};
-}
-
-std::expected<void, std::error_code> replace_file(const std::filesystem::path& target,
-                                                  std::string_view bytes) {
-    // "config.json" becomes "config.XXXXXX.json.tmp": unique, and still with the extension "json.tmp".
-    static constexpr std::string_view suffix = ".json.tmp";
-    std::string name = (target.parent_path() / target.stem()).native() + ".XXXXXX" + std::string(suffix);
-    std::vector<char> templ(name.begin(), name.end());
-    templ.push_back('\0');
-    Fd file{::mkostemps(templ.data(), static_cast<int>(suffix.size()), O_CLOEXEC)};
-    if (file.fd < 0) return std::unexpected(last_error());
-    const char* temp = templ.data();
-    auto fail = [&](std::error_code ec) -> std::expected<void, std::error_code> {
-        ::unlink(temp);
-        return std::unexpected(ec);
-    };
-    if (auto r = write_all(file.fd, bytes); !r) return fail(r.error());
-    if (::fsync(file.fd) != 0) return fail(last_error());
-    int fd = file.fd;
-    file.fd = -1;
-    if (::close(fd) != 0) return fail(last_error());
-    if (::rename(temp, target.c_str()) != 0) return fail(last_error());
-    // Make the rename itself durable; a failure here loses nothing already written.
-    Fd dir{::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-    if (dir.fd >= 0) ::fsync(dir.fd);
-    return {};
-}
 
 std::expected<void, std::error_code> remove_if_present(const std::filesystem::path& path) {
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) return std::unexpected(last_error());

@@ -6,8 +6,13 @@
 #include "file_io.hpp"
 #include "qelt-config/paths.hpp"
 
+#include <suite-base/replace_file.hpp>
+
 namespace qelt {
 namespace {
+
+// The configuration's folders are the user's alone, as its files are (0600).
+constexpr auto kPrivateDir = std::filesystem::perms::owner_all;
 
 [[nodiscard]] ConfigError io_error(const std::error_code& ec) {
     return ConfigError{ConfigErrorKind::Io, ec.message()};
@@ -38,7 +43,7 @@ void move_keyed_providers(JsonValue& diff, JsonValue& secrets) {
 std::expected<std::filesystem::path, ConfigError> QeltConfig::save_to(ConfigLayer layer) const {
     auto path = path_for(layer);
     if (!path) return std::unexpected(ConfigError{ConfigErrorKind::NoConfigDir, {}});
-    if (auto r = detail::create_private_dirs(path->parent_path()); !r)
+    if (auto r = suite::create_dirs(path->parent_path(), kPrivateDir); !r)
         return std::unexpected(io_error(r.error()));
     JsonValue full = to_json_value();
     JsonValue diff = diff_sparse(efectiva_hasta(layer), full);
@@ -48,16 +53,16 @@ std::expected<std::filesystem::path, ConfigError> QeltConfig::save_to(ConfigLaye
         move_keyed_providers(diff, secrets);
         if (auto credentials = credentials_path()) {
             if (!secrets.is_empty_object()) {
-                if (auto r = detail::create_private_dirs(credentials->parent_path()); !r)
+                if (auto r = suite::create_dirs(credentials->parent_path(), kPrivateDir); !r)
                     return std::unexpected(io_error(r.error()));
-                if (auto r = detail::replace_file(*credentials, secrets.to_pretty_text()); !r)
+                if (auto r = suite::replace_file(*credentials, secrets.to_pretty_text()); !r)
                     return std::unexpected(io_error(r.error()));
             } else if (auto r = detail::remove_if_present(*credentials); !r) {
                 return std::unexpected(io_error(r.error()));
             }
         }
     }
-    if (auto r = detail::replace_file(*path, diff.to_pretty_text()); !r)
+    if (auto r = suite::replace_file(*path, diff.to_pretty_text()); !r)
         return std::unexpected(io_error(r.error()));
     return *path;
 }

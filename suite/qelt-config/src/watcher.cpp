@@ -15,10 +15,11 @@
 #include <thread>
 #include <vector>
 
-#include "file_io.hpp"
 #include "log.hpp"
 #include "qelt-config/debounce.hpp"
 #include "qelt-config/paths.hpp"
+
+#include <suite-base/replace_file.hpp>
 
 namespace qelt {
 namespace {
@@ -123,7 +124,7 @@ std::expected<std::unique_ptr<LayerWatch>, ConfigError> LayerWatch::start(const 
                                                                           std::shared_ptr<Channel> channel) {
     const auto dir = path.parent_path();
     if (dir.empty()) return std::unexpected(ConfigError{ConfigErrorKind::Io, "config path sin parent"});
-    if (auto r = detail::create_private_dirs(dir); !r)
+    if (auto r = suite::create_dirs(dir, std::filesystem::perms::owner_all); !r)
         return std::unexpected(ConfigError{ConfigErrorKind::Io, r.error().message()});
     std::optional<std::string> name;
     if (path.has_filename()) name = path.filename().native();
