@@ -34,15 +34,24 @@ function(fv_tests lib)
                        PROPERTIES LABELS "${lib};${ARG_LABELS}" ${ARG_PROPERTIES})
 endfunction()
 
-# fv_bench(<library> SOURCES ... [DEPS ...])
-# One Google Benchmark binary <library>-bench; `./dev bench` runs them all.
+# fv_bench(<library> [NAME <binary>] SOURCES ... [DEPS ...] [DEFAULT_ALLOCATOR])
+# One Google Benchmark binary, <library>-bench unless NAME says otherwise;
+# `./dev bench` runs them all. DEFAULT_ALLOCATOR leaves out the allocator
+# settings of cmake/bench_allocator.cpp, to measure what they are worth.
 function(fv_bench lib)
   if(NOT FV_BENCH)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "DEFAULT_ALLOCATOR" "NAME" "SOURCES;DEPS" ${ARGN})
   set(exe ${lib}-bench)
-  add_executable(${exe} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/bench_allocator.cpp)
+  if(ARG_NAME)
+    set(exe ${ARG_NAME})
+  endif()
+  set(allocator ${PROJECT_SOURCE_DIR}/cmake/bench_allocator.cpp)
+  if(ARG_DEFAULT_ALLOCATOR)
+    set(allocator)
+  endif()
+  add_executable(${exe} ${ARG_SOURCES} ${allocator})
   target_link_libraries(${exe} PRIVATE ${lib} ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
   set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()

@@ -2,8 +2,9 @@
 """Checks that includes follow the layering of the tree.
 
 - suite/ includes neither vossmer nor florvane;
-- florvane/ libraries include no vossmer, except the application (florvane/app)
-  and the voxel view (florvane/voxel), which sit on top of both;
+- florvane/ libraries include no vossmer, except the application (florvane/app),
+  the voxel view (florvane/voxel) and the canvas painter (florvane/canvas), which
+  sit on top of both;
 - vossmer/ includes no florvane.
 
 Usage: check-layering.py [ROOT]. Reads the C and C++ sources below ROOT (the
@@ -19,7 +20,7 @@ import sys
 SOURCE_ENDINGS = (".c", ".cc", ".cpp", ".h", ".hpp", ".inc", ".glsl")
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]')
 # Folders of florvane/ that may use the framework.
-FLORVANE_ON_TOP = ("florvane/app/", "florvane/voxel/")
+FLORVANE_ON_TOP = ("florvane/app/", "florvane/voxel/", "florvane/canvas/")
 
 
 def rule_for(path):

@@ -53,6 +53,7 @@ expect "simulation must not include vossmer" 1 "florvane/physics/src/t.cpp:1:" \
 tree
 add suite/x/src/a.cpp '#include "suite-base/check.hpp"'
 add florvane/app/src/main.cpp '#include "vossmer-hal/hal.hpp"'
+add florvane/canvas/src/paint.cpp '#include <vossmer-raster/gpu_batch.hpp>'
 expect "layering passes a clean tree" 0 "" python3 "$tools/check-layering.py" "$tmp/repo"
 
 tree

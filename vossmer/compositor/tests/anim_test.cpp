@@ -6,11 +6,11 @@
 #include <optional>
 #include <vector>
 
+#include <vossmer-compositor-testing/scene_ops.hpp>
 #include <vossmer-raster/huella.hpp>
 #include <vossmer-text/typesetter.hpp>
 
 #include "node_fixture.hpp"
-#include "render/scene_ops.hpp"
 #include "test_msg.hpp"
 #include "vossmer-compositor/capture_live_exits.hpp"
 #include "vossmer-compositor/render/rango.hpp"

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include <vossmer-compositor-testing/scene_ops.hpp>
 #include <vossmer-gpu/gpu.hpp>
 #include <vossmer-text/typesetter.hpp>
 
 #include "node_fixture.hpp"
-#include "render/scene_ops.hpp"
 
 namespace vossmer::compositor::capas {
 namespace {

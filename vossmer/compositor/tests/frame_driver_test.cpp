@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
+#include <vossmer-compositor-testing/scene_ops.hpp>
 #include <vossmer-raster/huella.hpp>
 
-#include "render/scene_ops.hpp"
 #include "test_msg.hpp"
 #include "vossmer-compositor/render/rango.hpp"
 

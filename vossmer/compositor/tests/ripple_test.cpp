@@ -6,8 +6,9 @@
 #include <cmath>
 #include <vector>
 
+#include <vossmer-compositor-testing/scene_ops.hpp>
+
 #include "node_fixture.hpp"
-#include "render/scene_ops.hpp"
 
 namespace vossmer::compositor {
 namespace {

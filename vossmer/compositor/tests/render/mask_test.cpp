@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <vossmer-compositor-testing/scene_ops.hpp>
 #include <vossmer-raster/renderer.hpp>
 #include <vossmer-text/typesetter.hpp>
 
 #include "../test_msg.hpp"
-#include "scene_ops.hpp"
 #include "vossmer-compositor/render/pintado.hpp"
 #include "vossmer-compositor/render/rango.hpp"
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include <vossmer-compositor-testing/scene_ops.hpp>
 #include <vossmer-text-draw/draw.hpp>
 #include <vossmer-text/typesetter.hpp>
 
 #include "../test_msg.hpp"
-#include "scene_ops.hpp"
 
 namespace vossmer::compositor {
 namespace {

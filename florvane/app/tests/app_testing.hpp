@@ -1,0 +1,87 @@
+#pragma once
+// What the application's tests share: a handle that records what jobs deliver,
+// waiting for it without fixed sleeps, and a name-only printer for messages.
+
+#include <florvane-app/msg.hpp>
+#include <florvane-app/update.hpp>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <vector>
+
+namespace florvane::msg {
+
+// Messages print as their alternative's name only: payloads may hold secrets.
+inline void PrintTo(const Msg& message, std::ostream* out) {
+    *out << name_of(message);
+}
+
+}  // namespace florvane::msg
+
+namespace florvane::testing {
+
+// Records every message posted through its handles, from any thread, until it
+// goes out of scope; later posts (a job still running, a periodic timer that
+// never stops on a lifted handle) are dropped.
+class Recorder {
+  public:
+    Recorder() : state_(std::make_shared<State>()) {}
+    ~Recorder() {
+        std::scoped_lock lock(state_->mutex);
+        state_->open = false;
+    }
+    Recorder(const Recorder&) = delete;
+    Recorder& operator=(const Recorder&) = delete;
+
+    AppHandle handle() const {
+        return AppHandle::lifted([state = state_](Msg message) {
+            std::scoped_lock lock(state->mutex);
+            if (!state->open) return;
+            state->messages.push_back(std::move(message));
+            state->arrived.notify_all();
+        });
+    }
+
+    // The messages so far once there are at least `count` (a failure after a
+    // minute without them).
+    std::vector<Msg> wait_for(std::size_t count) const {
+        std::unique_lock lock(state_->mutex);
+        const bool arrived = state_->arrived.wait_for(lock, std::chrono::minutes(1),
+                                                      [&] { return state_->messages.size() >= count; });
+        EXPECT_TRUE(arrived) << "waited for " << count << " messages, got " << state_->messages.size();
+        return state_->messages;
+    }
+
+    // The messages of one kind so far once there are at least `count`.
+    template <class M>
+    std::vector<M> wait_for_kind(std::size_t count) const {
+        std::unique_lock lock(state_->mutex);
+        const auto of_kind = [&] {
+            std::vector<M> found;
+            for (const Msg& message : state_->messages)
+                if (const M* m = std::get_if<M>(&message)) found.push_back(*m);
+            return found;
+        };
+        const bool arrived = state_->arrived.wait_for(lock, std::chrono::minutes(1),
+                                                      [&] { return of_kind().size() >= count; });
+        EXPECT_TRUE(arrived) << "waited for " << count << " messages of one kind";
+        return of_kind();
+    }
+
+  private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable arrived;
+        std::vector<Msg> messages;
+        bool open = true;
+    };
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace florvane::testing
