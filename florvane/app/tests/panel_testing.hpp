@@ -20,13 +20,7 @@
 #include <string>
 #include <vector>
 
-namespace florvane::msg {
-
-inline void PrintTo(const Msg& message, std::ostream* out) {
-    *out << name_of(message);
-}
-
-}  // namespace florvane::msg
+#include "app_testing.hpp"
 
 namespace florvane::testing {
 

@@ -62,13 +62,6 @@ constexpr std::array<ParamRow, 8> kCinetica{{{"velocid", ParamSlot::MoveSpeed},
 constexpr std::array<ParamGroup, 3> kGroups{
     {{"[ MOTOR ]", kMotor}, {"[ ECONOMÍA ]", kEconomia}, {"[ CINÉTICA ]", kCinetica}}};
 
-// The slot's field as the slider shows it; whole numbers as 32-bit floats.
-float param_value(const SimParams& params, ParamSlot slot) {
-    const ParamSlotInfo& row = info(slot);
-    if (row.integer()) return static_cast<float>(params.*row.whole);
-    return params.*row.real;
-}
-
 std::string count_text(std::uint64_t n) {
     return std::to_string(n);
 }
