@@ -1,5 +1,7 @@
 #include "suite-base/replace_file.hpp"
 
+#include "posix_fd.hpp"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,17 +15,8 @@
 namespace suite {
 namespace {
 
-[[nodiscard]] std::error_code last_error() {
-    return std::error_code(errno, std::generic_category());
-}
-
-// Closes a descriptor on every path out of a scope.
-struct Fd {
-    int fd = -1;
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-};
+using detail::Fd;
+using detail::last_error;
 
 [[nodiscard]] std::expected<void, std::error_code> write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
