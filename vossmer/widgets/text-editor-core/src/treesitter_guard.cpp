@@ -114,6 +114,20 @@ class Estimate {
     bool over_ = false;
 };
 
+// Any other byte of either grammar: a bracket opens or closes a level, the
+// rest links operands.
+void punctuation(char c, Estimate& estimate) {
+    if (c == '(' || c == '[' || c == '{') {
+        estimate.open(c);
+        return;
+    }
+    if (c == ')' || c == ']' || c == '}') {
+        if (estimate.close(c)) estimate.operand();
+        return;
+    }
+    estimate.link();
+}
+
 // A quoted run from `at` (on its opening quote) to just past its closing one,
 // or the end of the text; backslash escapes one byte. With `interpolated` the
 // brackets and operators inside count as a passing peak.
@@ -218,14 +232,8 @@ bool rust_fits(std::string_view text, Estimate& estimate) {
                 estimate.link();
             else
                 estimate.operand();
-        } else if (c == '(' || c == '[' || c == '{') {
-            estimate.open(c);
-            ++i;
-        } else if (c == ')' || c == ']' || c == '}') {
-            if (estimate.close(c)) estimate.operand();
-            ++i;
         } else {
-            estimate.link();
+            punctuation(c, estimate);
             ++i;
         }
     }
@@ -296,14 +304,8 @@ bool python_fits(std::string_view text, Estimate& estimate) {
                 estimate.link();
             else
                 estimate.operand();
-        } else if (c == '(' || c == '[' || c == '{') {
-            estimate.open(c);
-            ++i;
-        } else if (c == ')' || c == ']' || c == '}') {
-            if (estimate.close(c)) estimate.operand();
-            ++i;
         } else {
-            estimate.link();
+            punctuation(c, estimate);
             ++i;
         }
     }
