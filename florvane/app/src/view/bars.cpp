@@ -25,6 +25,7 @@ AppView bar(const vossmer::theme::Theme& theme, float height, float padding_left
     view.attrs.style.padding.left = Dimension::length(padding_left);
     view.attrs.style.padding.right = Dimension::length(padding_right);
     view.attrs.style.align_items = AlignItems::center;
+    view.attrs.style.flex_shrink = 0.0f;  // the map below gives way, not the bar
     view.attrs.background = vossmer::to_raster(theme.panel);
     return view;
 }
