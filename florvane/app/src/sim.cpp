@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <string>
+#include <utility>
 #include <variant>
 
 namespace florvane {
@@ -22,8 +23,13 @@ std::vector<TrailFrame> collect_frames(
 RecetaPlan RecetaPlan::de(const Sim& sim, const PlanView& view) {
     const bool trails_wanted = view.show_trails && sim.rewind == 0;
     const bool tribus = std::holds_alternative<render_mode::Tribus>(view.plan_config.mode);
+    // Edits go to the live concepts also while rewound, and the map shows them:
+    // the snapshot's grid and agents, the live world's concepts.
+    const World& displayed = sim.displayed_world();
+    World world = displayed;
+    if (&displayed != &sim.world) world.conceptos = sim.world.conceptos;
     return RecetaPlan{
-        .world = sim.displayed_world(),
+        .world = std::move(world),
         .clusters = tribus ? sim.clusters : std::vector<std::uint8_t>{},
         .trails = trails_wanted ? collect_frames(sim.trails.halves()) : std::vector<TrailFrame>{},
         .config = view.plan_config,

@@ -11,8 +11,11 @@
 // answers every message that has no overload yet, so adding a concern's
 // handlers takes one #include line below and one source line in
 // CMakeLists.txt; overload resolution then prefers the new functions.
+#include "handlers/control.hpp"
+#include "handlers/editing.hpp"
 #include "handlers/fallback.hpp"
 #include "handlers/jobs.hpp"
+#include "handlers/params.hpp"
 #include "handlers/plan.hpp"
 
 namespace florvane {

@@ -49,10 +49,19 @@ TEST(RecetaPlan, TakesTheDisplayedWorldAndTheViewSettings) {
     EXPECT_EQ(live.proj, view.proj);
     EXPECT_EQ(live.weights, view.weights);
 
+    // Rewound: the snapshot's grid and agents with the live concepts, so an edit
+    // made while rewound shows on the map.
+    sim.world.conceptos.items[0].pos_x = 200.0f;
+    sim.world.conceptos.remove(4);
     sim.rewind = 3;
     const RecetaPlan past = RecetaPlan::de(sim, view);
-    EXPECT_EQ(past.world, sim.displayed_world());
-    EXPECT_NE(past.world, sim.world);
+    const World& shown = sim.displayed_world();
+    EXPECT_EQ(past.world.grid, shown.grid);
+    EXPECT_EQ(past.world.lemmings, shown.lemmings);
+    EXPECT_EQ(past.world.tick, shown.tick);
+    EXPECT_EQ(past.world.conceptos, sim.world.conceptos);
+    EXPECT_NE(shown.conceptos, sim.world.conceptos);
+    EXPECT_NE(past.world.lemmings, sim.world.lemmings);
 }
 
 TEST(RecetaPlan, LabelsOnlyInTribusMode) {

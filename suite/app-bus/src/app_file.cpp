@@ -9,6 +9,8 @@
 #include <toml++/toml.h>
 #include <suite-base/utf8.hpp>
 
+#include "toml_depth.hpp"
+
 namespace appbus {
 
 std::string_view to_string(const AppFileError& error) {
@@ -258,6 +260,8 @@ class Writer {
 }  // namespace
 
 std::expected<AppFile, AppFileError> AppFile::from_toml(std::string_view text) {
+    if (auto refusal = toml_too_deep(text))
+        return std::unexpected(AppFileError{AppFileErrorKind::too_deep, "TOML rechazado: " + *refusal});
     toml::table root;
     try {
         root = toml::parse(text);

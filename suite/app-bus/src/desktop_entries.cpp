@@ -4,13 +4,13 @@
 
 #include <array>
 #include <cstdlib>
-#include <iterator>
 #include <optional>
 #include <set>
 #include <utility>
 
 #include <suite-base/utf8.hpp>
 
+#include "desktop_file.hpp"
 #include "file_io.hpp"
 #include "text.hpp"
 
@@ -101,25 +101,80 @@ DesktopFields read_fields(std::string_view text) {
     return f;
 }
 
-// The Exec value as program and arguments: field codes standing alone ("%U")
-// dropped, "%%" written as "%"; quotes are not interpreted.
-std::vector<std::string> exec_tokens(std::string_view exec) {
-    std::vector<std::string> tokens;
-    for (std::string& token : text::split_white_space(exec)) {
-        if (token.size() == 2 && token[0] == '%' && token[1] != '%') continue;
-        tokens.push_back(text::replace_all(token, "%%", "%"));
+// The Exec value as words by the desktop entry rules: words are separated by
+// white space outside double quotes; inside them a backslash escapes '"', '`',
+// '$' and itself. "%%" is a literal "%"; every other field code ("%f", "%U",
+// "%i"...) is dropped wherever it stands, and a word made only of field codes
+// goes with them (the target is appended when the entry is opened). None when
+// a quote is left open.
+std::optional<std::vector<std::string>> exec_words(std::string_view exec) {
+    static constexpr std::string_view kEscapable = "\"`$\\";
+    std::vector<std::string> words;
+    std::string word;
+    bool in_word = false;
+    bool dropped = false;
+    bool quoted = false;
+    const auto end_word = [&] {
+        if (in_word && !(word.empty() && dropped)) words.push_back(std::move(word));
+        word.clear();
+        in_word = dropped = false;
+    };
+    for (std::size_t i = 0; i < exec.size();) {
+        const char c = exec[i];
+        const char next = i + 1 < exec.size() ? exec[i + 1] : '\0';
+        if (!quoted) {
+            const suite::Utf8Step step = suite::decode_utf8_at(exec, i);
+            if (suite::is_white_space(step.cp)) {
+                end_word();
+                i += step.length;
+                continue;
+            }
+        }
+        in_word = true;
+        if (c == '"') {
+            quoted = !quoted;
+            ++i;
+        } else if (quoted && c == '\\' && i + 1 < exec.size() &&
+                   kEscapable.find(next) != std::string_view::npos) {
+            word += next;
+            i += 2;
+        } else if (c == '%' && i + 1 < exec.size()) {
+            if (next == '%')
+                word += '%';
+            else
+                dropped = true;
+            i += 2;
+        } else {
+            word += c;
+            ++i;
+        }
     }
-    return tokens;
+    if (quoted) return std::nullopt;
+    end_word();
+    return words;
+}
+
+// A literal argument in the form `expand_target` reads: "%" written "%%"
+// where it would otherwise start a code, so that it is decoded exactly once.
+std::string as_argument(std::string_view literal) {
+    std::string out;
+    out.reserve(literal.size());
+    for (std::size_t i = 0; i < literal.size(); ++i) {
+        out += literal[i];
+        const char next = i + 1 < literal.size() ? literal[i + 1] : '\0';
+        if (literal[i] == '%' && (next == '%' || next == 'f' || next == 'u')) out += '%';
+    }
+    return out;
 }
 
 std::optional<AppEntry> entry_of(std::string id, DesktopFields f) {
     if (f.no_display || f.hidden) return std::nullopt;
     if (f.type != "Application" || !f.name || !f.exec) return std::nullopt;
-    std::vector<std::string> tokens = exec_tokens(*f.exec);
-    if (tokens.empty() || f.name->empty()) return std::nullopt;
-    Exec launch{std::move(tokens.front()),
-                std::vector<std::string>(std::make_move_iterator(tokens.begin() + 1),
-                                         std::make_move_iterator(tokens.end()))};
+    const std::optional<std::vector<std::string>> words = exec_words(*f.exec);
+    if (!words || words->empty() || f.name->empty()) return std::nullopt;
+    Exec launch{words->front()};
+    for (std::size_t i = 1; i < words->size(); ++i)
+        launch.args.push_back(as_argument((*words)[i]));
     return AppEntry{.launch = std::move(launch),
                     .id = std::move(id),
                     .label = std::move(*f.name),
@@ -127,6 +182,14 @@ std::optional<AppEntry> entry_of(std::string id, DesktopFields f) {
                     .icon = std::move(f.icon),
                     .category = categoria_primaria(f.categories)};
 }
+
+}  // namespace
+
+std::optional<AppEntry> detail::desktop_entry_from_text(std::string id, std::string_view text) {
+    return entry_of(std::move(id), read_fields(text));
+}
+
+namespace {
 
 // The file's path relative to the walk's root (the whole path when it lies
 // elsewhere), "/" written as "-".
@@ -168,9 +231,15 @@ struct Walk {
     void file(const fs::path& path) {
         std::string id = desktop_file_id(root, path);
         if (!seen_ids.insert(id).second) return;
-        const auto text = read_utf8_file(path);
-        if (!text) return;
-        if (auto entry = entry_of(std::move(id), read_fields(*text))) out.push_back(std::move(*entry));
+        const auto text = read_utf8_file(path, kMaxAppFileBytes);
+        if (!text) {
+            // Other failures stay silent; a file this large is a mistake worth naming.
+            if (text.error().kind == IoErrorKind::too_large)
+                report("app-bus: no se pudo leer " + text::quoted(path) + ": " + text.error().message);
+            return;
+        }
+        if (auto entry = detail::desktop_entry_from_text(std::move(id), *text))
+            out.push_back(std::move(*entry));
     }
 };
 

@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <utility>
 
+#include <suite-base/read_file.hpp>
 #include <suite-base/utf8.hpp>
 
 #include "text.hpp"
@@ -25,23 +27,26 @@ std::unexpected<IoError> failure(std::string_view context = {}) {
     return std::unexpected(io_error_from_errno(errno, context));
 }
 
+std::unexpected<IoError> failure_of(int code) {
+    return std::unexpected(io_error_from_errno(code, {}));
+}
+
 }  // namespace
 
-std::expected<std::string, IoError> read_utf8_file(const std::filesystem::path& path) {
-    Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (file.fd < 0) return failure();
-    std::string bytes;
-    char buffer[8192];
-    while (true) {
-        const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return failure();
-        if (n == 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
+std::expected<std::string, IoError> read_utf8_file(const std::filesystem::path& path, std::size_t max_bytes) {
+    auto bytes = suite::read_regular_file(path, max_bytes);
+    if (!bytes) {
+        const std::error_code& error = bytes.error();
+        if (error == suite::make_error_code(suite::ReadRefusal::too_large))
+            return std::unexpected(IoError{IoErrorKind::too_large, error.message()});
+        if (error.category() == std::generic_category())
+            return std::unexpected(io_error_from_errno(error.value(), {}));
+        return std::unexpected(IoError{IoErrorKind::other, error.message()});
     }
-    if (!suite::is_valid_utf8(bytes))
+    if (!*bytes) return failure_of(ENOENT);  // gone since listed
+    if (!suite::is_valid_utf8(**bytes))
         return std::unexpected(IoError{IoErrorKind::other, "el contenido no es UTF-8 válido"});
-    return bytes;
+    return std::move(**bytes);
 }
 
 std::expected<void, IoError> write_file(const std::filesystem::path& path, std::string_view bytes) {
@@ -56,6 +61,10 @@ std::expected<void, IoError> write_file(const std::filesystem::path& path, std::
     }
     if (::close(std::exchange(file.fd, -1)) != 0) return failure(context);
     return {};
+}
+
+void report(std::string_view line) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
 }
 
 }  // namespace appbus

@@ -1,11 +1,13 @@
 #include <app-bus/launch.hpp>
 
 #include <array>
+#include <chrono>
 #include <cstdlib>
 
 #include <suite-base/check.hpp>
 #include <suite-base/utf8.hpp>
 
+#include "file_io.hpp"
 #include "text.hpp"
 
 namespace appbus {
@@ -13,6 +15,8 @@ namespace {
 
 constexpr std::string_view kWasmRunner = "vossmer-wasm-open";
 constexpr std::string_view kDefaultDataDirs = "/usr/local/share:/usr/share";
+constexpr std::chrono::milliseconds kQueryDeadline{2000};
+constexpr std::size_t kQueryOutputLimit = 64 * 1024;
 
 // The value of an environment variable when it is set and valid UTF-8.
 std::optional<std::string_view> env_text(const char* name) {
@@ -40,14 +44,46 @@ std::optional<std::string_view> scheme_of(std::string_view url) {
 
 constexpr std::array<std::string_view, 4> kOpenableSchemes = {"http", "https", "mailto", "file"};
 
+// Why a URL is not handed to any program: it could pass for an option, it
+// holds a NUL byte, its scheme is not one we open, or it is a file URL that is
+// not absolute ("file:notes", "file://host/x").
 std::optional<IoError> refuse_url(std::string_view url) {
     if (url.starts_with('-')) return refused_option("URL");
+    if (url.find('\0') != std::string_view::npos)
+        return IoError{IoErrorKind::invalid_input, "URL rechazada: contiene un byte nulo"};
     const auto scheme = scheme_of(url);
+    bool allowed = false;
     if (scheme)
-        for (std::string_view allowed : kOpenableSchemes)
-            if (text::ascii_iequal(*scheme, allowed)) return std::nullopt;
-    return IoError{IoErrorKind::invalid_input,
-                   "URL rechazada: solo se abren enlaces http, https, mailto y file"};
+        for (std::string_view openable : kOpenableSchemes)
+            allowed = allowed || text::ascii_iequal(*scheme, openable);
+    if (!allowed)
+        return IoError{IoErrorKind::invalid_input,
+                       "URL rechazada: solo se abren enlaces http, https, mailto y file"};
+    if (text::ascii_iequal(*scheme, "file") && !url.substr(scheme->size()).starts_with(":///"))
+        return IoError{IoErrorKind::invalid_input,
+                       "URL rechazada: un enlace file debe ser absoluto (file:///...)"};
+    return std::nullopt;
+}
+
+// The URL with the bytes that no URL holds unencoded (controls, space, quotes,
+// angle brackets...) percent-encoded, as a browser would send it: a URL handed
+// to a program is one word, whatever that program does with it.
+std::string percent_encode_unsafe(std::string_view url) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    static constexpr std::string_view unsafe = " \"<>\\^`{|}";
+    std::string out;
+    out.reserve(url.size());
+    for (const char c : url) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F || unsafe.find(c) != std::string_view::npos) {
+            out += '%';
+            out += hex[u >> 4];
+            out += hex[u & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
 Command command_of(const std::vector<std::string>& line) {
@@ -74,7 +110,9 @@ bool AppEntry::handles_mime(std::string_view mime) const {
 std::expected<std::optional<Process>, IoError> AppEntry::spawn() const {
     Command command;
     if (const auto* exec = std::get_if<Exec>(&launch)) {
-        command = Command{exec->exec, exec->args};
+        command = Command{exec->exec, {}};
+        for (const std::string& arg : exec->args)
+            command.args.push_back(text::replace_all(arg, "%%", "%"));
         asegurar_xdg_data_dirs(command);
     } else if (const auto* wasm = std::get_if<Wasm>(&launch)) {
         // The runner's own interface. The grant travels only in the argument
@@ -98,6 +136,12 @@ std::expected<std::optional<Process>, IoError> AppEntry::open(std::string_view t
     const auto* exec = std::get_if<Exec>(&launch);
     if (exec == nullptr) return std::optional<Process>();
     if (target.starts_with('-')) return std::unexpected(refused_option("destino"));
+    if (target.find('\0') != std::string_view::npos)
+        return std::unexpected(
+            IoError{IoErrorKind::invalid_input, "destino rechazado: contiene un byte nulo"});
+    // A target with a scheme is a URL: the same schemes as `open_url`.
+    if (scheme_of(target))
+        if (auto refusal = refuse_url(target)) return std::unexpected(std::move(*refusal));
     Command command{exec->exec, expand_target(exec->args, target)};
     asegurar_xdg_data_dirs(command);
     return started(command);
@@ -114,25 +158,30 @@ LaunchOutcome ProcessLauncher::launch(const AppEntry& entry) {
 std::vector<std::string> expand_target(const std::vector<std::string>& args, std::string_view target) {
     std::vector<std::string> out;
     out.reserve(args.size() + 1);
-    bool placeholder = false;
+    bool placed = false;
     for (const std::string& arg : args) {
-        if (arg.find("%f") == std::string::npos && arg.find("%u") == std::string::npos) {
-            out.push_back(arg);
+        if (arg == "%f" || arg == "%u") {
+            out.emplace_back(target);
+            placed = true;
             continue;
         }
-        placeholder = true;
-        std::string expanded;
+        std::string decoded;
+        bool dropped = false;
         for (std::size_t i = 0; i < arg.size(); ++i) {
-            if (arg[i] == '%' && i + 1 < arg.size() && (arg[i + 1] == 'f' || arg[i + 1] == 'u')) {
-                expanded.append(target);
+            const char next = i + 1 < arg.size() ? arg[i + 1] : '\0';
+            if (arg[i] == '%' && (next == '%' || next == 'f' || next == 'u')) {
+                if (next == '%') decoded += '%';
+                dropped = dropped || next != '%';
                 ++i;
             } else {
-                expanded.push_back(arg[i]);
+                decoded += arg[i];
             }
         }
-        out.push_back(std::move(expanded));
+        // An argument that was nothing but codes goes with them.
+        if (dropped && decoded.empty()) continue;
+        out.push_back(std::move(decoded));
     }
-    if (!placeholder) out.emplace_back(target);
+    if (!placed) out.emplace_back(target);
     return out;
 }
 
@@ -149,12 +198,19 @@ std::vector<std::vector<std::string>> resolve_open_command(std::string_view url,
             std::vector<std::string> words = text::split_white_space(text::trim(piece));
             if (words.empty()) continue;
             bool substituted = false;
+            std::vector<std::string> expanded;
             for (std::string& word : words) {
-                if (word.find("%s") == std::string::npos) continue;
-                word = text::replace_all(word, "%s", url);
-                substituted = true;
+                if (word == "%s") {
+                    expanded.emplace_back(url);
+                    substituted = true;
+                    continue;
+                }
+                const bool inside = word.find("%s") != std::string::npos;
+                if (inside) word = text::replace_all(word, "%s", "");
+                if (!inside || !word.empty()) expanded.push_back(std::move(word));
             }
-            if (!substituted) words.emplace_back(url);
+            if (!substituted) expanded.emplace_back(url);
+            words = std::move(expanded);
             candidates.push_back(std::move(words));
         }
     }
@@ -163,8 +219,9 @@ std::vector<std::vector<std::string>> resolve_open_command(std::string_view url,
     return candidates;
 }
 
-std::expected<Process, IoError> open_url(std::string_view url) {
-    if (auto refusal = refuse_url(url)) return std::unexpected(std::move(*refusal));
+std::expected<Process, IoError> open_url(std::string_view given) {
+    if (auto refusal = refuse_url(given)) return std::unexpected(std::move(*refusal));
+    const std::string url = percent_encode_unsafe(given);
     std::optional<std::string_view> browser = env_text("BROWSER");
     if (browser && browser->empty()) browser.reset();
 
@@ -180,8 +237,14 @@ std::expected<Process, IoError> open_url(std::string_view url) {
 
 std::optional<std::string> default_browser() {
     const Command query{"xdg-mime", {"query", "default", "x-scheme-handler/https"}};
-    const auto printed = query.output();
-    if (!printed) return std::nullopt;
+    const auto printed = query.output(kQueryDeadline, kQueryOutputLimit);
+    if (!printed) {
+        // A query that cannot start says nothing; one that was stopped is worth a line.
+        const IoErrorKind kind = printed.error().kind;
+        if (kind == IoErrorKind::timed_out || kind == IoErrorKind::too_large)
+            report("app-bus: consulta del navegador detenida: " + printed.error().message);
+        return std::nullopt;
+    }
     const std::string text = text::lossy_utf8(*printed);
     const std::string_view id = text::trim(text);
     if (id.empty()) return std::nullopt;

@@ -1,15 +1,22 @@
 #include <app-bus/process.hpp>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
-#include <system_error>
-#include <thread>
+#include <optional>
+
+#include <suite-base/quote.hpp>
+
+#include "reaper.hpp"
 
 namespace appbus {
 
@@ -31,21 +38,6 @@ IoError io_error_from_errno(int code, std::string_view context) {
 }
 
 namespace {
-
-// Waits for `pid` on a detached thread; falls back to a last non-blocking try
-// when no thread can be made.
-void reap_in_background(pid_t pid) {
-    try {
-        std::thread([pid] {
-            int status = 0;
-            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
-        }).detach();
-    } catch (const std::system_error&) {
-        int status = 0;
-        (void)::waitpid(pid, &status, WNOHANG);
-    }
-}
 
 int decode_status(int status) {
     if (WIFEXITED(status)) return WEXITSTATUS(status);
@@ -80,9 +72,13 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
 }
 
 // File actions and attributes released at the end of the scope.
+// Whether the child leads a process group of its own, so that it can be
+// stopped together with every process it starts.
+enum class OwnGroup : bool { no, yes };
+
 class SpawnSetup {
   public:
-    SpawnSetup() {
+    explicit SpawnSetup(OwnGroup group = OwnGroup::no) {
         ::posix_spawn_file_actions_init(&actions_);
         ::posix_spawnattr_init(&attr_);
         // The child starts with no blocked signal and SIGPIPE at its default,
@@ -94,7 +90,12 @@ class SpawnSetup {
         sigemptyset(&defaults);
         sigaddset(&defaults, SIGPIPE);
         ::posix_spawnattr_setsigdefault(&attr_, &defaults);
-        ::posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+        if (group == OwnGroup::yes) {
+            ::posix_spawnattr_setpgroup(&attr_, 0);
+            flags |= POSIX_SPAWN_SETPGROUP;
+        }
+        ::posix_spawnattr_setflags(&attr_, flags);
     }
     ~SpawnSetup() {
         ::posix_spawn_file_actions_destroy(&actions_);
@@ -111,7 +112,65 @@ class SpawnSetup {
     posix_spawnattr_t attr_;
 };
 
+[[nodiscard]] IoError refused(const Command& command, std::string_view why) {
+    return {IoErrorKind::invalid_input,
+            "no se pudo iniciar " + suite::quoted_field(command.program) + ": " + std::string(why)};
+}
+
+bool holds_nul(std::string_view text) {
+    return text.find('\0') != std::string_view::npos;
+}
+
+// Why the command is not started as it stands: a NUL byte would cut a text
+// short, and a relative program path would run whatever lies under the
+// current folder.
+std::optional<IoError> refusal_of(const Command& command) {
+    bool nul = holds_nul(command.program);
+    for (const std::string& arg : command.args)
+        nul = nul || holds_nul(arg);
+    for (const auto& [name, value] : command.env)
+        nul = nul || holds_nul(name) || holds_nul(value);
+    if (nul) return refused(command, "un texto contiene un byte nulo");
+    if (command.program.find('/') != std::string::npos && !command.program.starts_with('/'))
+        return refused(command, "la ruta del programa no es absoluta");
+    return std::nullopt;
+}
+
+// The program to run: a path as it is, a bare name looked up in the absolute
+// folders of PATH only (an empty or relative entry would mean the current
+// folder). Without PATH, the system's default folders.
+std::expected<std::string, IoError> resolve_program(const Command& command) {
+    const std::string context = "no se pudo iniciar " + suite::quoted_field(command.program);
+    if (command.program.empty()) return std::unexpected(io_error_from_errno(ENOENT, context));
+    if (command.program.starts_with('/')) return command.program;
+    const char* path = std::getenv("PATH");
+    std::string_view folders = path != nullptr ? path : "/bin:/usr/bin";
+    int error = ENOENT;
+    while (true) {
+        const std::size_t colon = folders.find(':');
+        const std::string_view folder = folders.substr(0, colon);
+        if (folder.starts_with('/')) {
+            std::string candidate(folder);
+            if (!candidate.ends_with('/')) candidate += '/';
+            candidate += command.program;
+            struct stat st {};
+            if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+                if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+                error = EACCES;
+            }
+        }
+        if (colon == std::string_view::npos) break;
+        folders.remove_prefix(colon + 1);
+    }
+    return std::unexpected(io_error_from_errno(error, context));
+}
+
 std::expected<Process, IoError> spawn(const Command& command, SpawnSetup& setup) {
+    detail::Reaper::shared().poll();
+    if (auto refusal = refusal_of(command)) return std::unexpected(std::move(*refusal));
+    const auto program = resolve_program(command);
+    if (!program) return std::unexpected(program.error());
+
     std::vector<std::string> argv_texts;
     argv_texts.reserve(command.args.size() + 1);
     argv_texts.push_back(command.program);
@@ -120,14 +179,25 @@ std::expected<Process, IoError> spawn(const Command& command, SpawnSetup& setup)
     std::vector<char*> argv = pointers(argv_texts);
     std::vector<char*> envp = pointers(env_texts);
 
-    const std::string context = "no se pudo iniciar \"" + command.program + "\"";
-    if (command.program.empty()) return std::unexpected(io_error_from_errno(ENOENT, context));
+    // Last of the file actions: the child sees its standard streams and no
+    // other descriptor of ours, close-on-exec or not.
+    ::posix_spawn_file_actions_addclosefrom_np(setup.actions(), STDERR_FILENO + 1);
     pid_t pid = -1;
-    const int rc = ::posix_spawnp(&pid, command.program.c_str(), setup.actions(), setup.attr(), argv.data(),
-                                  envp.data());
-    if (rc != 0) return std::unexpected(io_error_from_errno(rc, context));
+    const int rc =
+        ::posix_spawn(&pid, program->c_str(), setup.actions(), setup.attr(), argv.data(), envp.data());
+    if (rc != 0)
+        return std::unexpected(
+            io_error_from_errno(rc, "no se pudo iniciar " + suite::quoted_field(command.program)));
     return Process(pid);
 }
+
+// A descriptor closed at the end of the scope.
+struct ChildFd {
+    int fd = -1;
+    ~ChildFd() {
+        if (fd >= 0) ::close(fd);
+    }
+};
 
 // A pipe whose ends are closed on exec and at the end of the scope.
 struct Pipe {
@@ -147,18 +217,19 @@ struct Pipe {
 
 Process& Process::operator=(Process&& other) noexcept {
     if (this != &other) {
-        if (pid_ > 0) reap_in_background(pid_);
+        if (pid_ > 0) detail::Reaper::shared().adopt(pid_);
         pid_ = std::exchange(other.pid_, -1);
     }
     return *this;
 }
 
 Process::~Process() {
-    if (pid_ > 0) reap_in_background(pid_);
+    if (pid_ > 0) detail::Reaper::shared().adopt(pid_);
 }
 
 std::expected<int, IoError> Process::wait() {
     if (pid_ <= 0) return std::unexpected(IoError{IoErrorKind::other, "el proceso ya fue esperado"});
+    detail::Reaper::shared().poll();
     int status = 0;
     pid_t got = -1;
     while ((got = ::waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
@@ -174,7 +245,10 @@ std::expected<Process, IoError> Command::start() const {
     return spawn(*this, setup);
 }
 
-std::expected<std::string, IoError> Command::output() const {
+std::expected<std::string, IoError> Command::output(std::chrono::milliseconds deadline,
+                                                    std::size_t max_bytes) const {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + deadline;
     Pipe out;
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
@@ -182,23 +256,62 @@ std::expected<std::string, IoError> Command::output() const {
     out.read = fds[0];
     out.write = fds[1];
 
-    SpawnSetup setup;
+    SpawnSetup setup(OwnGroup::yes);
     ::posix_spawn_file_actions_addopen(setup.actions(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     ::posix_spawn_file_actions_adddup2(setup.actions(), out.write, STDOUT_FILENO);
     ::posix_spawn_file_actions_addopen(setup.actions(), STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     auto child = spawn(*this, setup);
     if (!child) return std::unexpected(std::move(child.error()));
     out.close_write();
+    const pid_t pid = child->pid();
+    ChildFd ended{detail::open_pidfd(pid)};
 
+    // Reads until the output is closed and the child has ended, whichever is
+    // last; a child that keeps either going past the deadline (or its output
+    // past the limit) is stopped with its whole group.
     std::string text;
-    char buffer[4096];
-    while (true) {
-        const ssize_t n = ::read(out.read, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
+    std::optional<IoError> failure;
+    bool reading = true;
+    bool exited = false;
+    while (reading || !exited) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now());
+        if (left.count() <= 0) {
+            failure = IoError{IoErrorKind::timed_out, suite::quoted_field(program) + " no terminó en " +
+                                                          std::to_string(deadline.count()) + " ms"};
+            break;
+        }
+        pollfd watch[2];
+        nfds_t count = 0;
+        if (reading) watch[count++] = pollfd{out.read, POLLIN, 0};
+        if (!exited && ended.fd >= 0) watch[count++] = pollfd{ended.fd, POLLIN, 0};
+        // Without a descriptor for the child's end, it is looked at often.
+        const bool blind = !exited && ended.fd < 0;
+        const long wait_ms = blind ? std::min<long>(left.count(), 20) : static_cast<long>(left.count());
+        if (::poll(watch, count, static_cast<int>(wait_ms)) < 0 && errno != EINTR) {
+            failure = io_error_from_errno(errno, "no se pudo esperar la salida");
+            break;
+        }
+        if (reading && (watch[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+            char buffer[4096];
+            const std::size_t room = max_bytes - text.size() + 1;
+            const ssize_t n = ::read(out.read, buffer, std::min(room, sizeof buffer));
+            if (n == 0) reading = false;
+            if (n < 0 && errno != EINTR && errno != EAGAIN) reading = false;
+            if (n > 0) text.append(buffer, static_cast<std::size_t>(n));
+            if (text.size() > max_bytes) {
+                failure = IoError{IoErrorKind::too_large, suite::quoted_field(program) + " escribió más de " +
+                                                              std::to_string(max_bytes) + " bytes"};
+                break;
+            }
+        }
+        siginfo_t info{};
+        if (!exited && ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0)
+            exited = info.si_pid == pid;
     }
+    // The group's id stays valid until its leader is reaped below.
+    if (failure) ::kill(-pid, SIGKILL);
     (void)child->wait();
+    if (failure) return std::unexpected(std::move(*failure));
     return text;
 }
 

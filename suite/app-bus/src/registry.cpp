@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <map>
 #include <unordered_set>
 
@@ -25,10 +24,6 @@ void sort_by_label(std::vector<AppEntry>& entries) {
               [](const AppEntry& a, const AppEntry& b) { return a.label < b.label; });
 }
 
-void report(const std::string& line) {
-    std::fprintf(stderr, "%s\n", line.c_str());
-}
-
 // The description files of the applications folder, in listing order.
 std::vector<AppEntry> read_description_files() {
     std::vector<AppEntry> entries;
@@ -39,7 +34,7 @@ std::vector<AppEntry> read_description_files() {
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
         const fs::path& path = it->path();
         if (path.extension() != ".toml") continue;
-        const auto text = read_utf8_file(path);
+        const auto text = read_utf8_file(path, kMaxAppFileBytes);
         if (!text) {
             report("app-bus: no se pudo leer " + text::quoted(path) + ": " + text.error().message);
             continue;

@@ -1,9 +1,8 @@
 #include "text.hpp"
 
-#include <cstdio>
-
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
+#include <suite-base/quote.hpp>
 #include <suite-base/utf8.hpp>
 
 namespace appbus::text {
@@ -114,37 +113,7 @@ std::string lossy_utf8(std::string_view s) {
 }
 
 std::string quoted(const std::filesystem::path& path) {
-    const std::string text = lossy_utf8(path.native());
-    std::string out = "\"";
-    for (char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (u < 0x20 || u == 0x7F) {
-                    char escaped[12];
-                    std::snprintf(escaped, sizeof escaped, "\\u{%x}", static_cast<unsigned>(u));
-                    out += escaped;
-                } else {
-                    out += c;
-                }
-        }
-    }
-    return out + "\"";
+    return suite::quoted_field(lossy_utf8(path.native()));
 }
 
 }  // namespace appbus::text

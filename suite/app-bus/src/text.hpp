@@ -31,8 +31,9 @@ std::string lower_case(std::string_view s);
 // `s` with every malformed UTF-8 sequence replaced by U+FFFD.
 std::string lossy_utf8(std::string_view s);
 
-// A path as a double-quoted text with quotes, backslashes and control
-// characters escaped: how a path appears in diagnostic lines.
+// A path as a double-quoted text with quotes, backslashes and C0 and C1
+// control characters escaped (suite::quoted_field, malformed bytes replaced
+// first): how a path appears in diagnostic lines.
 std::string quoted(const std::filesystem::path& path);
 
 }  // namespace appbus::text

@@ -84,7 +84,7 @@ TEST(DesktopEntries, ReadsOneFile) {
         {"no exec", "[Desktop Entry]\nName=U\nType=Application\n", std::nullopt},
         {"field codes",
          "[Desktop Entry]\nName=U\nType=Application\nExec=prog %f --file=%f %% 100%% %U \"a b\"\n",
-         app({"prog", {"--file=%f", "%", "100%", "\"a", "b\""}}, "U")},
+         app({"prog", {"--file=", "%", "100%", "a b"}}, "U")},
         {"only field codes", "[Desktop Entry]\nName=U\nType=Application\nExec=%u %F\n", std::nullopt},
         {"white space of any kind",
          "[Desktop Entry]\nName=\u00a0U\u3000\nType=Application\u2003\nExec=\u3000prog\u00a0-x\u2003\n",

@@ -67,11 +67,11 @@ TEST(ExpandTarget, ReplacesPlaceholdersOrAppendsTheTarget) {
         {"option then %u", {"--new-window", "%u"}, "http://a", {"--new-window", "http://a"}},
         {"option alone", {"--new-window"}, "http://a", {"--new-window", "http://a"}},
         {"no arguments", {}, "/tmp/x", {"/tmp/x"}},
-        {"both codes in one argument", {"%f%u"}, "t", {"tt"}},
-        {"code inside a longer argument", {"--file=%f"}, "/a b", {"--file=/a b"}},
+        {"an argument of codes only goes, the target is appended", {"%f%u"}, "t", {"t"}},
+        {"code inside a longer argument: the target on its own", {"--file=%f"}, "/a b", {"--file=", "/a b"}},
         {"target holding a code is not searched", {"%f"}, "x%uy", {"x%uy"}},
         {"other codes copied, target appended", {"%F", "%U", "%s"}, "t", {"%F", "%U", "%s", "t"}},
-        {"%% is not special", {"%%u"}, "t", {"%t"}},
+        {"%% is one literal %", {"%%u"}, "t", {"%u", "t"}},
         {"code at the end cut short", {"50%"}, "t", {"50%", "t"}},
     };
     for (const Case& c : cases) {
@@ -93,7 +93,7 @@ TEST(ResolveOpenCommand, BrowserSettingThenTheTwoFallbacks) {
         {"one program", "firefox", {{"firefox", "U"}, xdg, gio}},
         {"two programs, the second with %s",
          "lynx -dump:w3m %s --x=%s",
-         {{"lynx", "-dump", "U"}, {"w3m", "U", "--x=U"}, xdg, gio}},
+         {{"lynx", "-dump", "U"}, {"w3m", "U", "--x="}, xdg, gio}},
         {"blank pieces add nothing", " : ::\t: a :", {{"a", "U"}, xdg, gio}},
         {"words split at any white space", "b\u00a0-x\u3000%s", {{"b", "-x", "U"}, xdg, gio}},
         {"empty setting", "", {xdg, gio}},

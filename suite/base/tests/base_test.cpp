@@ -80,4 +80,22 @@ TEST(QuotedField, EscapesWhatWouldEndOrBreakAField) {
     EXPECT_EQ(suite::quoted_field("ñ\x7f"), "\"ñ\x7f\"");
 }
 
+TEST(QuotedField, EscapesC1ControlsButNotTheLettersAroundThem) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string quoted;
+    };
+    const Case cases[] = {
+        {"CSI", "a\u009b31mb", "\"a\\u{9b}31mb\""},
+        {"first and last C1", "\u0080\u009f", "\"\\u{80}\\u{9f}\""},
+        {"Latin-1 letters stay", "\u00a0\u00e9", "\"\u00a0\u00e9\""},
+        {"lone lead byte at the end", "x\xc2", "\"x\xc2\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(suite::quoted_field(c.text), c.quoted);
+    }
+}
+
 }  // namespace

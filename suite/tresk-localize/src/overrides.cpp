@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include <qelt-config/paths.hpp>
-#include <qelt-config/read_file.hpp>
+#include <suite-base/read_file.hpp>
 #include <suite-base/utf8.hpp>
 
 #include "log.hpp"
@@ -20,10 +20,10 @@ namespace tresk {
 namespace {
 
 // The whole file as UTF-8 text, or a Spanish description of why it cannot be.
-// Only regular files are read, and opening never waits: a named pipe in the
-// locales folder must not block start-up.
+// Only regular files within the default size limit are read, and opening never
+// waits: a named pipe in the locales folder must not block start-up.
 [[nodiscard]] std::expected<std::string, std::string> read_utf8_file(const std::filesystem::path& path) {
-    auto bytes = qelt::read_regular_file(path);
+    auto bytes = suite::read_regular_file(path);
     if (!bytes) return std::unexpected(bytes.error().message());
     if (!*bytes) return std::unexpected(std::generic_category().message(ENOENT));  // gone since listed
     if (!suite::is_valid_utf8(**bytes)) return std::unexpected("el contenido no es UTF-8 válido");

@@ -88,20 +88,21 @@ LayoutOutput Engine::block(NodeId id, const LayoutInput& in) {
         OptionalSize ck{clamp_opt(cb.size.width, cb.min.width, cb.max.width),
                         clamp_opt(cb.size.height, cb.min.height, cb.max.height)};
         const std::optional<AspectRatio> ratio = aspect_of(cs, cb.padding_border);
-        ck = apply_aspect_ratio(ck, ratio);
+        const Size<AvailableSpace> child_space{AvailableSpace::definite(inner_width), avail_height};
+        ck = with_aspect_ratio(c, ck, ratio, cb, pct, child_space);
         float ml = m.left.value_or(0), mr = m.right.value_or(0);
         if (!ck.width) {
             ck.width = std::max(clamp_opt(inner_width - ml - mr, cb.min.width, cb.max.width),
                                 cb.padding_border.width);
-            ck = apply_aspect_ratio(ck, ratio);
-        } else {
-            // Auto margins share the free space; with none left they are zero.
-            float free = std::max(0.0f, inner_width - *ck.width - ml - mr);
-            if (!m.left && !m.right)
-                ml = free / 2;
-            else if (!m.left)
-                ml = free;
+            ck = with_aspect_ratio(c, ck, ratio, cb, pct, child_space);
         }
+        // Auto margins share the free space (a filling width held back by its
+        // maximum leaves some); with none left they are zero.
+        const float free = std::max(0.0f, inner_width - *ck.width - ml - mr);
+        if (!m.left && !m.right)
+            ml = free / 2;
+        else if (!m.left)
+            ml = free;
         const bool collapsible = collapses_with_children(cs);
         LayoutInput ci{in.run_mode, ck,   pct, {AvailableSpace::definite(inner_width), avail_height},
                        collapsible, false};
@@ -110,8 +111,11 @@ LayoutOutput Engine::block(NodeId id, const LayoutInput& in) {
         CollapsibleMargin bottom = CollapsibleMargin::from(m.bottom.value_or(0)).collapse(co.bottom_margin);
         float y;
         if (co.collapses_through) {
-            pending = pending.collapse(top).collapse(bottom);
-            y = cursor + (at_top && top_escapes ? 0 : pending.resolve());
+            // Its border edge sits below the margins above it and its own top
+            // margin; its bottom margin only joins those that follow.
+            const CollapsibleMargin above = pending.collapse(top);
+            pending = above.collapse(bottom);
+            y = cursor + (at_top && top_escapes ? 0 : above.resolve());
             if (at_top && top_escapes) out.top_margin = pending;
         } else {
             pending = pending.collapse(top);

@@ -39,7 +39,8 @@ OptionalSize own_size(const Style& style, const LayoutInput& input, const BoxSiz
     OptionalSize size = input.known_dimensions;
     for (Axis a : {Axis::horizontal, Axis::vertical})
         if (!size.get(a)) size.get(a) = clamp_opt(box.size.get(a), box.min.get(a), box.max.get(a));
-    if (size.width && size.height) return size;
+    // A content size is the content's alone: the ratio does not set it.
+    if ((size.width && size.height) || input.content_size) return size;
     OptionalSize ratio = apply_aspect_ratio(size, aspect_of(style, box.padding_border));
     for (Axis a : {Axis::horizontal, Axis::vertical})
         if (!size.get(a) && ratio.get(a))
@@ -94,12 +95,54 @@ LayoutOutput Engine::compute(NodeId id, const LayoutInput& input) {
     return answer(out);
 }
 
+OptionalSize Engine::with_aspect_ratio(NodeId child, OptionalSize sizes,
+                                       const std::optional<AspectRatio>& ratio, const BoxSizes& box,
+                                       const OptionalSize& parent_size, Size<AvailableSpace> available) {
+    if (!ratio || sizes.width.has_value() == sizes.height.has_value()) return sizes;
+    const Axis axis = sizes.width ? Axis::vertical : Axis::horizontal;
+    const Axis given = other(axis);
+    float v = clamp_opt(ratio->along(axis, *sizes.get(given)), box.min.get(axis), box.max.get(axis));
+    const Style& s = style(child);
+    if (s.min_size.get(axis).is_auto() && !is_scroll_container(s, axis)) {
+        OptionalSize known;
+        known.get(given) = sizes.get(given);
+        if (axis == Axis::horizontal) available.width = AvailableSpace::min_content();
+        const float content =
+            measure_size(child, known, parent_size, available, true, axis == Axis::vertical).get(axis);
+        v = std::max(v, box.max.get(axis) ? std::min(content, *box.max.get(axis)) : content);
+    }
+    sizes.get(axis) = v;
+    return sizes;
+}
+
 LayoutOutput Engine::run(NodeId id, const LayoutInput& input) {
     const Node& n = node(id);
     if (n.style.display == Display::none) {
         hide(id);
         return {};
     }
+    // A size that only follows from the aspect ratio does not go below the
+    // content: the box is laid out with the larger size as its own.
+    if (n.style.aspect_ratio && !input.content_size) {
+        const BoxSizes b = resolve_own_box(n.style, input);
+        OptionalSize given = input.known_dimensions;
+        for (Axis a : {Axis::horizontal, Axis::vertical})
+            if (!given.get(a)) given.get(a) = clamp_opt(b.size.get(a), b.min.get(a), b.max.get(a));
+        const std::optional<AspectRatio> ratio = aspect_of(n.style, b.padding_border);
+        const OptionalSize plain = own_size(n.style, input, b);
+        const OptionalSize floored =
+            with_aspect_ratio(id, given, ratio, b, input.parent_size, input.available_space);
+        if (floored != plain) {
+            LayoutInput adjusted = input;
+            adjusted.known_dimensions = floored;
+            return dispatch(id, adjusted);
+        }
+    }
+    return dispatch(id, input);
+}
+
+LayoutOutput Engine::dispatch(NodeId id, const LayoutInput& input) {
+    const Node& n = node(id);
     // A grid's tracks give it a size even without items.
     const bool tracks = !n.style.grid_template_columns.empty() || !n.style.grid_template_rows.empty();
     if (n.children.empty() && !(n.style.display == Display::grid && tracks)) return leaf(id, input);
@@ -165,11 +208,19 @@ LayoutOutput Engine::leaf(NodeId id, const LayoutInput& in) {
             size.width = clamp_opt(content.width + b.padding_border.width, b.min.width, b.max.width);
         }
         if (!size.height) {
-            if (ratio && !in.known_dimensions.width && !b.size.width)
+            const bool through_ratio =
+                ratio && !in.content_size && !in.known_dimensions.width && !b.size.width;
+            if (through_ratio)
                 size.height = ratio->height_from(*size.width);
             else
                 size.height = content.height + b.padding_border.height;
-            size.height = clamp_opt(*size.height, b.min.height, b.max.height);
+            size.height =
+                std::max(clamp_opt(*size.height, b.min.height, b.max.height), b.padding_border.height);
+            // A height raised by its minimum (or its padding) carries the width
+            // along through the ratio.
+            if (through_ratio && *size.height > ratio->height_from(*size.width) + 1e-3f)
+                size.width = clamp_opt(std::max(*size.width, ratio->width_from(*size.height)), std::nullopt,
+                                       b.max.width);
         }
     }
     out.size = {std::max(*size.width, b.padding_border.width),
@@ -206,15 +257,27 @@ void Engine::layout_absolute_children(NodeId container, Size<float> size, const 
         OptionalSize known{clamp_opt(b.size.width, b.min.width, b.max.width),
                            clamp_opt(b.size.height, b.min.height, b.max.height)};
         const std::optional<AspectRatio> ratio = aspect_of(s, b.padding_border);
-        known = apply_aspect_ratio(known, ratio);
+        const Size<AvailableSpace> cb_space{AvailableSpace::definite(cb.width),
+                                            AvailableSpace::definite(cb.height)};
+        known = with_aspect_ratio(child, known, ratio, b, cb_opt, cb_space);
+        // Its own alignment on an axis, where it gives one other than stretch:
+        // a box with both insets is then sized to its content and aligned
+        // between them.
+        auto alignment = [&](Axis a) -> std::optional<AlignItems> {
+            std::optional<AlignItems> v = a == Axis::vertical ? s.align_self : s.justify_self;
+            if (v == AlignItems::stretch) return std::nullopt;
+            return v;
+        };
         for (Axis a : {Axis::horizontal, Axis::vertical}) {
-            if (!known.get(a) && inset.start(a) && inset.end(a)) {
+            if (!known.get(a) && inset.start(a) && inset.end(a) && !alignment(a)) {
                 float m = margin.start(a).value_or(0) + margin.end(a).value_or(0);
-                known.get(a) =
-                    clamp_opt(cb.get(a) - *inset.start(a) - *inset.end(a) - m, b.min.get(a), b.max.get(a));
+                // Insets wider than the containing block leave no room, not less.
+                known.get(a) = std::max(
+                    clamp_opt(cb.get(a) - *inset.start(a) - *inset.end(a) - m, b.min.get(a), b.max.get(a)),
+                    b.padding_border.get(a));
             }
         }
-        known = apply_aspect_ratio(known, ratio);
+        known = with_aspect_ratio(child, known, ratio, b, cb_opt, cb_space);
         Size<AvailableSpace> avail{
             AvailableSpace::definite(cb.width - inset.left.value_or(0) - inset.right.value_or(0)),
             AvailableSpace::definite(cb.height - inset.top.value_or(0) - inset.bottom.value_or(0))};
@@ -245,8 +308,33 @@ void Engine::layout_absolute_children(NodeId container, Size<float> size, const 
                 }
             }
             float m_start = ms.value_or(0), m_end = me.value_or(0);
+            float aligned = 0;  // from the start inset, when both are given
+            if (inset.start(a) && inset.end(a) && ms && me) {
+                const float free = cb.get(a) - *inset.start(a) - *inset.end(a) - extent - m_start - m_end;
+                switch (alignment(a).value_or(AlignItems::start)) {
+                    case AlignItems::end:
+                    case AlignItems::flex_end:
+                        aligned = free;
+                        break;
+                    case AlignItems::center:
+                        aligned = free / 2;
+                        break;
+                    default:
+                        break;
+                }
+                // An aligned box that overflows the space between its insets
+                // stays inside that space joined with its containing block
+                // where it can, and at the start of both where it cannot.
+                if (free < 0 && alignment(a)) {
+                    const float outer = extent + m_start + m_end;
+                    const float low = std::min(0.0f, *inset.start(a));
+                    const float high = std::max(cb.get(a), cb.get(a) - *inset.end(a));
+                    const float from_start = *inset.start(a) + aligned;
+                    aligned = std::max(std::min(from_start, high - outer), low) - *inset.start(a);
+                }
+            }
             if (inset.start(a))
-                location.get(a) = start + *inset.start(a) + m_start;
+                location.get(a) = start + *inset.start(a) + m_start + aligned;
             else if (inset.end(a))
                 location.get(a) = start + cb.get(a) - *inset.end(a) - m_end - extent;
             else

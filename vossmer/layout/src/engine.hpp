@@ -401,6 +401,15 @@ class Engine {
                               height_indefinite})
             .size;
     }
+    // Fills in the one missing dimension of `child`'s border box `sizes` from
+    // the other through `ratio`, clamped by the child's minimum and maximum
+    // (`box`). Where its minimum on that axis is auto and it is no scroll
+    // container there, the ratio does not make it smaller than its content
+    // (capped by its maximum). Sizes with both or neither dimension, or without
+    // a ratio, come back unchanged.
+    OptionalSize with_aspect_ratio(NodeId child, OptionalSize sizes, const std::optional<AspectRatio>& ratio,
+                                   const BoxSizes& box, const OptionalSize& parent_size,
+                                   Size<AvailableSpace> available);
     void set_location(NodeId id, Point<float> location) { node(id).unrounded.location = location; }
     void hide(NodeId node);
 
@@ -446,6 +455,7 @@ class Engine {
 
   private:
     LayoutOutput run(NodeId node, const LayoutInput& input);
+    LayoutOutput dispatch(NodeId node, const LayoutInput& input);
     LayoutOutput leaf(NodeId node, const LayoutInput& input);
     LayoutOutput flex(NodeId node, const LayoutInput& input);
     LayoutOutput grid(NodeId node, const LayoutInput& input);

@@ -32,8 +32,12 @@ void distribute(std::optional<AlignContent> value, float free, std::size_t count
     }
     const bool distributed = v == AlignContent::space_between || v == AlignContent::space_around ||
                              v == AlignContent::space_evenly;
-    if (distributed && free < 0) v = AlignContent::flex_start;
-    if (distributed && count <= 1)
+    // The distributed values fall back to flex-start (space-between) or
+    // center (the others) for a single box, and to flex-start whenever the
+    // boxes overflow (their fallbacks are safe).
+    if (distributed && free < 0)
+        v = AlignContent::flex_start;
+    else if (distributed && count <= 1)
         v = v == AlignContent::space_between ? AlignContent::flex_start : AlignContent::center;
     const Distribution d = distribution_offsets(v, free, count);
     first = d.first;
@@ -142,7 +146,8 @@ struct FlexRun {
     // An item's cross size before its line is built, where its style or a
     // stretch across a definite single line fixes it.
     std::optional<float> known_cross(const FlexItem& it) const {
-        return it.size.get(cross) ? it.size.get(cross) : stretched_cross(it);
+        if (it.size.get(cross)) return clamp_opt(it.size.get(cross), it.min.get(cross), it.max.get(cross));
+        return stretched_cross(it);
     }
 
     // An item's content size along the main axis in `main_space` (min- or
@@ -163,13 +168,31 @@ struct FlexRun {
         if (it.min_content) return *it.min_content;
         OptionalSize item_known;
         item_known.get(cross) = known_cross(it);
+        // With an aspect ratio and a definite cross size, the size through the
+        // ratio, but not below the content's own.
         float v;
-        if (it.ratio && item_known.get(cross) && !it.size.get(main))
-            v = it.ratio->along(main, *item_known.get(cross));
-        else
+        if (it.ratio && item_known.get(cross) && !it.size.get(main)) {
+            Size<AvailableSpace> item_avail;
+            item_avail.get(cross) = avail.get(cross);
+            item_avail.get(main) = AvailableSpace::min_content();
+            v = *engine.with_aspect_ratio(it.id, item_known, it.ratio, BoxSizes{}, pct, item_avail).get(main);
+        } else {
             v = measure_main(it, item_known, AvailableSpace::min_content());
+        }
         it.min_content = v;
         return v;
+    }
+    // An item's max-content main size, through its aspect ratio where its
+    // cross size is known (never below its content).
+    float max_content_of(FlexItem& it, const OptionalSize& item_known) {
+        if (it.ratio && item_known.get(cross)) {
+            Size<AvailableSpace> item_avail;
+            item_avail.get(cross) = avail.get(cross);
+            item_avail.get(main) = AvailableSpace::max_content();
+            return *engine.with_aspect_ratio(it.id, item_known, it.ratio, BoxSizes{}, pct, item_avail)
+                        .get(main);
+        }
+        return measure_main(it, item_known, AvailableSpace::max_content());
     }
     void resolve_min(FlexItem& it) {
         if (it.min_resolved) return;
@@ -246,15 +269,42 @@ struct FlexRun {
             inner_main = *inner.get(main);
             return;
         }
+        // A row's intrinsic widths add up its items' contributions (the largest
+        // one for the min-content width of a wrapping row). A contribution is
+        // the item's width, or else its content's, within its minimum and
+        // maximum; a definite flex basis caps it when the item cannot grow and
+        // floors it when it cannot shrink. A column is as tall as its items'
+        // hypothetical heights.
+        auto contribution = [&](FlexItem& it, float content, std::optional<float> lowest) {
+            float v = it.size.get(main).value_or(content);
+            if (it.style->flex_basis.resolve(pct.get(main))) {
+                if (it.style->flex_grow == 0) v = std::min(v, it.flex_basis);
+                if (it.style->flex_shrink == 0) v = std::max(v, it.flex_basis);
+            }
+            return outer_main(it, std::max(clamp_opt(v, lowest, it.max_main), it.padding_border.get(main)));
+        };
         float max_content = sum_hypothetical + gaps_total;
+        if (row) {
+            max_content = gaps_total;
+            for (FlexItem& it : items) {
+                OptionalSize item_known;
+                item_known.get(cross) = known_cross(it);
+                const float content = it.size.get(main) ? 0.0f : max_content_of(it, item_known);
+                // The automatic minimum can only matter where a flex basis caps
+                // the contribution below the item's own size.
+                const bool capped = it.style->flex_grow == 0 && it.style->flex_basis.resolve(pct.get(main)) &&
+                                    it.flex_basis < it.size.get(main).value_or(content);
+                if (capped) resolve_min(it);
+                max_content +=
+                    contribution(it, content, capped ? std::optional<float>(it.min_main) : it.min.get(main));
+            }
+        }
         AvailableSpace am = avail.get(main);
         auto min_content = [&] {
             float total = 0, largest = 0;
             for (FlexItem& it : items) {
                 resolve_min(it);
-                float c = outer_main(
-                    it, clamp_opt(it.size.get(main).value_or(min_content_of(it)), it.min_main, it.max_main));
-                if (it.style->flex_shrink == 0) c = std::max(c, outer_main(it, it.hypothetical_main));
+                float c = contribution(it, it.size.get(main) ? 0.0f : min_content_of(it), it.min_main);
                 total += c;
                 largest = std::max(largest, c);
             }
@@ -712,7 +762,27 @@ struct FlexRun {
 
 LayoutOutput Engine::flex(NodeId id, const LayoutInput& in) {
     const BoxSizes b = resolve_own_box(style(id), in);
-    const OptionalSize known = own_size(style(id), in, b);
+    OptionalSize known = own_size(style(id), in, b);
+    if (!known.width) {
+        // An auto width is found first, from the items' contributions; the
+        // items are then laid out in it, so that percentages inside them
+        // resolve against it.
+        auto items_lease = tree_.flex_items.acquire();
+        auto lines_lease = tree_.flex_lines.acquire();
+        FlexRun sizing(*this, id, in, b, known, items_lease.get(), lines_lease.get());
+        sizing.collect_items();
+        sizing.determine_base_sizes();
+        sizing.determine_main_size();
+        sizing.collect_lines();
+        sizing.resolve_flexible_lengths();
+        sizing.determine_hypothetical_cross_sizes();
+        sizing.determine_line_cross_sizes();
+        known.width = sizing.sized().size.width;
+        // A height through the aspect ratio follows the width found.
+        if (!known.height && !in.content_size)
+            known = with_aspect_ratio(id, known, aspect_of(style(id), b.padding_border), b, in.parent_size,
+                                      in.available_space);
+    }
     if (in.run_mode == RunMode::compute_size && known.width && known.height) {
         LayoutOutput sized;
         sized.size = {*known.width, *known.height};

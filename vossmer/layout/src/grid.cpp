@@ -256,9 +256,12 @@ TrackSize implicit_track(const std::vector<TrackSize>& pattern, int index_from_e
     return pattern[index_from_explicit_end % n];
 }
 
+bool is_intrinsic_kind(TrackBound::Kind k) {
+    return k == TrackBound::Kind::auto_ || k == TrackBound::Kind::min_content ||
+           k == TrackBound::Kind::max_content;
+}
 bool is_intrinsic(TrackBound b) {
-    return b.kind == TrackBound::Kind::auto_ || b.kind == TrackBound::Kind::min_content ||
-           b.kind == TrackBound::Kind::max_content;
+    return is_intrinsic_kind(b.kind);
 }
 
 // One axis while its tracks are sized: the tracks, the space they may take
@@ -330,10 +333,11 @@ struct GridRun {
             // the columns are sized.
             it.box = resolve_box(cs, {});
             it.margin = resolve_edges_auto(cs.margin, std::nullopt);
-            // `normal` stretches items without a preferred size or aspect ratio.
-            AlignItems normal = cs.aspect_ratio ? AlignItems::start : AlignItems::stretch;
-            it.align[0] = cs.justify_self.value_or(s.justify_items.value_or(normal));
-            it.align[1] = cs.align_self.value_or(s.align_items.value_or(normal));
+            // `normal` stretches items, except an item with an aspect ratio in
+            // the block axis: its height follows from its (stretched) width.
+            it.align[0] = cs.justify_self.value_or(s.justify_items.value_or(AlignItems::stretch));
+            it.align[1] = cs.align_self.value_or(
+                s.align_items.value_or(cs.aspect_ratio ? AlignItems::start : AlignItems::stretch));
             items.push_back(it);
         });
     }
@@ -362,6 +366,13 @@ struct GridRun {
         }
     }
 
+    // Whether an item's stretch on an axis is asked for (by the item or the
+    // container) rather than the default of `normal`.
+    bool explicit_stretch(const GridItem& it, int a) const {
+        const std::optional<AlignItems> own = a == 0 ? it.style->justify_self : it.style->align_self;
+        const std::optional<AlignItems> all = a == 0 ? s.justify_items : s.align_items;
+        return own.or_else([&] { return all; }) == AlignItems::stretch;
+    }
     static float outer_margin(const GridItem& it, Axis a) {
         return it.margin.start(a).value_or(0) + it.margin.end(a).value_or(0);
     }
@@ -416,8 +427,11 @@ struct GridRun {
         bool all_fixed = true;
         for (int t = it.span[a].start; t < it.span[a].end; ++t) {
             const TrackBound& m = tracks[a][t].sizing.max;
+            const Axis track_axis = a == 0 ? Axis::horizontal : Axis::vertical;
             if (m.kind == TrackBound::Kind::length)
                 fixed_max += m.value;
+            else if (m.kind == TrackBound::Kind::percent && inner.get(track_axis))
+                fixed_max += m.value * *inner.get(track_axis);
             else
                 all_fixed = false;
         }
@@ -526,22 +540,32 @@ struct GridRun {
         if (t.limit < t.base) t.limit = t.base;
     }
 
-    // A spanning item grows the intrinsic minimums of its tracks, then their
-    // intrinsic maximums, by what its tracks lack.
+    // A spanning item grows the intrinsic minimums of its tracks (its minimum
+    // contribution), then the content-based ones (its min-content
+    // contribution) and the max-content ones (its max-content contribution),
+    // then the intrinsic maximums, each by what its tracks lack (CSS grid
+    // 11.5.3, steps 3.1 to 3.6).
     void fit_spanning_item(GridItem& it, TrackAxis& axis, std::vector<Track*>& targets) {
         const int a = axis.a;
         std::vector<Track>& ts = axis.ts;
+        const bool max_content_space = axis.space.kind == AvailableSpace::Kind::max_content;
         const float spanned_gaps = gap[a] * static_cast<float>(it.span[a].count() - 1);
-        float bases = spanned_gaps;
-        targets.clear();
-        for (int t = it.span[a].start; t < it.span[a].end; ++t) {
-            bases += ts[t].base;
-            if (is_intrinsic(ts[t].sizing.min)) targets.push_back(&ts[t]);
-        }
-        float needed = axis.space.kind == AvailableSpace::Kind::max_content
-                           ? contribution(it, a, true)
-                           : minimum_contribution(it, a, false);
-        grow_bases(targets, needed - bases);
+        using K = TrackBound::Kind;
+        auto grow_minimums = [&](auto&& grows, float needed) {
+            float bases = spanned_gaps;
+            targets.clear();
+            for (int t = it.span[a].start; t < it.span[a].end; ++t) {
+                bases += ts[t].base;
+                if (grows(ts[t].sizing.min.kind)) targets.push_back(&ts[t]);
+            }
+            grow_bases(targets, needed - bases);
+        };
+        grow_minimums(is_intrinsic_kind,
+                      max_content_space ? contribution(it, a, true) : minimum_contribution(it, a, false));
+        grow_minimums([](K k) { return k == K::min_content || k == K::max_content; },
+                      contribution(it, a, false));
+        grow_minimums([&](K k) { return k == K::max_content || (k == K::auto_ && max_content_space); },
+                      contribution(it, a, true));
         float limits = spanned_gaps;
         targets.clear();
         for (int t = it.span[a].start; t < it.span[a].end; ++t) {
@@ -704,6 +728,8 @@ struct GridRun {
             inner.width = width;
             known.width = width + pb.width;
             avail.width = AvailableSpace::definite(width);
+            // A percentage column gap resolves against the width found.
+            gap[0] = s.gap.width.resolve(inner.width).value_or(0.0f);
         }
         size_tracks(0);
         size_rows();
@@ -798,18 +824,24 @@ struct GridRun {
             OptionalSize k{clamp_opt(it.box.size.width, it.box.min.width, it.box.max.width),
                            clamp_opt(it.box.size.height, it.box.min.height, it.box.max.height)};
             const std::optional<AspectRatio> ratio = aspect_of(cs, it.box.padding_border);
-            k = apply_aspect_ratio(k, ratio);
-            for (int a = 0; a < 2; ++a) {
-                Axis ax = a == 0 ? Axis::horizontal : Axis::vertical;
-                if (k.get(ax)) continue;
-                if (it.align[a] == AlignItems::stretch && it.margin.start(ax) && it.margin.end(ax))
-                    k.get(ax) = std::max(clamp_opt(it.extent[a] - outer_margin(it, ax), it.box.min.get(ax),
-                                                   it.box.max.get(ax)),
-                                         it.box.padding_border.get(ax));
-            }
-            k = apply_aspect_ratio(k, ratio);
             Size<AvailableSpace> av{AvailableSpace::definite(it.extent[0]),
                                     AvailableSpace::definite(it.extent[1])};
+            auto stretch = [&](bool only_explicit) {
+                for (int a = 0; a < 2; ++a) {
+                    Axis ax = a == 0 ? Axis::horizontal : Axis::vertical;
+                    if (k.get(ax) || (only_explicit && !explicit_stretch(it, a))) continue;
+                    if (it.align[a] == AlignItems::stretch && it.margin.start(ax) && it.margin.end(ax))
+                        k.get(ax) = std::max(clamp_opt(it.extent[a] - outer_margin(it, ax),
+                                                       it.box.min.get(ax), it.box.max.get(ax)),
+                                             it.box.padding_border.get(ax));
+                }
+            };
+            // An explicit stretch sets a size before the aspect ratio can; the
+            // stretch of `normal` only where the ratio leaves the size open.
+            stretch(true);
+            k = engine.with_aspect_ratio(it.id, k, ratio, it.box, area_size, av);
+            stretch(false);
+            k = engine.with_aspect_ratio(it.id, k, ratio, it.box, area_size, av);
             // A grid area is definite; an item's own height is, unless it follows
             // from the item's content.
             const bool stretched_height = it.box.size.height || (it.align[1] == AlignItems::stretch &&
@@ -910,14 +942,36 @@ struct GridRun {
         return area;
     }
 
-    // Without insets, a child sits at the start of the padding box, as the sole
-    // item of an area spanning the whole grid would.
+    // Without insets on an axis, a child is aligned in its containing block by
+    // its own alignment (justify-self, align-self, or the container's items
+    // alignment), as the sole item of that area would be; `normal` and
+    // `stretch` place it at the start.
     void layout_absolute_children() {
         auto area_of_child = [&](NodeId child) { return area_of(child); };
         const Engine::ContainingBlock containing_block = area_of_child;
         engine.layout_absolute_children(
             id, size, b.border,
-            [&](NodeId child, Axis axis, float) { return area_of(child).origin.get(axis); },
+            [&](NodeId child, Axis axis, float outer) {
+                const Style& cs = engine.style(child);
+                const Engine::Area area = area_of(child);
+                const std::optional<AlignItems> align =
+                    axis == Axis::horizontal ? cs.justify_self.or_else([&] { return s.justify_items; })
+                                             : cs.align_self.or_else([&] { return s.align_items; });
+                const float free = area.size.get(axis) - outer;
+                float offset = 0;
+                switch (align.value_or(AlignItems::start)) {
+                    case AlignItems::end:
+                    case AlignItems::flex_end:
+                        offset = free;
+                        break;
+                    case AlignItems::center:
+                        offset = free / 2;
+                        break;
+                    default:
+                        break;
+                }
+                return area.origin.get(axis) + offset;
+            },
             &containing_block);
     }
 };

@@ -131,11 +131,6 @@ GpuBatch::GpuBatch(GpuBatch&& o) noexcept
       line_width_(o.line_width_),
       tris_translucent_(o.tris_translucent_) {}
 
-void GpuBatch::push_tri_vert(PixelPoint p, Color c) {
-    lists_[kTris].insert(lists_[kTris].end(), {p.x, p.y, c.r, c.g, c.b, c.a});
-    tris_translucent_ |= !(c.a == 1.0f);
-}
-
 void GpuBatch::push_disc(float cx, float cy, float radius, float stroke, Color c) {
     lists_[kDiscs].insert(lists_[kDiscs].end(), {cx, cy, radius, stroke, c.r, c.g, c.b, c.a});
 }
@@ -149,8 +144,22 @@ void GpuBatch::add_tri(PixelPoint a, PixelPoint b, PixelPoint c, Color ca, Color
 
 void GpuBatch::add_tri_list(std::span<const PixelPoint> points, Color color) {
     const std::size_t whole = points.size() - points.size() % 3;
-    for (std::size_t i = 0; i < whole; ++i)
-        push_tri_vert(points[i], color);
+    if (whole == 0) return;
+    // One growth for the whole list, then plain stores: a map sends hundreds of
+    // thousands of vertices through here every frame.
+    std::vector<float>& list = lists_[kTris];
+    const std::size_t start = list.size();
+    list.resize(start + whole * 6);
+    float* out = list.data() + start;
+    for (std::size_t i = 0; i < whole; ++i, out += 6) {
+        out[0] = points[i].x;
+        out[1] = points[i].y;
+        out[2] = color.r;
+        out[3] = color.g;
+        out[4] = color.b;
+        out[5] = color.a;
+    }
+    tris_translucent_ |= !(color.a == 1.0f);
 }
 
 void GpuBatch::add_rect(float x, float y, float width, float height, Color color) {

@@ -3,6 +3,7 @@
 // through every `update`, the only writer. Views and key handling read it.
 // Start values are those `first_model` gives.
 
+#include <florvane-app/lab.hpp>
 #include <florvane-app/sim.hpp>
 #include <florvane-control/stability.hpp>
 #include <florvane-render-plan/plan.hpp>
@@ -38,6 +39,8 @@ struct Model {
     bool psi_pending = false;                        // a psi-metrics job runs
     std::optional<StabilityController> stability{};  // none: the loop is open
     float stability_target = 1200.0f;                // population the loop holds
+    LabHistory lab{};                                // a sample every third applied tick
+    LabBand band{};                                  // the ensemble's spread
 
     // Map view and render plan.
 
@@ -58,8 +61,9 @@ struct Model {
 
     // Editing, menus and notifications.
 
-    std::optional<std::uint64_t> selected{};  // index into the live world's concepts
-    bool renaming = false;                    // the rename field receives keys
+    std::optional<std::uint64_t> selected{};       // index into the live world's concepts
+    bool renaming = false;                         // the rename field receives keys
+    std::optional<std::uint64_t> rename_target{};  // the concept a rename started on
     vossmer::text_input::TextInputState rename_field{};
     // The rename field's clipboard. Held by pointer: a `SystemClipboard` is not
     // moved but copied, which opens another platform handle.

@@ -97,6 +97,12 @@ constexpr bool is_param_slot(std::uint8_t byte) {
     return byte < kParamSlotCount;
 }
 
+// The slot's field of `params` as a 32-bit float (a whole number converted).
+constexpr float param_value(const SimParams& params, ParamSlot slot) {
+    const ParamSlotInfo& row = info(slot);
+    return row.integer() ? static_cast<float>(params.*row.whole) : params.*row.real;
+}
+
 static_assert([] {
     for (std::size_t i = 0; i < kParamSlotCount; ++i)
         if (static_cast<std::size_t>(kParamSlots[i].slot) != i) return false;

@@ -30,15 +30,17 @@ struct PlanView {
 // An owned snapshot of everything a picture of the map depends on, taken on the
 // UI thread and cooked on any other; it shares nothing with the model.
 struct RecetaPlan {
-    World world;                         // the displayed world
+    World world;                         // the displayed world with the live concepts
     std::vector<std::uint8_t> clusters;  // tribe labels; only in Tribus mode
     std::vector<TrailFrame> trails;      // oldest first; only with trails on and not rewound
     PlanConfig config;
     IsoProjector proj;
     ZWeights weights;
 
-    // Clones the displayed world, the tribe labels when the mode is Tribus, and the
-    // trail frames when trails are shown and the view is live.
+    // Clones the displayed world (a rewound snapshot's grid and agents carry the
+    // live world's concepts, which edits change also while rewound), the tribe
+    // labels when the mode is Tribus, and the trail frames when trails are shown
+    // and the view is live.
     static RecetaPlan de(const Sim& sim, const PlanView& view);
 
     // The depth-sorted plan: cells, concepts, agents (in their tribe's colour when

@@ -51,7 +51,8 @@ struct AppEntry {
     bool handles_mime(std::string_view mime) const;
 
     // Starts the application without a target. `Exec` runs its program with
-    // its arguments (XDG_DATA_DIRS ensured); `Wasm` runs "vossmer-wasm-open"
+    // its arguments, "%%" read as "%" as `expand_target` does (XDG_DATA_DIRS
+    // ensured); `Wasm` runs "vossmer-wasm-open"
     // with "--hash", then "--grant" when there is a grant and "--name" when the
     // label is not empty, the environment unchanged; `Action` starts nothing and
     // gives no process.
@@ -59,7 +60,10 @@ struct AppEntry {
 
     // Opens `target` (a path or a URL). `Exec` runs its program with
     // `expand_target` of its arguments; a target that begins with "-" is refused
-    // (kind `invalid_input`) so that it never reaches the program as an option.
+    // (kind `invalid_input`) so that it never reaches the program as an option,
+    // and so is one holding a NUL byte. A target with a URL scheme ("x:...")
+    // is a URL and must pass `open_url`'s rules (http, https, mailto, absolute
+    // file URLs).
     // `Action` and `Wasm` start nothing, ignore the target and give no process.
     [[nodiscard]] std::expected<std::optional<Process>, IoError> open(std::string_view target) const;
 

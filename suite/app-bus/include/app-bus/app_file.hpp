@@ -28,6 +28,7 @@ struct LaunchFile {
 
 enum class AppFileErrorKind {
     syntax,          // not a TOML document
+    too_deep,        // keys of more than 64 dotted segments or nesting past 256 levels
     invalid_type,    // a known key holds a value of the wrong type
     invalid_length,  // a positional `launch` with too many elements
     missing_field,   // `id`, `label` or `launch` is absent
@@ -61,7 +62,10 @@ struct AppFile {
     // inline table or an array read by position (exec, args, action, wasm,
     // grant). Fails with the first problem in document order: a syntax error,
     // a value of the wrong type, or else the first missing of `id`, `label`,
-    // `launch`. A failed read gives no record.
+    // `launch`. A text that nests too deep for the parser (a key or table
+    // header of more than 64 dotted segments, or arrays, inline tables and
+    // dotted tables together deeper than 256 levels) fails as `too_deep` before
+    // it is parsed. A failed read gives no record.
     [[nodiscard]] static std::expected<AppFile, AppFileError> from_toml(std::string_view text);
 
     // The file's text: root keys in the order id, label, icon, category,

@@ -36,10 +36,14 @@ class ProcessLauncher final : public Launcher {
     [[nodiscard]] LaunchOutcome launch(const AppEntry& entry) override;
 };
 
-// The arguments with every "%f" and "%u" replaced by `target`, each argument
-// scanned once from left to right (the inserted target is never searched).
-// When no argument held either code, the target is appended as a last argument.
-// Any other "%" sequence is copied unchanged.
+// The arguments with the target put in: an argument that is exactly "%f" or
+// "%u" becomes the target. Inside a larger argument these codes are dropped
+// (an argument made only of them goes altogether) and the target is never
+// pasted into it, so that no program, a shell above all, finds the target
+// inside a text it interprets: "--file=%f" gives "--file=" and the target as
+// an argument of its own. "%%" is a literal "%" (decoded here only); any other
+// "%" sequence is copied unchanged. When no argument was a whole code, the
+// target is appended as a last argument. The target is never searched.
 [[nodiscard]] std::vector<std::string> expand_target(const std::vector<std::string>& args,
                                                      std::string_view target);
 
@@ -50,22 +54,28 @@ void asegurar_xdg_data_dirs(Command& command);
 
 // The candidate command lines that open `url`, in the order to try them: first
 // one per ":"-separated program of the browser setting (its words split at
-// white space, each "%s" replaced by the URL, or the URL appended when no word
-// holds "%s"; blank programs skipped), then "xdg-open URL" and "gio open URL".
-// No candidate is empty.
+// white space; a word that is exactly "%s" becomes the URL, "%s" inside a
+// larger word is dropped from it, and the URL is appended when no word was
+// exactly "%s"; blank programs skipped), then "xdg-open URL" and "gio open URL".
+// The URL is always a word of its own. No candidate is empty.
 [[nodiscard]] std::vector<std::vector<std::string>> resolve_open_command(
     std::string_view url, std::optional<std::string_view> browser);
 
 // Opens `url` with the first candidate of `resolve_open_command` that starts,
 // the browser setting read from BROWSER (unset, empty or not UTF-8 counts as
 // none); the environment is passed on unchanged. Only http, https, mailto and
-// file links are opened, and a URL that begins with "-" is refused (kind
-// `invalid_input`). When every candidate fails, the last start error.
+// absolute file links ("file:///...") are opened; a URL that begins with "-" or
+// holds a NUL byte is refused too (kind `invalid_input`). Controls, spaces and
+// the other bytes a URL never holds unencoded are percent-encoded before the
+// URL is handed on. When every candidate fails, the last start error.
 [[nodiscard]] std::expected<Process, IoError> open_url(std::string_view url);
 
 // The desktop-file id of the system's default handler of https links, as
 // "xdg-mime query default x-scheme-handler/https" prints it (trimmed); none
-// when the query cannot be started or prints only white space.
+// when the query cannot be started or prints only white space. The query runs
+// in a process group of its own for at most 2 s and 64 KiB of output; past
+// either, the group is killed, one line says so on standard error and the
+// answer is none.
 std::optional<std::string> default_browser();
 
 }  // namespace appbus

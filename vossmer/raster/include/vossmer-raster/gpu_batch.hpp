@@ -154,7 +154,6 @@ class GpuBatch {
 
   private:
     enum Kind : std::uint8_t { kLines, kTris, kRects, kDiscs, kGlyphs, kKinds };
-    void push_tri_vert(PixelPoint p, Color c);
     void push_disc(float cx, float cy, float radius, float stroke, Color c);
 
     const GpuPipelines* pipelines_;
