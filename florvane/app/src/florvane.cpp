@@ -2,15 +2,30 @@
 
 #include <florvane-app/jobs.hpp>
 #include <florvane-app/on_key.hpp>
+#include <florvane-app/panes.hpp>
 #include <florvane-app/start.hpp>
+#include <vossmer-context-menu/edit_context_menu.hpp>
+#include <vossmer-controls/toast.hpp>
 #include <vossmer-to-raster/to_raster.hpp>
 #include <vossmer-ui/app.hpp>
 
+#include <chrono>
+
 #include <memory>
+#include <vector>
 
 namespace florvane {
 
 static_assert(vossmer::ui::App<Florvane>);
+
+namespace {
+
+// Overlays and toasts are placed against the window's logical size, also
+// after a resize.
+constexpr float kViewportWidth = 1120.0f;
+constexpr float kViewportHeight = 720.0f;
+
+}  // namespace
 
 Model Florvane::init(const AppHandle& handle) {
     start_tick(handle);
@@ -25,14 +40,80 @@ Model Florvane::update(Model model, Msg message, const AppHandle& handle) {
 }
 
 vossmer::compositor::View<Msg> Florvane::view(const Model& model) {
-    vossmer::compositor::View<Msg> root;
-    root.attrs.style.size = {vossmer::layout::Dimension::percent(1.0f),
-                             vossmer::layout::Dimension::percent(1.0f)};
-    root.attrs.background = vossmer::to_raster(model.theme.background);
-    return root;
+    using vossmer::layout::Dimension;
+    using vossmer::layout::FlexDirection;
+    const vossmer::theme::Theme theme = model.theme;
+    // Pending merge: the side panel's statistics, `WorldStats::from_world` of
+    // the displayed world, taken here once per build with a copy of the psi
+    // figures.
+
+    // The 2D pane is built in both modes; the 3D mode drops it.
+    AppView map = canvas_pane_with_input(model);
+    if (model.mode_3d) map = canvas_pane_3d(model);
+
+    AppView main_row;
+    main_row.attrs.style.flex_direction = FlexDirection::row;
+    main_row.attrs.style.size = {Dimension::percent(1.0f), Dimension::automatic()};
+    main_row.attrs.style.flex_grow = 1.0f;
+    std::vector<AppView> row;
+    row.push_back(std::move(map));
+    // Pending merge: `side_panel` of the model, the statistics, the psi
+    // figures and the theme, after the map pane.
+    main_row = std::move(main_row).children(std::move(row));
+
+    AppView column;
+    column.attrs.style.flex_direction = FlexDirection::column;
+    column.attrs.style.size = {Dimension::percent(1.0f), Dimension::percent(1.0f)};
+    column.attrs.background = vossmer::to_raster(theme.background);
+    std::vector<AppView> rows;
+    // Pending merge: the menu bar's titles row, `titles_row` of `menubar_spec`
+    // of `app_menu`, first.
+    rows.push_back(status_bar(model, theme));
+    if (!model.interacted) rows.push_back(onboarding_bar(theme));
+    rows.push_back(std::move(main_row));
+    column = std::move(column)
+                 .children(std::move(rows))
+                 .on_right_click_at([](float x, float y, float, float) -> std::optional<Msg> {
+                     return msg::OpenEditMenu{x, y};
+                 });
+
+    const auto now = model.toast_clock ? model.toast_clock->now() : std::chrono::steady_clock::now();
+    std::vector<vossmer::controls::Toast> visible;
+    for (const vossmer::controls::Toast& toast : model.toasts)
+        if (toast.expires_at > now) visible.push_back(toast);
+    if (visible.empty()) return column;
+
+    // An over-layer: painted after the map's GPU painters, so the cards cover
+    // the map where they overlap it.
+    AppView toasts =
+        vossmer::controls::toast_stack_view<Msg>(visible, kViewportWidth, kViewportHeight,
+                                                 [](std::uint64_t id) { return Msg{msg::DismissToast{id}}; });
+    toasts.attrs.over_layer = true;
+    AppView root;
+    root.attrs.style.flex_direction = FlexDirection::row;
+    root.attrs.style.size = {Dimension::percent(1.0f), Dimension::percent(1.0f)};
+    std::vector<AppView> layers;
+    layers.push_back(std::move(column));
+    layers.push_back(std::move(toasts));
+    return std::move(root).children(std::move(layers));
 }
 
-std::optional<vossmer::compositor::View<Msg>> Florvane::view_overlay(const Model&) {
+std::optional<vossmer::compositor::View<Msg>> Florvane::view_overlay(const Model& model) {
+    const vossmer::theme::Theme theme = model.theme;
+    if (model.edit_menu_at) {
+        namespace cm = vossmer::context_menu;
+        cm::ContextMenuSpec<Msg> spec = cm::edit_context_menu<Msg>(
+            model.edit_menu_at->first, model.edit_menu_at->second, kViewportWidth, kViewportHeight, theme,
+            cm::EditFlags::from_editor(model.rename_field.editor, model.rename_field.masked),
+            Msg{msg::CloseMenus{}}, [](cm::EditAction action) { return Msg{msg::EditMenuAction{action}}; });
+        spec.hovered = model.edit_menu_hovered;
+        cm::ContextMenuOptions<Msg> options;
+        options.progress = model.edit_menu_fade.value();
+        return cm::context_menu_view_ex(spec, options);
+    }
+    // Pending merge: `menubar_overlay_core` of `menubar_spec` of `app_menu`,
+    // `menubar_hovered` and the value of `menubar_fade`; none while no menu is
+    // open.
     return std::nullopt;
 }
 

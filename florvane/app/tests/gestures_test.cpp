@@ -1,0 +1,185 @@
+// The map's gestures through the runtime, headless: the fake windowing back
+// end with its virtual clock, the test GPU stack, and an application that
+// shows Florvane's real view and notes the messages it gets (with the instant
+// of the loop's clock) instead of applying them.
+
+#include <florvane-app/florvane.hpp>
+#include <florvane-app/panes.hpp>
+#include <florvane-app/start.hpp>
+#include <vossmer-clipboard/clipboard.hpp>
+#include <vossmer-ui/eventloop/fake_backend.hpp>
+#include <vossmer-ui/gpu_stack_fake.hpp>
+#include <vossmer-ui/runtime.hpp>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace florvane {
+namespace {
+
+using namespace vossmer::ui;
+
+struct Seen {
+    Msg message;
+    std::chrono::milliseconds at;
+};
+
+// Florvane's view over its first model (no periodic tick, no jobs); messages
+// are noted, not applied, so the view stays the first one.
+struct GestureApp {
+    using Model = florvane::Model;
+    using Msg = florvane::Msg;
+
+    static inline std::vector<Seen> seen;
+    static inline bool select_first = false;
+    static inline std::function<std::chrono::steady_clock::time_point()> clock;
+    static inline std::chrono::steady_clock::time_point start{};
+
+    static Model init(const AppHandle&) {
+        Model model = first_model(std::make_unique<vossmer::clipboard::MemClipboard>());
+        if (select_first) {
+            // The first concept selected, its base point panned to the pane's centre.
+            model.selected = 0;
+            const std::optional<std::pair<float, float>> anchor = map_press_record(model).anchor;
+            if (anchor) model.pan = {-anchor->first, -anchor->second};
+        }
+        return model;
+    }
+    static Model update(Model model, Msg message, const AppHandle&) {
+        const auto now = clock ? clock() : start;
+        seen.push_back(
+            {std::move(message), std::chrono::duration_cast<std::chrono::milliseconds>(now - start)});
+        return model;
+    }
+    static vossmer::compositor::View<Msg> view(const Model& model) { return Florvane::view(model); }
+    static std::optional<vossmer::compositor::View<Msg>> view_overlay(const Model& model) {
+        return Florvane::view_overlay(model);
+    }
+    static std::optional<Msg> on_key(const Model& model, const vossmer::input::KeyEvent& key) {
+        return Florvane::on_key(model, key);
+    }
+    static std::string title() { return Florvane::title(); }
+    static std::pair<double, double> window_size() { return Florvane::window_size(); }
+};
+
+constexpr WindowId kWindow{1};
+// The map pane lies under the status (34) and onboarding (30) bars; the
+// window is 1120 × 720, so its centre is (560, 392).
+constexpr double kPaneX = 560.0;
+constexpr double kPaneY = 392.0;
+
+struct Harness {
+    std::unique_ptr<FakeBackend> owned = std::make_unique<FakeBackend>();
+    FakeBackend& fake = *owned;
+    FakeGpuStack gpu;
+    EventLoop<Msg> loop{std::move(owned)};
+    std::unique_ptr<Runtime<GestureApp>> runtime;
+    std::chrono::milliseconds last{0};
+
+    explicit Harness(bool select_first) {
+        GestureApp::seen.clear();
+        GestureApp::select_first = select_first;
+        GestureApp::clock = [this] { return fake.now(); };
+        GestureApp::start = fake.start();
+        runtime = std::make_unique<Runtime<GestureApp>>(loop.create_proxy(), gpu);
+        fake.push(kWindow, OtherWindowEvent{});
+    }
+    ~Harness() {
+        runtime.reset();
+        GestureApp::clock = nullptr;
+        GestureApp::select_first = false;
+    }
+    void at(int ms, std::vector<WindowEvent> events) {
+        const std::chrono::milliseconds when{ms};
+        if (when > last)
+            fake.after(when - last);
+        else
+            fake.next_pass();
+        last = std::max(last, when);
+        for (WindowEvent& event : events)
+            fake.push(kWindow, std::move(event));
+    }
+    void run() { ASSERT_TRUE(loop.run(*runtime)); }
+
+    template <typename T>
+    std::vector<Seen> of() const {
+        std::vector<Seen> out;
+        for (const Seen& s : GestureApp::seen)
+            if (std::holds_alternative<T>(s.message)) out.push_back(s);
+        return out;
+    }
+};
+
+WindowEvent move(double x, double y) {
+    return CursorMoved{x, y};
+}
+WindowEvent press(MouseButton button = MouseButton::Left) {
+    return MouseInput{ElementState::Pressed, button};
+}
+WindowEvent release(MouseButton button = MouseButton::Left) {
+    return MouseInput{ElementState::Released, button};
+}
+
+TEST(MapGestures, AClickCreatesAtTheReleaseADragDoesNot) {
+    {
+        SCOPED_TRACE("press and release in place");
+        Harness h(false);
+        h.at(0, {move(kPaneX, kPaneY + 30), press()});
+        h.at(200, {release()});
+        h.run();
+        const std::vector<Seen> clicks = h.of<msg::CanvasClick>();
+        ASSERT_EQ(clicks.size(), 1u);
+        EXPECT_EQ(clicks[0].at, std::chrono::milliseconds(200));
+        const auto& click = std::get<msg::CanvasClick>(clicks[0].message);
+        EXPECT_NEAR(click.x, 10.0f, 0.01f);
+        EXPECT_NEAR(click.y, 10.0f, 0.01f);
+        EXPECT_TRUE(h.of<msg::PanCamera>().empty());
+    }
+    {
+        SCOPED_TRACE("press and a 20-pixel drag");
+        Harness h(false);
+        h.at(0, {move(kPaneX, kPaneY + 30), press()});
+        h.at(50, {move(kPaneX + 10, kPaneY + 30)});
+        h.at(100, {move(kPaneX + 20, kPaneY + 30)});
+        h.at(200, {release()});
+        h.run();
+        EXPECT_TRUE(h.of<msg::CanvasClick>().empty());
+        float panned = 0.0f;
+        for (const Seen& s : h.of<msg::PanCamera>())
+            panned += std::get<msg::PanCamera>(s.message).dx;
+        EXPECT_FLOAT_EQ(panned, 20.0f);
+    }
+}
+
+TEST(MapGestures, ADragFromTheSelectedConceptMovesIt) {
+    Harness h(true);
+    h.at(0, {move(kPaneX + 5, kPaneY), press()});
+    h.at(50, {move(kPaneX + 25, kPaneY)});
+    h.at(200, {release()});
+    h.run();
+    EXPECT_TRUE(h.of<msg::CanvasClick>().empty());
+    EXPECT_TRUE(h.of<msg::PanCamera>().empty());
+    EXPECT_FALSE(h.of<msg::DragConcepto>().empty());
+}
+
+TEST(MapGestures, WheelZoomsAndRightClickOpensTheEditMenu) {
+    Harness h(false);
+    h.at(0, {move(kPaneX, kPaneY), MouseWheel{ScrollUnit::Lines, 0.0, 1.0}});
+    h.at(100, {move(300, 200), press(MouseButton::Right)});
+    h.at(150, {release(MouseButton::Right)});
+    h.run();
+    EXPECT_EQ(h.of<msg::ZoomCamera>().size(), 1u);
+    const std::vector<Seen> menus = h.of<msg::OpenEditMenu>();
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(std::get<msg::OpenEditMenu>(menus[0].message), (msg::OpenEditMenu{300.0f, 200.0f}));
+}
+
+}  // namespace
+}  // namespace florvane
