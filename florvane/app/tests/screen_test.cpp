@@ -20,6 +20,14 @@
 namespace florvane {
 namespace {
 
+// Under the sanitizers the exit itself is slow: the leak check walks a heap
+// holding the rewind ring's worlds.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr auto kCloseBound = std::chrono::seconds(30);
+#else
+constexpr auto kCloseBound = std::chrono::seconds(3);
+#endif
+
 using namespace std::chrono_literals;
 namespace uitest = vossmer::ui::testing;
 
@@ -58,7 +66,7 @@ TEST(FlorvaneOnScreen, RunsAndClosesCleanly) {
     const auto took =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
     std::printf("closed in %lld ms\n", static_cast<long long>(took.count()));
-    EXPECT_LT(took, 3s) << app.err();
+    EXPECT_LT(took, kCloseBound) << app.err();
 }
 
 }  // namespace
