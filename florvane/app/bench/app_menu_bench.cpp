@@ -13,7 +13,7 @@ namespace florvane {
 namespace {
 
 // What the view and the overlay build at every redraw: the bar's model from
-// the start model and the spec over it.
+// the start model and the menu bar's description over it.
 void BM_AppMenu(benchmark::State& state) {
     suite::testing::TempDir home{"XDG_CONFIG_HOME"};
     const Model model = first_model(std::make_unique<vossmer::clipboard::MemClipboard>());

@@ -79,8 +79,8 @@ msg::PhaseMatrixReady sweep_phase(const PhaseSpec& spec, const SimParams& params
 msg::PlanReady plan_failed(std::uint64_t fingerprint);
 // Generation 0, which no request carries: the metrics stay, `psi_pending` clears.
 msg::PsiMetricsReady psi_failed();
-// The 1 × 1 placeholder of a sweep: one 0.0 value and spread, the spec's levers,
-// ranges and repetitions, the order's label, range [0, 1], spread maximum 0.
+// The 1 × 1 placeholder of a sweep: one 0.0 value and spread, the sweep's
+// levers, ranges and repetitions, the order's label, range [0, 1], spread maximum 0.
 PhaseMatrix placeholder_matrix(const PhaseSpec& spec);
 
 // Starting the jobs and threads.
