@@ -1,10 +1,15 @@
 #include "florvane-app/florvane.hpp"
 
+#include <florvane-app/app_menu.hpp>
 #include <florvane-app/jobs.hpp>
+#include <florvane-app/menubar_spec.hpp>
 #include <florvane-app/on_key.hpp>
+#include <florvane-app/panel.hpp>
 #include <florvane-app/panes.hpp>
 #include <florvane-app/start.hpp>
+#include <florvane-sim/world_stats.hpp>
 #include <vossmer-context-menu/edit_context_menu.hpp>
+#include <vossmer-context-menu/menubar.hpp>
 #include <vossmer-controls/toast.hpp>
 #include <vossmer-to-raster/to_raster.hpp>
 #include <vossmer-ui/app.hpp>
@@ -43,9 +48,11 @@ vossmer::compositor::View<Msg> Florvane::view(const Model& model) {
     using vossmer::layout::Dimension;
     using vossmer::layout::FlexDirection;
     const vossmer::theme::Theme theme = model.theme;
-    // Pending merge: the side panel's statistics, `WorldStats::from_world` of
-    // the displayed world, taken here once per build with a copy of the psi
-    // figures.
+    // The side panel's statistics, of the displayed world, once per build.
+    const WorldStats stats = WorldStats::from_world(model.sim.displayed_world());
+    // The bar's description refers to the menus and the theme: both live here.
+    const appbus::AppMenu menus = app_menu(model);
+    const vossmer::context_menu::MenuBarSpec<Msg> bar = menubar_spec(menus, model.menubar_open, theme);
 
     // The 2D pane is built in both modes; the 3D mode drops it.
     AppView map = canvas_pane_with_input(model);
@@ -55,10 +62,12 @@ vossmer::compositor::View<Msg> Florvane::view(const Model& model) {
     main_row.attrs.style.flex_direction = FlexDirection::row;
     main_row.attrs.style.size = {Dimension::percent(1.0f), Dimension::automatic()};
     main_row.attrs.style.flex_grow = 1.0f;
+    // The row takes what the bars leave, never the side panel's whole content
+    // (the panel scrolls inside it).
+    main_row.attrs.style.min_size.height = Dimension::length(0.0f);
     std::vector<AppView> row;
     row.push_back(std::move(map));
-    // Pending merge: `side_panel` of the model, the statistics, the psi
-    // figures and the theme, after the map pane.
+    row.push_back(side_panel(model, stats, model.psi_metrics, theme));
     main_row = std::move(main_row).children(std::move(row));
 
     AppView column;
@@ -66,8 +75,7 @@ vossmer::compositor::View<Msg> Florvane::view(const Model& model) {
     column.attrs.style.size = {Dimension::percent(1.0f), Dimension::percent(1.0f)};
     column.attrs.background = vossmer::to_raster(theme.background);
     std::vector<AppView> rows;
-    // Pending merge: the menu bar's titles row, `titles_row` of `menubar_spec`
-    // of `app_menu`, first.
+    rows.push_back(vossmer::context_menu::titles_row(bar, false));
     rows.push_back(status_bar(model, theme));
     if (!model.interacted) rows.push_back(onboarding_bar(theme));
     rows.push_back(std::move(main_row));
@@ -111,10 +119,11 @@ std::optional<vossmer::compositor::View<Msg>> Florvane::view_overlay(const Model
         options.progress = model.edit_menu_fade.value();
         return cm::context_menu_view_ex(spec, options);
     }
-    // Pending merge: `menubar_overlay_core` of `menubar_spec` of `app_menu`,
-    // `menubar_hovered` and the value of `menubar_fade`; none while no menu is
-    // open.
-    return std::nullopt;
+    // None while no menu is open.
+    const appbus::AppMenu menus = app_menu(model);
+    const vossmer::context_menu::MenuBarSpec<Msg> bar = menubar_spec(menus, model.menubar_open, theme);
+    return vossmer::context_menu::menubar_overlay_core(bar, model.menubar_hovered,
+                                                       model.menubar_fade.value());
 }
 
 std::optional<Msg> Florvane::on_key(const Model& model, const vossmer::input::KeyEvent& key) {

@@ -41,6 +41,9 @@ struct GestureApp {
     static inline bool select_first = false;
     static inline std::function<std::chrono::steady_clock::time_point()> clock;
     static inline std::chrono::steady_clock::time_point start{};
+    // Called at every view build: the test moves its virtual clock by a frame,
+    // so entry animations (the side panel's tab content) run to their end.
+    static inline std::function<void()> frame;
 
     static Model init(const AppHandle&) {
         Model model = first_model(std::make_unique<vossmer::clipboard::MemClipboard>());
@@ -58,7 +61,10 @@ struct GestureApp {
             {std::move(message), std::chrono::duration_cast<std::chrono::milliseconds>(now - start)});
         return model;
     }
-    static vossmer::compositor::View<Msg> view(const Model& model) { return Florvane::view(model); }
+    static vossmer::compositor::View<Msg> view(const Model& model) {
+        if (frame) frame();
+        return Florvane::view(model);
+    }
     static std::optional<vossmer::compositor::View<Msg>> view_overlay(const Model& model) {
         return Florvane::view_overlay(model);
     }
@@ -70,10 +76,13 @@ struct GestureApp {
 };
 
 constexpr WindowId kWindow{1};
-// The map pane lies under the status (34) and onboarding (30) bars; the
-// window is 1120 × 720, so its centre is (560, 392).
-constexpr double kPaneX = 560.0;
-constexpr double kPaneY = 392.0;
+// The map pane lies under the titles row (30), the status bar (34) and the
+// onboarding bar (30), left of the 240 px side panel: 880 × 626 from (0, 94),
+// so its centre is (440, 407).
+constexpr double kPaneX = 440.0;
+constexpr double kPaneY = 407.0;
+
+constexpr std::chrono::milliseconds kSettled{1000};
 
 struct Harness {
     std::unique_ptr<FakeBackend> owned = std::make_unique<FakeBackend>();
@@ -88,16 +97,19 @@ struct Harness {
         GestureApp::select_first = select_first;
         GestureApp::clock = [this] { return fake.now(); };
         GestureApp::start = fake.start();
+        GestureApp::frame = [this] { fake.advance(std::chrono::milliseconds(16)); };
         runtime = std::make_unique<Runtime<GestureApp>>(loop.create_proxy(), gpu);
         fake.push(kWindow, OtherWindowEvent{});
     }
     ~Harness() {
         runtime.reset();
         GestureApp::clock = nullptr;
+        GestureApp::frame = nullptr;
         GestureApp::select_first = false;
     }
+    // Events `ms` after the window has settled (its entry animations done).
     void at(int ms, std::vector<WindowEvent> events) {
-        const std::chrono::milliseconds when{ms};
+        const std::chrono::milliseconds when = kSettled + std::chrono::milliseconds(ms);
         if (when > last)
             fake.after(when - last);
         else
@@ -136,7 +148,7 @@ TEST(MapGestures, AClickCreatesAtTheReleaseADragDoesNot) {
         h.run();
         const std::vector<Seen> clicks = h.of<msg::CanvasClick>();
         ASSERT_EQ(clicks.size(), 1u);
-        EXPECT_EQ(clicks[0].at, std::chrono::milliseconds(200));
+        EXPECT_EQ(clicks[0].at, kSettled + std::chrono::milliseconds(200));
         const auto& click = std::get<msg::CanvasClick>(clicks[0].message);
         EXPECT_NEAR(click.x, 10.0f, 0.01f);
         EXPECT_NEAR(click.y, 10.0f, 0.01f);

@@ -8,6 +8,7 @@
 #include <florvane-app/start.hpp>
 #include <tresk-localize/localize.hpp>
 #include <vossmer-clipboard/clipboard.hpp>
+#include <vossmer-compositor-testing/laid.hpp>
 #include <vossmer-motion/animate.hpp>
 
 #include <gtest/gtest.h>
@@ -217,7 +218,10 @@ TEST(Window, ColumnRowsAndMapPane) {
     const std::size_t first_rows = Florvane::view(m).child_views.size();
     m.interacted = true;
     const AppView after = Florvane::view(m);
-    EXPECT_EQ(first_rows, after.child_views.size() + 1);
+    // The titles row, the status bar, the onboarding bar and the main row; the
+    // onboarding bar goes with the first interaction.
+    EXPECT_EQ(first_rows, 4u);
+    EXPECT_EQ(after.child_views.size(), 3u);
     EXPECT_TRUE(after.rare && after.rare->input.on_right_click_at);
     EXPECT_EQ((*after.rare->input.on_right_click_at)(300.0f, 40.0f, 1120.0f, 720.0f),
               std::optional<Msg>(msg::OpenEditMenu{300.0f, 40.0f}));
@@ -235,6 +239,23 @@ TEST(Window, ColumnRowsAndMapPane) {
     EXPECT_FALSE(pane_3d.rare && pane_3d.rare->input.on_click_at);
     ASSERT_TRUE(pane_3d.child_views.at(0).rare);
     EXPECT_TRUE(pane_3d.child_views.at(0).rare->gpu_painter);
+}
+
+// At start the map pane fills what the titles row (30), the status bar (34),
+// the onboarding bar (30) and the 240 px side panel leave of 1120 × 720.
+TEST(Window, MapPaneAtStartIs880By626) {
+    const Model m = model();
+    const vossmer::compositor::testing::Laid<Msg> laid(Florvane::view(m), 1120.0f, 720.0f,
+                                                       vossmer::compositor::testing::Texts::measured);
+    std::optional<std::size_t> pane;
+    for (std::size_t i = 0; i < laid.size() && !pane; ++i)
+        if (laid.node(i).rare().drag_payload) pane = i;
+    ASSERT_TRUE(pane);
+    const vossmer::compositor::Rect r = laid.rect(*pane);
+    EXPECT_FLOAT_EQ(r.x, 0.0f);
+    EXPECT_FLOAT_EQ(r.y, 94.0f);
+    EXPECT_FLOAT_EQ(r.w, 880.0f);
+    EXPECT_FLOAT_EQ(r.h, 626.0f);
 }
 
 TEST(Window, ToastsAreAnOverLayerUntilTheyExpire) {
