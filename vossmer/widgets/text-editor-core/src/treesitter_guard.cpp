@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -113,6 +115,15 @@ class Estimate {
     std::size_t limit_;
     bool over_ = false;
 };
+
+// A word: a keyword of the grammar (sorted `words`) links operands, any other
+// word is one.
+void word_or_operand(std::string_view word, std::span<const std::string_view> words, Estimate& estimate) {
+    if (std::ranges::binary_search(words, word))
+        estimate.link();
+    else
+        estimate.operand();
+}
 
 // Any other byte of either grammar: a bracket opens or closes a level, the
 // rest links operands.
@@ -228,10 +239,7 @@ bool rust_fits(std::string_view text, Estimate& estimate) {
                 continue;
             }
             i = end;
-            if (std::ranges::binary_search(kRustWords, word))
-                estimate.link();
-            else
-                estimate.operand();
+            word_or_operand(word, kRustWords, estimate);
         } else {
             punctuation(c, estimate);
             ++i;
@@ -300,10 +308,7 @@ bool python_fits(std::string_view text, Estimate& estimate) {
                 continue;
             }
             i = end;
-            if (std::ranges::binary_search(kPythonWords, word))
-                estimate.link();
-            else
-                estimate.operand();
+            word_or_operand(word, kPythonWords, estimate);
         } else {
             punctuation(c, estimate);
             ++i;
