@@ -105,6 +105,10 @@ void append_psi_tab(PanelRows& rows, const Model& model, const WorldStats& stats
                     const vossmer::theme::Theme& theme, const PanelPalettes& palettes);
 void append_lab_tab(PanelRows& rows, const Model& model, const WorldStats& stats,
                     const vossmer::theme::Theme& theme, const PanelPalettes& palettes);
+// The laboratory tab's phase-diagram section (its settings, the sweep, the
+// diagram and its legend), ended by a divider.
+void append_phase_section(PanelRows& rows, const Model& model, const vossmer::theme::Theme& theme,
+                          const PanelPalettes& palettes);
 void append_vista_tab(PanelRows& rows, const Model& model, const vossmer::theme::Theme& theme,
                       const PanelPalettes& palettes);
 
