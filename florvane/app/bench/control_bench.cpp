@@ -129,6 +129,7 @@ void BM_RewindMemory(benchmark::State& state) {
         model = update(std::move(model), msg::Tick{}, inbox.handle());  // a plan cooks
         model = inbox.settle(std::move(model));
         state.counters["history"] = static_cast<double>(model.sim.history.size());
+        state.counters["history_MB"] = static_cast<double>(model.sim.history.column_bytes()) / 1e6;
         state.counters["lab"] = static_cast<double>(model.lab.size());
         state.counters["VmHWM_MB"] = peak_resident_mb();
         benchmark::DoNotOptimize(model);

@@ -51,7 +51,7 @@ void Sim::reseed() {
 const World& Sim::displayed_world() const {
     if (rewind == 0 || history.empty()) return world;
     const std::uint64_t newest = history.size() - 1;
-    return history[rewind >= newest ? 0 : newest - rewind];
+    return history.restored(rewind >= newest ? 0 : newest - rewind);
 }
 
 void Sim::refresh_clusters() {

@@ -1,11 +1,12 @@
 #pragma once
 // The driver of the one live society: advances it with the parameters in force,
 // replaces it when its population dies out, and records its recent past (a ring
-// of whole worlds for rewind, a ring of agent positions for trails, the tribe
+// of compact worlds for rewind, a ring of agent positions for trails, the tribe
 // labels). Draws no random numbers: new worlds come from its factory.
 
 #include <florvane-core/params.hpp>
 #include <florvane-core/world.hpp>
+#include <florvane-sim/history.hpp>
 #include <florvane-sim/ring.hpp>
 
 #include <array>
@@ -25,7 +26,7 @@ enum class Clustering : bool { no, yes };
 
 struct Sim {
     World world;
-    Ring<World> history;
+    History history;
     Ring<TrailFrame> trails;
     std::vector<std::uint8_t> clusters;
     WorldFactory factory;
@@ -49,8 +50,9 @@ struct Sim {
     void advance(Clustering refresh);
     // A fresh world from the next seed of the reseed sequence; back to live.
     void reseed();
-    // The live world when not rewound (or without history), else a snapshot;
-    // a rewind past the oldest snapshot shows the oldest.
+    // The live world when not rewound (or without history), else a snapshot
+    // (restored by the history, see `History::restored`); a rewind past the
+    // oldest snapshot shows the oldest.
     const World& displayed_world() const;
     // Clusters the live world now, whatever the period.
     void refresh_clusters();
