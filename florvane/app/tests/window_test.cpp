@@ -213,6 +213,35 @@ TEST(Bars, CloseButtonDismissesTheOnboarding) {
     EXPECT_EQ(*button->click_message, Msg{msg::DismissOnboarding{}});
 }
 
+// Every line of both bars sits in the middle of its bar, not at its top.
+TEST(Bars, TextsAreVerticallyCentred) {
+    const Model m = model();
+    struct Case {
+        const char* name;
+        AppView bar;
+        float height;
+    };
+    Case cases[] = {{"status", status_bar(m, m.theme), 34.0f},
+                    {"onboarding", onboarding_bar(m.theme), 30.0f}};
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const vossmer::compositor::testing::Laid<Msg> laid(std::move(c.bar), 1120.0f, c.height,
+                                                           vossmer::compositor::testing::Texts::measured);
+        std::size_t texts = 0;
+        for (std::size_t i = 1; i < laid.size(); ++i) {
+            if (!laid.node(i).text) continue;
+            ++texts;
+            SCOPED_TRACE(laid.node(i).text->text);
+            const vossmer::compositor::Rect r = laid.rect(i);
+            EXPECT_NEAR(r.y + r.h * 0.5f, c.height * 0.5f, 0.5f);
+            // A start- or end-aligned text is drawn from the top of its box:
+            // the box must be the line's, not the bar's.
+            if (laid.node(i).text->align != vossmer::text::TextAlignment::Center) EXPECT_LT(r.h, c.height);
+        }
+        EXPECT_EQ(texts, 2u);
+    }
+}
+
 TEST(Window, ColumnRowsAndMapPane) {
     Model m = model();
     const std::size_t first_rows = Florvane::view(m).child_views.size();

@@ -30,11 +30,20 @@ AppView bar(const vossmer::theme::Theme& theme, float height, float padding_left
     return view;
 }
 
+// A text `width` wide and as high as the bar, its line in the middle: a
+// start- or end-aligned text is drawn from the top of its box, so the box of
+// the full height centres a box of the line's own height.
 AppView label(std::string text, float size, vossmer::theme::Rgba colour, TextAlignment align,
               Dimension width) {
+    AppView line;
+    line.attrs.style.size.width = Dimension::percent(1.0f);
+    line = std::move(line).text_aligned(std::move(text), size, vossmer::to_raster(colour), align);
     AppView view;
     view.attrs.style.size = {width, Dimension::percent(1.0f)};
-    return std::move(view).text_aligned(std::move(text), size, vossmer::to_raster(colour), align);
+    view.attrs.style.align_items = AlignItems::center;
+    std::vector<AppView> children;
+    children.push_back(std::move(line));
+    return std::move(view).children(std::move(children));
 }
 
 }  // namespace

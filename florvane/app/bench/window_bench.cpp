@@ -1,0 +1,200 @@
+// What the main window costs, through the runtime's headless frame road at
+// 1120 × 720 on the software adapter (the fake back end and the test GPU
+// stack), over the screen fixture's model after 200 ticks. A tick brings up to
+// three redraws (the tick, its plan, its psi figures), which must fit in the
+// 90 ms period together with the tick itself.
+//
+// BM_AppFrame: /steady is a redraw after `AnimFrame` with the plan unchanged
+// (goal: at most 16 ms, 60 Hz while a menu fades), /new_plan a redraw after
+// `PlanReady` with another plan (goal: at most 45 ms), /legacy the steady
+// redraw on the all-vector path (reported). Each frame waits for the GPU; the
+// time is the wall time to the presented frame, `ui_cpu_ms` the UI thread's
+// CPU time of the frame (goal: at most 8 ms for /steady and /new_plan).
+//
+// BM_AppMemory: the fixture after 250 ticks with trails, then one frame in 3D
+// mode; `peak_mb` is the process's peak resident memory (VmHWM; goal: at most
+// 400 MB). It is registered first, so that no other benchmark of the binary
+// has raised the peak before it: run it alone or first.
+//
+// BM_AppFirstMap: the fixture program under the X server named by DISPLAY,
+// from the instant before the spawn to its "primer-mapa" milestone (the first
+// view whose plan has quads; goal: at most 1 s), "primer-present" beside it.
+
+#include "screen_fixture.hpp"
+
+#include <suite-testing/temp_env.hpp>
+#include <vossmer-ui-testing/child_process.hpp>
+#include <vossmer-ui-testing/screenshot.hpp>
+#include <vossmer-ui/eventloop/fake_backend.hpp>
+#include <vossmer-ui/gpu_stack_fake.hpp>
+#include <vossmer-ui/runtime.hpp>
+#include <vossmer-ui/timing.hpp>
+
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+
+namespace florvane {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::FixtureOptions;
+using testing::ScreenFixture;
+
+// The fixture starting from a model made beforehand.
+struct PreparedFixture : ScreenFixture {
+    static inline std::optional<Model> prepared;
+    static Model init(const AppHandle&) {
+        Model model = std::move(*prepared);
+        prepared.reset();
+        return model;
+    }
+};
+static_assert(vossmer::ui::App<PreparedFixture>);
+
+// The runtime resumed on the fake back end over a prepared model, with one
+// frame drawn.
+struct Window {
+    std::unique_ptr<vossmer::ui::FakeBackend> owned = std::make_unique<vossmer::ui::FakeBackend>();
+    vossmer::ui::FakeBackend& fake = *owned;
+    vossmer::ui::FakeGpuStack gpu;
+    vossmer::ui::EventLoop<Msg> loop{std::move(owned)};
+    std::unique_ptr<vossmer::ui::Runtime<PreparedFixture>> runtime;
+
+    explicit Window(Model model) {
+        PreparedFixture::prepared = std::move(model);
+        runtime = std::make_unique<vossmer::ui::Runtime<PreparedFixture>>(loop.create_proxy(), gpu);
+        runtime->resumed(loop.active());
+        frame();
+    }
+    vossmer::ui::RuntimeState<PreparedFixture>& state() { return *runtime->state(); }
+    const Model& model() { return *state().model; }
+    // One frame a 60 Hz period after the last, until the GPU has done it.
+    void frame() {
+        fake.advance(16ms);
+        vossmer::ui::handle_redraw(state(), runtime->handle(), fake.now());
+        state().hal.device.wait_idle();
+    }
+};
+
+double thread_cpu_ms() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// The process's peak resident memory in MB, from /proc/self/status.
+double peak_resident_mb() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmHWM:")) return std::stod(line.substr(6)) / 1024.0;
+    return 0.0;
+}
+
+void BM_AppMemory(benchmark::State& state) {
+    const suite::testing::TempDir home{"XDG_CONFIG_HOME"};
+    for (auto _ : state) {
+        FixtureOptions options;
+        options.ticks = 250;
+        options.trails = true;
+        Window window(testing::settled_model(options));
+        window.runtime->dispatch_model(msg::ToggleMode3d{});
+        window.frame();
+        state.counters["peak_mb"] = peak_resident_mb();
+    }
+}
+BENCHMARK(BM_AppMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+enum class Frame { steady, new_plan, legacy };
+
+void BM_AppFrame(benchmark::State& state, Frame kind) {
+    const suite::testing::TempDir home{"XDG_CONFIG_HOME"};
+    std::optional<suite::testing::ScopedEnv> legacy;
+    if (kind == Frame::legacy) legacy.emplace("FLORVANE_RENDER_LEGACY", "1");
+    FixtureOptions options;
+    options.ticks = 200;
+    Window window(testing::settled_model(options));
+    // Two copies of the plan taken in turn: every `PlanReady` brings another one.
+    const std::shared_ptr<const RenderPlan> plans[2] = {
+        std::make_shared<const RenderPlan>(*window.model().plan),
+        std::make_shared<const RenderPlan>(*window.model().plan)};
+    const std::uint64_t fingerprint = window.model().plan_fingerprint;
+    std::size_t turn = 0;
+    double cpu = 0.0;
+    for (auto _ : state) {
+        const double before = thread_cpu_ms();
+        if (kind == Frame::new_plan)
+            window.runtime->dispatch_model(msg::PlanReady{fingerprint, plans[turn++ % 2]});
+        else
+            window.runtime->dispatch_model(msg::AnimFrame{});
+        window.frame();
+        cpu += thread_cpu_ms() - before;
+    }
+    state.counters["ui_cpu_ms"] = cpu / static_cast<double>(state.iterations());
+    state.counters["quads"] = static_cast<double>(window.model().plan->quads.size());
+}
+BENCHMARK_CAPTURE(BM_AppFrame, steady, Frame::steady)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_AppFrame, new_plan, Frame::new_plan)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_AppFrame, legacy, Frame::legacy)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The epoch milliseconds of a "[vossmer-timing] {name} epoch_ms={ms}" line.
+std::optional<std::uint64_t> milestone(const std::string& out, std::string_view name) {
+    const std::string prefix = "[vossmer-timing] " + std::string(name) + " epoch_ms=";
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with(prefix)) return std::stoull(line.substr(prefix.size()));
+    return std::nullopt;
+}
+
+void BM_AppFirstMap(benchmark::State& state) {
+    if (!std::getenv("DISPLAY")) {
+        state.SkipWithError("needs an X display (DISPLAY)");
+        return;
+    }
+    auto x = vossmer::ui::testing::XConnection::open();
+    if (!x) {
+        state.SkipWithError("the X server does not answer");
+        return;
+    }
+    double presented_ms = 0.0;
+    for (auto _ : state) {
+        suite::testing::TempDir dir;
+        const std::uint64_t spawned = vossmer::ui::epoch_ms(std::chrono::system_clock::now());
+        vossmer::ui::testing::ChildProcess app(
+            FLORVANE_FIXTURE_PATH, dir,
+            {{"XDG_CONFIG_HOME", dir.file("config").string()}, {"VOSSMER_TIMING", ""}});
+        const auto end = std::chrono::steady_clock::now() + 60s;
+        std::optional<std::uint64_t> map, presented;
+        while (!map && app.running() && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(5ms);
+            const std::string out = app.out();
+            map = milestone(out, testing::kFirstMapMilestone);
+            presented = milestone(out, "primer-present");
+        }
+        if (!map || !presented) {
+            state.SkipWithError("the fixture wrote no first-map milestone");
+            return;
+        }
+        state.SetIterationTime(static_cast<double>(*map - spawned) / 1000.0);
+        presented_ms += static_cast<double>(*presented - spawned);
+        if (auto window =
+                vossmer::ui::testing::wait_for_window(x->display(), Florvane::title(), app.pid(), 10s))
+            vossmer::ui::testing::send_close(x->display(), *window);
+        app.wait(30s);
+    }
+    state.counters["primer_present_ms"] = presented_ms / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_AppFirstMap)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace florvane
