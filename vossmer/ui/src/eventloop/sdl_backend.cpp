@@ -4,10 +4,13 @@
 #include "vossmer-ui/eventloop/event_loop.hpp"
 
 #include <SDL.h>
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
 
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 
 namespace vossmer::ui {
 
@@ -18,6 +21,27 @@ using sdl::system_cursor;
 // One SDL event loop per process: SDL would allow a second, the runtime does
 // not (its creation must fail).
 std::atomic<bool> loop_created{false};
+
+// SDL wakes a blocked wait by sending an event to the window it waits on, from
+// the thread that pushed the event. That thread can be preempted between
+// reading the window and sending, and the window closed meanwhile: the server
+// then answers BadWindow, and Xlib's default handler would end the process with
+// status 1. A wake-up that finds its window gone has nothing left to wake, so
+// that one error is forgiven; every other goes to the handler SDL installed.
+XErrorHandler sdl_x_error_handler = nullptr;
+
+int forgive_late_wakeup(Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
+    return sdl_x_error_handler ? sdl_x_error_handler(display, error) : 0;
+}
+
+// Installed at every start of SDL's video, which puts its own handler back.
+void forgive_late_wakeups_on_x11() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "x11") != 0) return;
+    const XErrorHandler previous = XSetErrorHandler(forgive_late_wakeup);
+    if (previous != forgive_late_wakeup) sdl_x_error_handler = previous;
+}
 
 class SdlWaker final : public Waker {
   public:
@@ -184,6 +208,7 @@ std::expected<std::unique_ptr<Backend>, std::string> create_sdl_backend() {
         loop_created.store(false);
         return std::unexpected(std::move(error));
     }
+    forgive_late_wakeups_on_x11();
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
     SDL_StartTextInput();
     return std::make_unique<SdlBackend>(wake_type);
