@@ -1,7 +1,7 @@
 // The editor core's per-key costs on a 100 MB text (typing, Backspace, undo and
 // redo of a typing run, a 10 MB paste), and the whole-text services on 10 MB of
-// program source (find every match and the next one, replace all and its
-// undo) and 1 MB (bracket matching).
+// program source (every match of a word and of "a", the next and the previous
+// one, replace all and its undo) and 1 MB (bracket matching).
 
 #include <benchmark/benchmark.h>
 
@@ -173,6 +173,54 @@ void BM_Find_next(benchmark::State& state) {
 }
 BENCHMARK(BM_Find_next)
     ->Name("BM_Find/next/10MB")
+    ->ArgName("case_sensitive")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond);
+
+// Every "a" of the 10 MB text, about 600,000 of them.
+void BM_Find_all_a(benchmark::State& state) {
+    const FindQuery query{"a", state.range(0) == 1};
+    std::size_t hits = 0;
+    for (auto _ : state)
+        hits = all_matches(find_buffer(), query).size();
+    state.counters["hits"] = static_cast<double>(hits);
+}
+BENCHMARK(BM_Find_all_a)
+    ->Name("BM_Find/all_a/10MB")
+    ->ArgName("case_sensitive")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond);
+
+// Every "a" of 10 MB of "a": ten million matches.
+void BM_Find_all_a_only(benchmark::State& state) {
+    static const Buffer buffer = Buffer::from_str(std::string(10 * kMB, 'a'));
+    const FindQuery query{"a", state.range(0) == 1};
+    std::size_t hits = 0;
+    for (auto _ : state)
+        hits = all_matches(buffer, query).size();
+    state.counters["hits"] = static_cast<double>(hits);
+}
+BENCHMARK(BM_Find_all_a_only)
+    ->Name("BM_Find/all_a/10MB_of_a")
+    ->ArgName("case_sensitive")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond);
+
+// find_prev from the middle of the 10 MB text, the previous hit about 30
+// lines back (goal: as find_next).
+void BM_Find_prev(benchmark::State& state) {
+    const FindQuery query{state.range(0) == 1 ? "widget" : "Widget", state.range(0) == 1};
+    const Buffer& buffer = find_buffer();
+    const std::size_t line = buffer.len_lines() / 2;
+    const Cursor caret{std::nullopt, line, 0, 0};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(find_prev(buffer, query, caret));
+}
+BENCHMARK(BM_Find_prev)
+    ->Name("BM_Find/prev/10MB")
     ->ArgName("case_sensitive")
     ->Arg(1)
     ->Arg(0)

@@ -60,6 +60,15 @@ unsigned break_bits(const char* p) {
                                             _mm_or_si128(equal(x2, 0xA8), equal(x2, 0xA9)));
     return bits(_mm_or_si128(_mm_or_si128(plain, cr), _mm_or_si128(nel, line_para)));
 }
+
+// Bytes that may start a line-break character: LF, VT, FF, CR, or the lead
+// byte of NEL, LS or PS.
+unsigned break_candidate_bits(const char* p) {
+    const __m128i x = load_block(p);
+    const __m128i control =
+        _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8(0x09)), _mm_cmplt_epi8(x, _mm_set1_epi8(0x0E)));
+    return bits(_mm_or_si128(control, _mm_or_si128(equal(x, 0xC2), equal(x, 0xE2))));
+}
 #else
 constexpr std::size_t kBlock = 8;
 
@@ -344,6 +353,53 @@ char32_t decode_at(std::string_view s, std::size_t i) {
     if (lead < 0xE0) return ((lead & 0x1F) << 6) | (byte(1) & 0x3F);
     if (lead < 0xF0) return ((lead & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
     return ((lead & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) | (byte(3) & 0x3F);
+}
+
+std::string one_line(std::string text) {
+    // Bytes move only after a break of several bytes (NEL, LS, PS) has shrunk
+    // the text: until then ASCII breaks are overwritten where they stand.
+    char* const d = text.data();
+    const std::size_t n = text.size();
+    const auto byte = [&](std::size_t k) { return k < n ? static_cast<unsigned char>(d[k]) : 0; };
+    const auto candidate = [](unsigned char b) { return (b >= 0x0A && b <= 0x0D) || b == 0xC2 || b == 0xE2; };
+    std::size_t r = 0;  // read
+    std::size_t w = 0;  // write, never after r
+    while (r < n) {
+        std::size_t c = r;
+        for (;;) {
+            if (c + kBlock > n) {
+                while (c < n && !candidate(byte(c)))
+                    ++c;
+                break;
+            }
+            if (const unsigned m = break_candidate_bits(d + c)) {
+                c += static_cast<std::size_t>(std::countr_zero(m));
+                break;
+            }
+            c += kBlock;
+        }
+        if (w != r) std::memmove(d + w, d + r, c - r);
+        w += c - r;
+        r = c;
+        if (r == n) break;
+        const unsigned char lead = byte(r);
+        std::size_t length = 0;
+        if (lead >= 0x0A && lead <= 0x0D) {
+            length = 1;
+        } else if (lead == 0xC2 && byte(r + 1) == 0x85) {
+            length = 2;
+        } else if (lead == 0xE2 && byte(r + 1) == 0x80 && (byte(r + 2) == 0xA8 || byte(r + 2) == 0xA9)) {
+            length = 3;
+        }
+        if (length == 0) {
+            d[w++] = d[r++];
+            continue;
+        }
+        d[w++] = ' ';
+        r += length;
+    }
+    text.resize(w);
+    return text;
 }
 
 std::string_view well_formed(std::string_view text, std::string& storage) {

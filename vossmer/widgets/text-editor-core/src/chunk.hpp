@@ -4,6 +4,7 @@
 // byte of interest is near.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "vossmer-text-editor-core/nucleo.hpp"
@@ -51,6 +52,10 @@ inline std::size_t sequence_length(unsigned char lead) {
 
 // Decodes the well-formed character at s[i].
 char32_t decode_at(std::string_view s, std::size_t i);
+
+// Well-formed `text` with each line-break character (LF, VT, FF, CR, NEL, LS
+// and PS, the two of a CR LF each) replaced by one space, in place.
+std::string one_line(std::string text);
 
 // `text` with each ill-formed sequence replaced by U+FFFD; a view of `text`
 // itself when it is well-formed, else of `storage`.

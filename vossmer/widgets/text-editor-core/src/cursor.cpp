@@ -87,8 +87,7 @@ void Cursor::place(Position at) {
     preferred_col = col;
 }
 
-void Cursor::move_left(const Buffer& buffer, Extend extend) {
-    begin_move(extend);
+void Cursor::step_left(const Buffer& buffer) {
     if (col > 0) {
         place({line, col - 1});
     } else if (line > 0) {
@@ -98,8 +97,7 @@ void Cursor::move_left(const Buffer& buffer, Extend extend) {
     }
 }
 
-void Cursor::move_right(const Buffer& buffer, Extend extend) {
-    begin_move(extend);
+void Cursor::step_right(const Buffer& buffer) {
     if (line < buffer.len_lines() && col < buffer.line_len_chars(line)) {
         place({line, col + 1});
     } else if (line < last_line(buffer)) {
@@ -107,6 +105,26 @@ void Cursor::move_right(const Buffer& buffer, Extend extend) {
     } else {
         preferred_col = col;
     }
+}
+
+// A line whose break counts in its length (a lone CR, VT, FF, NEL, LS or PS)
+// ends where the next line starts: crossing from one of those two places to
+// the other would leave the caret where it was, so the move takes one more
+// step. That step stays on the line it reached, so one is enough.
+void Cursor::move_left(const Buffer& buffer, Extend extend) {
+    begin_move(extend);
+    const std::size_t from_line = line;
+    const std::size_t from = buffer.pos_to_offset(line, col);
+    step_left(buffer);
+    if (line != from_line && buffer.pos_to_offset(line, col) == from) step_left(buffer);
+}
+
+void Cursor::move_right(const Buffer& buffer, Extend extend) {
+    begin_move(extend);
+    const std::size_t from_line = line;
+    const std::size_t from = buffer.pos_to_offset(line, col);
+    step_right(buffer);
+    if (line != from_line && buffer.pos_to_offset(line, col) == from) step_right(buffer);
 }
 
 void Cursor::move_up(const Buffer& buffer, Extend extend) {

@@ -148,14 +148,26 @@ std::optional<LineSwap> swap_lines_text(const Buffer& buffer, std::size_t line) 
     return swap;
 }
 
+std::string well_formed_text(std::string_view text) {
+    return detail::well_formed_copy(text);
+}
+
+std::string single_line_text(std::string text) {
+    std::string storage;
+    const std::string_view clean = detail::well_formed(text, storage);
+    return detail::one_line(clean.data() == storage.data() ? std::move(storage) : std::move(text));
+}
+
 EditDelta replace_selection(Buffer& buffer, Cursor& cursor, std::string_view text) {
     const Cursor before = cursor;
     const OffsetRange range = cursor.selection_range(buffer);
     std::string removed = buffer.slice(range.start, range.end);
     std::string inserted = detail::well_formed_copy(text);
     buffer.delete_range(range.start, range.end);
+    // The rope counts the inserted characters as it takes them.
+    const std::size_t count_before = buffer.len_chars();
     if (!inserted.empty()) buffer.insert(range.start, inserted);
-    place_at(buffer, cursor, std::min(range.start + count_chars(inserted), buffer.len_chars()));
+    place_at(buffer, cursor, range.start + (buffer.len_chars() - count_before));
     return record(before, cursor, std::move(removed), std::move(inserted), range.start);
 }
 

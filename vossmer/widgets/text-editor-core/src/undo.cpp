@@ -17,6 +17,11 @@ const EditDelta& UndoStack::undo_entry(std::size_t i) const {
     return undo_ring_[(undo_head_ + i) % undo_ring_.size()].delta;
 }
 
+const EditDelta& UndoStack::redo_entry(std::size_t i) const {
+    suite::check(i < redo_list_.size(), "redo entry out of range");
+    return redo_list_[i].delta;
+}
+
 std::shared_ptr<const StepCarets> UndoStack::undo_step() const {
     if (undo_count_ == 0) return nullptr;
     return undo_ring_[(undo_head_ + undo_count_ - 1) % undo_ring_.size()].step;

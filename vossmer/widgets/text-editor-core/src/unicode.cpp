@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 
 #include <unicode/bytestream.h>
 #include <unicode/casemap.h>
@@ -82,6 +83,30 @@ LowerCased to_lower(std::string_view text) {
         source_chars += old_chars;
         lowered_chars += new_chars;
         source_byte = si + static_cast<std::size_t>(it.oldLength());
+    }
+    return out;
+}
+
+std::optional<std::string> lower_one_for_one(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t ascii_end = i;
+        while (ascii_end < text.size() && static_cast<unsigned char>(text[ascii_end]) < 0x80)
+            ++ascii_end;
+        const std::size_t run = out.size();
+        out.append(text.substr(i, ascii_end - i));
+        for (char& c : std::span(out).subspan(run))
+            c = static_cast<char>(static_cast<unsigned char>(c - 'A') < 26 ? c + ('a' - 'A') : c);
+        i = ascii_end;
+        if (i == text.size()) break;
+        const char32_t c = detail::decode_at(text, i);
+        // The dotted capital I lowers to two characters; the capital sigma
+        // lowers by what surrounds it.
+        if (c == U'\u0130' || c == U'\u03a3') return std::nullopt;
+        i += detail::sequence_length(static_cast<unsigned char>(text[i]));
+        suite::append_utf8(out, static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))));
     }
     return out;
 }

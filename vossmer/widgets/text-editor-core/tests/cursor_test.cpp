@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace vossmer::editor {
 namespace {
@@ -32,6 +34,15 @@ TEST(Cursor, MovesTable) {
         {"right at line end to next line", "ab\ncd", at(0, 2, 2), &Cursor::move_right, at(1, 0, 0)},
         {"right at CR LF line end", "ab\r\ncd", at(0, 2, 2), &Cursor::move_right, at(1, 0, 0)},
         {"right over multi-byte", "ñé", at(0, 0, 0), &Cursor::move_right, at(0, 1, 1)},
+        {"right onto a lone CR's end", "a\rb", at(0, 1, 1), &Cursor::move_right, at(0, 2, 2)},
+        {"right past a lone CR's end", "a\rb", at(0, 2, 2), &Cursor::move_right, at(1, 1, 1)},
+        {"right past a NEL's end", "a\u0085b", at(0, 2, 2), &Cursor::move_right, at(1, 1, 1)},
+        {"right past a lone CR onto an LS line", "\r\u2028", at(0, 1, 1), &Cursor::move_right, at(1, 1, 1)},
+        {"right past a lone CR at the end stays", "a\r\r", at(1, 1, 1), &Cursor::move_right, at(2, 0, 0)},
+        {"left from after a lone CR", "a\rb", at(1, 0, 0), &Cursor::move_left, at(0, 1, 1)},
+        {"left from after an LS", "a\u2028b", at(1, 0, 0), &Cursor::move_left, at(0, 1, 1)},
+        {"left from after two lone CRs", "a\r\r", at(2, 0, 0), &Cursor::move_left, at(1, 0, 0)},
+        {"left from a lone CR's end", "a\rb", at(0, 2, 2), &Cursor::move_left, at(0, 1, 1)},
         {"up keeps preferred", "ab\nabcdefghijkl", at(1, 10, 10), &Cursor::move_up, at(0, 2, 10)},
         {"up on line 0 to col 0", "abc", at(0, 2, 7), &Cursor::move_up, at(0, 0, 7)},
         {"down on last line to end", "abcd", at(0, 1, 1), &Cursor::move_down, at(0, 4, 1)},
@@ -70,6 +81,39 @@ TEST(Cursor, MovesTable) {
         Cursor cursor = row.from;
         (cursor.*row.move)(buffer, Extend::no);
         EXPECT_EQ(cursor, row.to);
+    }
+}
+
+// Over texts of every line break, each Right moves the caret one character
+// on (a CR LF pair as one) up to the end, and each Left one back to the start:
+// no press is spent where a line's end and the next line's start are one.
+TEST(Cursor, LeftAndRightMoveOnePlaceOverEveryLineBreak) {
+    static const char* const kPieces[] = {"a",      "\r",     "\n", "\r\n", "\u0085",
+                                          "\u2028", "\u2029", "\v", "\f",   "é"};
+    std::mt19937 rng(67);
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        for (std::size_t i = rng() % 12; i > 0; --i)
+            text += kPieces[rng() % std::size(kPieces)];
+        SCOPED_TRACE(testing::PrintToString(text));
+        const Buffer buffer = Buffer::from_str(text);
+        // The offsets a caret can rest at: all but the one inside a CR LF.
+        std::vector<std::size_t> places;
+        for (std::size_t o = 0; o <= buffer.len_chars(); ++o)
+            if (o == 0 || buffer.char_at(o - 1) != U'\r' || buffer.char_at(o) != U'\n') places.push_back(o);
+        Cursor cursor;
+        for (std::size_t i = 1; i < places.size(); ++i) {
+            cursor.move_right(buffer, Extend::no);
+            ASSERT_EQ(buffer.pos_to_offset(cursor.caret()), places[i]) << "right press " << i;
+        }
+        cursor.move_right(buffer, Extend::no);
+        EXPECT_EQ(buffer.pos_to_offset(cursor.caret()), places.back()) << "right at the end";
+        for (std::size_t i = places.size() - 1; i > 0; --i) {
+            cursor.move_left(buffer, Extend::no);
+            ASSERT_EQ(buffer.pos_to_offset(cursor.caret()), places[i - 1]) << "left press " << i;
+        }
+        cursor.move_left(buffer, Extend::no);
+        EXPECT_EQ(cursor.caret(), (Position{0, 0})) << "left at the start";
     }
 }
 

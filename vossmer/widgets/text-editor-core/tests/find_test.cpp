@@ -10,6 +10,7 @@
 #include "suite-base/alloc_counter.hpp"
 #include "suite-base/utf8.hpp"
 #include "vossmer-text-editor-core/bracket.hpp"
+#include "vossmer-text-editor-core/unicode.hpp"
 
 namespace vossmer::editor {
 namespace {
@@ -166,20 +167,53 @@ TEST(Find, ReplaceAllIsOneDelta) {
     EXPECT_FALSE(replace_all(buffer, {"x", true}, cursor, "y"));
 }
 
-// find_next as every match of the whole text gives it, the answer the search
-// from the caret must equal.
-std::optional<PositionRange> next_of_all(const Buffer& buffer, const FindQuery& query, std::size_t caret) {
-    const std::vector<OffsetRange> matches = all_matches(buffer, query);
+// Every match as the whole text folded at once gives it: the text and the
+// needle lower-cased whole, the hits mapped back to the text's characters and
+// any hit overlapping the one before dropped. The reference the searches
+// that read window by window must agree with.
+std::vector<OffsetRange> whole_text_matches(const Buffer& buffer, const FindQuery& query) {
+    std::vector<OffsetRange> matches;
+    if (query.needle.empty()) return matches;
+    const std::string text = buffer.text();
+    const LowerCased lowered = query.case_sensitive ? LowerCased{text, {}} : to_lower(text);
+    const std::string needle = query.case_sensitive ? query.needle : to_lower(query.needle).text;
+    const std::size_t length = suite::decode_utf8(needle).size();
+    std::size_t counted_bytes = 0;
+    std::size_t at = 0;  // the character at counted_bytes
+    for (std::size_t byte = lowered.text.find(needle); byte != std::string::npos;
+         byte = lowered.text.find(needle, byte + needle.size())) {
+        for (; counted_bytes < byte; ++counted_bytes)
+            at += (static_cast<unsigned char>(lowered.text[counted_bytes]) & 0xC0) != 0x80;
+        const std::size_t start = lowered.source_start(at);
+        if (!matches.empty() && start < matches.back().end) continue;
+        matches.push_back({start, lowered.source_end(at + length)});
+    }
+    return matches;
+}
+
+PositionRange positions_of(const Buffer& buffer, const OffsetRange& m) {
+    return PositionRange{buffer.offset_to_pos(m.start), buffer.offset_to_pos(m.end)};
+}
+
+// find_next and find_prev as every match of the whole text gives them.
+std::optional<PositionRange> next_of_all(const Buffer& buffer, const std::vector<OffsetRange>& matches,
+                                         std::size_t caret) {
     if (matches.empty()) return std::nullopt;
     const auto next = std::ranges::find_if(matches, [&](const OffsetRange& m) { return m.start >= caret; });
-    const OffsetRange& m = next == matches.end() ? matches.front() : *next;
-    return PositionRange{buffer.offset_to_pos(m.start), buffer.offset_to_pos(m.end)};
+    return positions_of(buffer, next == matches.end() ? matches.front() : *next);
+}
+
+std::optional<PositionRange> prev_of_all(const Buffer& buffer, const std::vector<OffsetRange>& matches,
+                                         std::size_t caret) {
+    if (matches.empty()) return std::nullopt;
+    const auto after = std::ranges::find_if(matches, [&](const OffsetRange& m) { return m.end >= caret; });
+    return positions_of(buffer, after == matches.begin() ? matches.back() : *std::prev(after));
 }
 
 // Overlapping occurrences before the caret, runs longer than the walk back
 // (which falls back to the whole text), characters whose lowering depends on
-// their neighbours or changes length: the search from the caret agrees with
-// the matches of the whole text.
+// their neighbours or changes length: every match, the next and the previous
+// one agree with the matches of the whole text folded at once.
 TEST(Find, NextFromTheCaretAgreesWithEveryMatchOfTheText) {
     static const char* const kPieces[] = {"a", "A", "b", "ab", "aa", "\r\n", "\n",
                                           "é", "É", "İ", "Σ",  "σ",  " "};
@@ -201,8 +235,42 @@ TEST(Find, NextFromTheCaretAgreesWithEveryMatchOfTheText) {
                      << "\"" << shown << "\" / " << (query.needle == "\r\n" ? "CR LF" : query.needle) << " "
                      << query.case_sensitive << " at " << at);
         const Position pos = buffer.offset_to_pos(at);
+        const std::vector<OffsetRange> whole = whole_text_matches(buffer, query);
+        EXPECT_EQ(all_matches(buffer, query), whole);
         EXPECT_EQ(find_next(buffer, query, caret(pos.line, pos.col)),
-                  next_of_all(buffer, query, buffer.pos_to_offset(pos)));
+                  next_of_all(buffer, whole, buffer.pos_to_offset(pos)));
+        EXPECT_EQ(find_prev(buffer, query, caret(pos.line, pos.col)),
+                  prev_of_all(buffer, whole, buffer.pos_to_offset(pos)));
+    }
+}
+
+// Three megabytes, read in windows of one: matches running across the
+// windows' edges (overlapping runs, multi-byte characters, case folding)
+// agree with the whole text folded at once, and so do the next and previous
+// matches from carets around the edges.
+TEST(Find, WindowEdgesAgreeWithTheWholeText) {
+    static const char* const kPieces[] = {"a", "a", "A", "b", "é", "É", "\n"};
+    std::mt19937 rng(6701);
+    std::string text;
+    while (text.size() < 3'000'000)
+        text += kPieces[rng() % std::size(kPieces)];
+    const Buffer buffer = Buffer::from_str(text);
+    const std::size_t total = buffer.len_chars();
+    const FindQuery queries[] = {{"a", true}, {"aa", true}, {"Aa", false}, {"aéa", false}, {"b\nA", false}};
+    for (const FindQuery& query : queries) {
+        SCOPED_TRACE(query.needle + (query.case_sensitive ? " (case)" : ""));
+        const std::vector<OffsetRange> whole = whole_text_matches(buffer, query);
+        ASSERT_EQ(all_matches(buffer, query), whole);
+        for (const std::size_t edge : {std::size_t{1} << 20, std::size_t{2} << 20}) {
+            for (std::size_t at = edge - 8; at < edge + 8 && at <= total; ++at) {
+                SCOPED_TRACE(at);
+                const Position pos = buffer.offset_to_pos(at);
+                EXPECT_EQ(find_next(buffer, query, caret(pos.line, pos.col)),
+                          next_of_all(buffer, whole, buffer.pos_to_offset(pos)));
+                EXPECT_EQ(find_prev(buffer, query, caret(pos.line, pos.col)),
+                          prev_of_all(buffer, whole, buffer.pos_to_offset(pos)));
+            }
+        }
     }
 }
 
@@ -218,6 +286,34 @@ TEST(Find, NextReadsOnlyAroundTheCaret) {
     const auto spent = suite::testing::thread_counts() - before;
     EXPECT_EQ(found, (PositionRange{{208'999, 4}, {208'999, 10}}));
     EXPECT_LT(spent.bytes_allocated, 1'000'000u);
+}
+
+// The same backwards: the previous match, and the last one when the wrap
+// has only the text after the caret left to read.
+TEST(Find, PrevReadsOnlyAroundTheCaret) {
+    std::string text;
+    for (std::size_t i = 0; text.size() < 10'000'000; ++i)
+        text += i % 1000 == 999 ? "let Needle = ñandú;\n" : "let value = other + 1;\n";
+    text += "NEEDLE";
+    const Buffer buffer = Buffer::from_str(text);
+    struct Row {
+        const char* name;
+        Cursor from;
+        PositionRange found;
+    };
+    const std::size_t last = buffer.len_lines() - 1;
+    const Row rows[] = {
+        {"a match back", caret(209'500, 0), {{208'999, 4}, {208'999, 10}}},
+        {"the wrap from the start", caret(0, 3), {{last, 0}, {last, 6}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto before = suite::testing::thread_counts();
+        const std::optional<PositionRange> found = find_prev(buffer, {"nEEDLE", false}, row.from);
+        const auto spent = suite::testing::thread_counts() - before;
+        EXPECT_EQ(found, row.found);
+        EXPECT_LT(spent.bytes_allocated, 1'000'000u);
+    }
 }
 
 // Random texts (CR LF and multi-byte characters included) and needles:

@@ -475,5 +475,30 @@ TEST(Ops, DeltaPropertyOverRandomEdits) {
     }
 }
 
+// Random texts of every line break, multi-byte characters and ill-formed
+// bytes, long enough to cross the scans' blocks: the text as one line takes
+// it in is the text decoded, each break one space, encoded again; as an edit
+// takes it in, the same without the spaces.
+TEST(Ops, TextsEnteringAnEditAgreeWithDecodingThem) {
+    static const char* const kPieces[] = {"a",    "bcdefgh",  "é",    "€",      "\n",          "\r",
+                                          "\r\n", "\v",       "\f",   "\u0085", "\u2028",      "\u2029",
+                                          "\xC2", "\xE2\x80", "\xFF", "\t",     "\xE2\x80\xA7"};
+    std::mt19937 rng(67);
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        for (std::size_t i = rng() % 40; i > 0; --i)
+            text += kPieces[rng() % std::size(kPieces)];
+        SCOPED_TRACE(testing::PrintToString(text));
+        std::string decoded, spaced;
+        for (const char32_t c : suite::decode_utf8(text)) {
+            suite::append_utf8(decoded, c);
+            const bool breaks = (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
+            suite::append_utf8(spaced, breaks ? U' ' : c);
+        }
+        EXPECT_EQ(well_formed_text(text), decoded);
+        EXPECT_EQ(single_line_text(text), spaced);
+    }
+}
+
 }  // namespace
 }  // namespace vossmer::editor

@@ -4,6 +4,7 @@
 
 #include <unicode/locid.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,26 @@ TEST(Unicode, LowerCasingWithThePositionMap) {
     EXPECT_EQ(twice.source_start(4), 2u);
     EXPECT_EQ(twice.source_end(3), 2u);
     EXPECT_EQ(twice.source_end(5), 3u);
+}
+
+// Character by character, every scalar value lowers as the whole-string
+// lowering does, but for the two whose lowering is not one character on its
+// own, which are refused.
+TEST(Unicode, LowerOneForOneAgreesWithToLower) {
+    std::string all;
+    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+        if ((c >= 0xD800 && c <= 0xDFFF) || c == U'\u0130' || c == U'\u03a3') continue;
+        suite::append_utf8(all, c);
+        suite::append_utf8(all, U' ');
+    }
+    const std::optional<std::string> one_for_one = lower_one_for_one(all);
+    ASSERT_TRUE(one_for_one);
+    EXPECT_TRUE(*one_for_one == to_lower(all).text);
+    for (const char* refused : {"xİy", "ΟΔΟΣ", "Σ"}) {
+        SCOPED_TRACE(refused);
+        EXPECT_EQ(lower_one_for_one(refused), std::nullopt);
+    }
+    EXPECT_EQ(lower_one_for_one("ÁRBOL Ñu \u212a \u023a"), "árbol ñu k \u2c65");
 }
 
 // Lower-casing follows the root locale whatever the process's default is: in

@@ -322,7 +322,7 @@ KeyOutcome EditorState::apply_typed_text(const input::KeyEvent& key) {
                std::ranges::any_of(typed, [](char32_t c) { return c == 0x2028 || c == 0x2029; });
     }();
     if (breaks_line || std::ranges::any_of(typed, is_control)) return KeyOutcome::Ignored;
-    const std::string text = detail::well_formed(*key.text);
+    const std::string text = well_formed_text(*key.text);
     const bool pairs = options.auto_pair && !options.single_line && extra_cursors.empty() &&
                        !cursor.has_selection() && typed.size() == 1;
     if (pairs) return apply_pairing(typed[0], text);
@@ -358,9 +358,9 @@ KeyOutcome EditorState::apply_pairing(char32_t typed, std::string_view text) {
 }
 
 KeyOutcome EditorState::paste(clipboard::Clipboard& clipboard) {
-    const std::optional<std::string> got = clipboard.get();
+    std::optional<std::string> got = clipboard.get();
     if (!got || got->empty()) return KeyOutcome::Ignored;
-    const std::string text = options.single_line ? detail::one_line(*got) : detail::well_formed(*got);
+    const std::string text = options.single_line ? single_line_text(std::move(*got)) : well_formed_text(*got);
     const auto extras = extra_offsets();
     EditDelta delta = replace_selection(buffer, cursor, text);
     queue_input_edit(delta);
@@ -389,20 +389,20 @@ KeyOutcome EditorState::undo_or_redo(bool redo) {
     // step of several cursors goes as a whole and puts back every caret.
     const std::shared_ptr<const StepCarets> step = next_step();
     const auto extras = extra_offsets();
+    // The entry moved across is read where it lands, not copied: an undone
+    // paste may be megabytes.
     do {
-        EditDelta performed;
         if (redo) {
             if (!undo.redo(buffer, cursor)) break;
-            performed = undo.undo_entry(undo.undo_len() - 1);
+            const EditDelta& done = undo.undo_entry(undo.undo_len() - 1);
+            queue_input_edit(done);
+            if (!step) shift_extras(done, extras);
         } else {
-            const EditDelta& entry = undo.undo_entry(undo.undo_len() - 1);
-            performed.removed = entry.inserted;
-            performed.inserted = entry.removed;
-            performed.pos = entry.pos;
             if (!undo.undo(buffer, cursor)) break;
+            const EditDelta& undone = undo.redo_entry(undo.redo_len() - 1);
+            queue_reverted_edit(undone);
+            if (!step) shift_extras(undone.pos, undone.inserted, undone.removed, extras);
         }
-        queue_input_edit(performed);
-        if (!step) shift_extras(performed, extras);
     } while (step && left() > 0 && next_step() == step);
     if (step) {
         const std::vector<Cursor>& carets = redo ? step->after : step->before;

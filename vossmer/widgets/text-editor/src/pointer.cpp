@@ -125,7 +125,7 @@ KeyOutcome EditorState::apply_ime_event(const input::ImeEvent& event) {
     if (std::holds_alternative<input::ImeDisabled>(event)) return drop_preedit();
     if (const auto* composing = std::get_if<input::ImePreedit>(&event)) {
         if (composing->text.empty()) return drop_preedit();
-        Preedit stored{.text = detail::well_formed(composing->text), .cursor = std::nullopt};
+        Preedit stored{.text = well_formed_text(composing->text), .cursor = std::nullopt};
         // A range of the text as given; kept only when it still fits it.
         if (const auto& range = composing->cursor;
             range && stored.text == composing->text && range->first <= range->second &&
@@ -138,7 +138,7 @@ KeyOutcome EditorState::apply_ime_event(const input::ImeEvent& event) {
     const KeyOutcome dropped = drop_preedit();
     if (commit.text.empty()) return dropped;
     const std::string text =
-        options.single_line ? detail::one_line(commit.text) : detail::well_formed(commit.text);
+        options.single_line ? single_line_text(commit.text) : well_formed_text(commit.text);
     if (!apply_edit_all_co(text, Coalesce::no)) return KeyOutcome::Ignored;
     ++version;
     return KeyOutcome::Edited;

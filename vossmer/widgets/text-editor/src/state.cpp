@@ -1,31 +1,12 @@
 #include "vossmer-text-editor/state.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
-#include "suite-base/utf8.hpp"
 #include "text_units.hpp"
 
 namespace vossmer::editor {
-
-namespace detail {
-
-std::string well_formed(std::string_view text) {
-    if (suite::is_valid_utf8(text)) return std::string(text);
-    std::string out;
-    for (const char32_t c : suite::decode_utf8(text))
-        suite::append_utf8(out, c);
-    return out;
-}
-
-std::string one_line(std::string_view text) {
-    std::string out;
-    for (const char32_t c : suite::decode_utf8(text))
-        suite::append_utf8(out, is_line_break(c) ? U' ' : c);
-    return out;
-}
-
-}  // namespace detail
 
 namespace {
 
@@ -36,26 +17,35 @@ std::uint32_t to_u32(std::size_t value) {
 
 // The point reached after `text` written from `start`, rows counted by LF.
 TSPoint point_after(TSPoint start, std::string_view text) {
-    const std::size_t last_lf = text.rfind('\n');
-    if (last_lf == std::string_view::npos) return {start.row, to_u32(start.column + text.size())};
-    const auto lfs = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-    return {to_u32(start.row + lfs), to_u32(text.size() - last_lf - 1)};
+    const void* last_lf = memrchr(text.data(), '\n', text.size());
+    if (last_lf == nullptr) return {start.row, to_u32(start.column + text.size())};
+    std::size_t lfs = 0;
+    const char* const end = text.data() + text.size();
+    for (const char* p = text.data(); (p = static_cast<const char*>(std::memchr(p, '\n', end - p))); ++p)
+        ++lfs;
+    const auto column = static_cast<std::size_t>(end - static_cast<const char*>(last_lf)) - 1;
+    return {to_u32(start.row + lfs), to_u32(column)};
 }
 
 }  // namespace
 
 TSInputEdit compute_input_edit(const Buffer& buffer, const EditDelta& delta) {
-    const std::size_t pos = std::min(delta.pos, buffer.len_chars());
+    return compute_input_edit(buffer, delta.pos, delta.removed, delta.inserted);
+}
+
+TSInputEdit compute_input_edit(const Buffer& buffer, std::size_t at, std::string_view removed,
+                               std::string_view inserted) {
+    const std::size_t pos = std::min(at, buffer.len_chars());
     const std::size_t start_byte = buffer.char_to_byte(pos);
     const LfRow row = buffer.nucleo().lf_row(pos);
     const TSPoint start{to_u32(row.row), to_u32(start_byte - row.start_byte)};
     TSInputEdit edit{};
     edit.start_byte = to_u32(start_byte);
-    edit.old_end_byte = to_u32(start_byte + delta.removed.size());
-    edit.new_end_byte = to_u32(start_byte + delta.inserted.size());
+    edit.old_end_byte = to_u32(start_byte + removed.size());
+    edit.new_end_byte = to_u32(start_byte + inserted.size());
     edit.start_point = start;
-    edit.old_end_point = point_after(start, delta.removed);
-    edit.new_end_point = point_after(start, delta.inserted);
+    edit.old_end_point = point_after(start, removed);
+    edit.new_end_point = point_after(start, inserted);
     return edit;
 }
 
@@ -175,9 +165,15 @@ std::vector<EditorState::Offsets> EditorState::extra_offsets() const {
 }
 
 void EditorState::shift_extras(const EditDelta& delta, const std::vector<Offsets>& before) {
-    const std::size_t old_end = delta.pos + detail::char_count(delta.removed);
-    const std::size_t added = detail::char_count(delta.inserted);
-    const std::size_t removed = detail::char_count(delta.removed);
+    shift_extras(delta.pos, delta.removed, delta.inserted, before);
+}
+
+void EditorState::shift_extras(std::size_t pos, std::string_view removed_text, std::string_view inserted_text,
+                               const std::vector<Offsets>& before) {
+    if (before.empty() || extra_cursors.empty()) return;
+    const std::size_t removed = detail::char_count(removed_text);
+    const std::size_t added = detail::char_count(inserted_text);
+    const std::size_t old_end = pos + removed;
     if (added == removed) return;
     const auto moved = [&](std::size_t offset) { return offset - removed + added; };
     for (std::size_t i = 0; i < before.size() && i < extra_cursors.size(); ++i) {

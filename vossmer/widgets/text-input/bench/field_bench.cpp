@@ -1,5 +1,6 @@
 // What typing into the field and pointing at it cost: a keystroke with the
-// next frame's measuring (goal: at most 1 ms for 200 characters), the column
+// next frame's measuring (goal: at most 1 ms for 200 characters), a 10 MB
+// paste and its undo, the column
 // search under a pointer with warm and cold shaping caches, and the soft wrap
 // of a paragraph, which the area redoes on every key.
 
@@ -105,6 +106,60 @@ void BM_TextFieldKeystrokeShown(benchmark::State& bench) {
     }
 }
 BENCHMARK(BM_TextFieldKeystrokeShown)->Arg(200)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+
+input::KeyEvent command(std::string character) {
+    input::KeyEvent e;
+    e.key = input::Key::character(std::move(character));
+    e.ctrl = true;
+    return e;
+}
+
+// What the next frame measures after a key: the shown text's scroll and the
+// caret's prefix.
+void measure_next_frame(const TextInputState& field, text::Typesetter& window_ts) {
+    const TextInputState::Shown shown = field.shown_text();
+    benchmark::DoNotOptimize(field.scroll_x(shown));
+    benchmark::DoNotOptimize(
+        measure_prefix(window_ts, shown.text, field.editor.cursor.col - shown.start, Metricas{}));
+}
+
+// 10 MB of prose with a line break every 80 characters or so, which the
+// single-line field turns into spaces.
+std::string clip_10mb() {
+    std::string text = prose(10'000'000);
+    for (std::size_t at = 79; at < text.size(); at += 80)
+        text[at] = '\n';
+    return text;
+}
+
+// Ctrl+V of 10 MB into a field holding 200 characters, with the next frame's
+// measuring, or (undo) the Ctrl+Z that takes it out again (goal: a key at most
+// 16 ms). The other key of the pair runs outside the timing.
+void BM_TextFieldPaste(benchmark::State& bench, bool time_undo) {
+    TextInputState field;
+    field.set_text(prose(200));
+    field.ancho_caja->store(240.0f);
+    text::Typesetter window_ts;
+    vossmer::clipboard::MemClipboard clip;
+    clip.set(clip_10mb());
+    const input::KeyEvent paste = command("v");
+    const input::KeyEvent undo = command("z");
+    for (auto _ : bench) {
+        if (time_undo) bench.PauseTiming();
+        field.apply_key_with_clipboard(paste, clip);
+        measure_next_frame(field, window_ts);
+        if (time_undo) {
+            bench.ResumeTiming();
+        } else {
+            bench.PauseTiming();
+        }
+        field.apply_key_with_clipboard(undo, clip);
+        measure_next_frame(field, window_ts);
+        if (!time_undo) bench.ResumeTiming();
+    }
+}
+BENCHMARK_CAPTURE(BM_TextFieldPaste, paste, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TextFieldPaste, undo, true)->Unit(benchmark::kMillisecond);
 
 // The column under a pointer in the middle of a scrolled 200-character field.
 // Warm: the same text every time. Cold: a text the shaping cache has not seen.

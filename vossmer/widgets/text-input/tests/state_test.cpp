@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <suite-base/alloc_counter.hpp>
 #include <vossmer-clipboard/clipboard.hpp>
 #include <vossmer-text-input/state.hpp>
 #include <vossmer-text-input/view_parts.hpp>
@@ -269,6 +270,43 @@ TEST(TextInputStateTest, LineBreaksEnteringTheFieldBecomeSpaces) {
     clip.set("a\nb");
     EXPECT_TRUE(area.apply_key_with_clipboard(command("v"), clip));
     EXPECT_EQ(area.text(), "a\nb");
+}
+
+// Ten megabytes pasted into the field and taken out again by undo: the
+// text's line breaks become spaces in one pass over it, and the undo moves
+// the pasted text to the redo list instead of copying it.
+TEST(TextInputStateTest, ATenMegabytePasteAndItsUndoCopyTheTextOnlyAFewTimes) {
+    const std::size_t size = 10'000'000;
+    std::string clip_text;
+    clip_text.reserve(size);
+    for (std::size_t i = 0; clip_text.size() < size; ++i)
+        clip_text += i % 80 == 79 ? "\n" : i % 997 == 0 ? "ñ" : "a";
+    std::string expected = "ab";
+    for (const char c : clip_text)
+        expected += c == '\n' ? ' ' : c;
+    vossmer::clipboard::MemClipboard clip;
+    clip.set(clip_text);
+    TextInputState field = field_with("ab");
+    field.ancho_caja->store(240.0f);
+
+    const auto before_paste = suite::testing::thread_counts();
+    ASSERT_TRUE(field.apply_key_with_clipboard(command("v"), clip));
+    const auto pasted = suite::testing::thread_counts() - before_paste;
+    EXPECT_TRUE(field.text() == expected);
+    EXPECT_EQ(field.editor.cursor.col, char_count(expected));
+    // The clipboard's copy, the edit's own, and the rope's leaves with the
+    // text joined to the leaf it lands in before it is cut into leaves.
+    EXPECT_LT(pasted.bytes_allocated, 5 * size);
+
+    const auto before_undo = suite::testing::thread_counts();
+    ASSERT_TRUE(field.apply_key_with_clipboard(command("z"), clip));
+    const auto undone = suite::testing::thread_counts() - before_undo;
+    EXPECT_EQ(field.text(), "ab");
+    EXPECT_EQ(field.editor.cursor.col, 2u);
+    EXPECT_LT(undone.bytes_allocated, size / 10);
+
+    ASSERT_TRUE(field.apply_key_with_clipboard(command("y"), clip));
+    EXPECT_TRUE(field.text() == expected);
 }
 
 // Ten megabytes in the field: a key, the look the next frame paints and a

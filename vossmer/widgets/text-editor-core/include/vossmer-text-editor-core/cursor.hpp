@@ -45,7 +45,10 @@ struct Cursor {
     // Each move first drops the anchor (Extend::no) or sets it at the caret
     // when there is none (Extend::yes); a selection is not collapsed onto one
     // of its ends. Left from column 0 lands at the previous line's end, before
-    // a CR LF; right at a line's end goes to the next line's column 0.
+    // a CR LF; right at a line's end goes to the next line's column 0. Where
+    // that line's end and the next line's start are one offset (after a lone
+    // CR, VT, FF, NEL, LS or PS), left and right go on by one more character,
+    // so each press moves the caret.
     void move_left(const Buffer& buffer, Extend extend);
     void move_right(const Buffer& buffer, Extend extend);
     // Vertical moves aim for preferred_col and keep it; up on line 0 goes to
@@ -77,6 +80,9 @@ struct Cursor {
 
   private:
     void begin_move(Extend extend);
+    // One column, or across one line break, without looking at offsets.
+    void step_left(const Buffer& buffer);
+    void step_right(const Buffer& buffer);
     void place(Position at);
 };
 

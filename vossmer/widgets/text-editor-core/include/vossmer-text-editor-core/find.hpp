@@ -32,7 +32,10 @@ struct PositionRange {
 // needle is searched in the lower-cased text, and both ends of a hit map back
 // to whole characters of the text (lower-casing may change a character's
 // length, as "İ" becomes two); a hit that would overlap the one before is
-// dropped. Ill-formed UTF-8 in the needle stands for U+FFFD.
+// dropped. Ill-formed UTF-8 in the needle stands for U+FFFD. The text is read
+// and folded a window at a time; only where that could differ from folding
+// the whole text (a lowering that changes length or depends on its
+// neighbours) is the whole text folded at once.
 std::vector<OffsetRange> all_matches(const Buffer& buffer, const FindQuery& query);
 // The first match starting at or after the caret, else the first match. The
 // text is read from just before the caret outward, folded window by window,
@@ -41,7 +44,9 @@ std::vector<OffsetRange> all_matches(const Buffer& buffer, const FindQuery& quer
 // depends on its neighbours, or overlapping occurrences running far back
 // from the caret) is the whole text searched.
 std::optional<PositionRange> find_next(const Buffer& buffer, const FindQuery& query, const Cursor& cursor);
-// The last match ending before the caret, else the last match.
+// The last match ending before the caret, else the last match. Read from the
+// caret backwards in growing windows (the wrap from the end back to the
+// caret), with the same fallback as find_next.
 std::optional<PositionRange> find_prev(const Buffer& buffer, const FindQuery& query, const Cursor& cursor);
 // Selects find_next's match and replaces it; none when nothing matches.
 std::optional<EditDelta> replace_next(Buffer& buffer, const FindQuery& query, Cursor& cursor,

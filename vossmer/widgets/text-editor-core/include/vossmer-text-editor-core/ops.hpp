@@ -50,6 +50,14 @@ struct LineSwap {
 // second is the last line, the first line's break moves between them.
 std::optional<LineSwap> swap_lines_text(const Buffer& buffer, std::size_t line);
 
+// `text` as an edit inserts it: each ill-formed UTF-8 sequence replaced by
+// U+FFFD.
+std::string well_formed_text(std::string_view text);
+// The same with every line-break character (LF, VT, FF, CR, NEL, LS and PS;
+// the two of a CR LF each) turned into one space, as one line takes text in.
+// Taken by value: a text handed over is changed where it lies.
+std::string single_line_text(std::string text);
+
 // Replaces the selection (or inserts at the caret) with `text`; the caret ends
 // after it without anchor. Always a delta. Ill-formed UTF-8 is inserted, and
 // recorded, with U+FFFD in its place.

@@ -55,6 +55,8 @@ class UndoStack {
     std::size_t redo_len() const { return redo_list_.size(); }
     // The undo list's entry `i`, oldest first; i < undo_len().
     const EditDelta& undo_entry(std::size_t i) const;
+    // The redo list's entry `i`, the next to redo last; i < redo_len().
+    const EditDelta& redo_entry(std::size_t i) const;
     // The step of the newest undo entry and of the next redo entry: the same
     // pointer for every entry of one step; null for an entry pushed alone or
     // when the list is empty.

@@ -3,6 +3,7 @@
 // and the lower-casing behind case-insensitive find.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,5 +54,12 @@ struct LowerCased {
 // Ill-formed UTF-8 is first replaced by U+FFFD per ill-formed sequence, and
 // positions count the characters of that text.
 LowerCased to_lower(std::string_view text);
+
+// The well-formed `text` lower-cased character by character, which is what
+// to_lower gives wherever each character lowers to one on its own: none when
+// the text holds a character that lowers to two ("İ") or by its neighbours
+// (the capital sigma). Much cheaper than to_lower: ASCII by a table, other
+// characters by their simple mapping.
+std::optional<std::string> lower_one_for_one(std::string_view text);
 
 }  // namespace vossmer::editor

@@ -103,6 +103,9 @@ enum class DragState : std::uint32_t { Idle = 0, Dragging = 1 };
 // The parser's edit record of `delta`, already applied to `buffer`: rows and
 // byte columns count LF characters only, as the parser does.
 TSInputEdit compute_input_edit(const Buffer& buffer, const EditDelta& delta);
+// The same for `removed` replaced by `inserted` at offset `at`.
+TSInputEdit compute_input_edit(const Buffer& buffer, std::size_t at, std::string_view removed,
+                               std::string_view inserted);
 
 class EditorState {
   public:
@@ -315,11 +318,19 @@ class EditorState {
     void queue_input_edit(const EditDelta& delta) {
         pending_edits.push_back(compute_input_edit(buffer, delta));
     }
+    // The record of the edit that reverted `delta`.
+    void queue_reverted_edit(const EditDelta& delta) {
+        pending_edits.push_back(compute_input_edit(buffer, delta.pos, delta.inserted, delta.removed));
+    }
     std::vector<Offsets> extra_offsets() const;
     // After an edit through the primary cursor: the extra carets and anchors
     // that were (at `before`) at or after the edit's end move by its change in
     // length.
     void shift_extras(const EditDelta& delta, const std::vector<Offsets>& before);
+    // The same for `removed` replaced by `inserted` at offset `pos`; nothing
+    // to count without extra cursors.
+    void shift_extras(std::size_t pos, std::string_view removed, std::string_view inserted,
+                      const std::vector<Offsets>& before);
     KeyOutcome apply_named_key(const input::KeyEvent& key, input::NamedKey named);
     KeyOutcome apply_command_char(const input::KeyEvent& key, clipboard::Clipboard& clipboard);
     KeyOutcome apply_typed_text(const input::KeyEvent& key);
