@@ -23,8 +23,6 @@ const std::set<std::string>& known_differences() {
         // percentage gaps and fr rows); the engine keeps exact sizes.
         "random/tree_76",
         "random/tree_94",
-        // The browser counts a grid item's minimum width into its flex base size.
-        "random/tree_22",
         // Items spanning several tracks of nested auto-sized grids: the browser
         // shares their contributions among the tracks differently.
         "random/tree_47",
@@ -134,7 +132,6 @@ const std::set<std::string>& known_differences() {
         "random_mixed/tree_285",
         "random_mixed/tree_286",
         "random_mixed/tree_287",
-        "random_mixed/tree_290",
         "random_mixed/tree_292",
         "random_mixed/tree_297",
         "random_mixed/tree_298",
