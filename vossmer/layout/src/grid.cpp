@@ -436,7 +436,7 @@ struct GridRun {
             if (m.kind == TrackBound::Kind::length)
                 fixed_max += m.value;
             else if (m.kind == TrackBound::Kind::percent && inner.get(track_axis))
-                fixed_max += m.value * *inner.get(track_axis);
+                fixed_max += percent_of(m.value, *inner.get(track_axis));
             else
                 all_fixed = false;
         }
@@ -459,7 +459,8 @@ struct GridRun {
     void initialize_tracks(TrackAxis& axis) {
         auto resolve_bound = [&](TrackBound bnd) -> std::optional<float> {
             if (bnd.kind == TrackBound::Kind::length) return bnd.value;
-            if (bnd.kind == TrackBound::Kind::percent && axis.definite) return bnd.value * *axis.definite;
+            if (bnd.kind == TrackBound::Kind::percent && axis.definite)
+                return percent_of(bnd.value, *axis.definite);
             return std::nullopt;
         };
         // Percentages against an indefinite size behave as auto.

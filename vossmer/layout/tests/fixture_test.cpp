@@ -19,10 +19,6 @@ namespace {
 // differs, and fails once it matches (so the list shrinks as the engine grows).
 const std::set<std::string>& known_differences() {
     static const std::set<std::string> names = {
-        // The browser rounds every box to 1/64 px as it goes (here through
-        // percentage gaps and fr rows); the engine keeps exact sizes.
-        "random/tree_76",
-        "random/tree_94",
         // Items spanning several tracks of nested auto-sized grids: the browser
         // shares their contributions among the tracks differently.
         "random/tree_47",
@@ -31,7 +27,6 @@ const std::set<std::string>& known_differences() {
         "random/tree_99",
         // Second random set (tools/random_fixtures.py --mixed 64 300): not yet
         // reduced to the rules they show (tools/reduce_fixtures.py).
-        "random_mixed/tree_0",
         "random_mixed/tree_5",
         "random_mixed/tree_7",
         "random_mixed/tree_8",
@@ -68,7 +63,6 @@ const std::set<std::string>& known_differences() {
         "random_mixed/tree_77",
         "random_mixed/tree_79",
         "random_mixed/tree_82",
-        "random_mixed/tree_83",
         "random_mixed/tree_84",
         "random_mixed/tree_86",
         "random_mixed/tree_88",
@@ -94,19 +88,16 @@ const std::set<std::string>& known_differences() {
         "random_mixed/tree_146",
         "random_mixed/tree_149",
         "random_mixed/tree_151",
-        "random_mixed/tree_157",
         "random_mixed/tree_163",
         "random_mixed/tree_165",
         "random_mixed/tree_166",
         "random_mixed/tree_170",
         "random_mixed/tree_173",
         "random_mixed/tree_176",
-        "random_mixed/tree_183",
         "random_mixed/tree_188",
         "random_mixed/tree_193",
         "random_mixed/tree_201",
         "random_mixed/tree_202",
-        "random_mixed/tree_203",
         "random_mixed/tree_209",
         "random_mixed/tree_210",
         "random_mixed/tree_212",
