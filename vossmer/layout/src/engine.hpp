@@ -295,9 +295,10 @@ struct FlexItem {
     Size<float> padding_border;
     AlignItems align = AlignItems::stretch;
     float flex_basis = 0;
-    std::optional<float> min_content;  // content min-content main size, once measured
-    bool min_resolved = false;         // min_main includes the automatic minimum
-    float min_main = 0;                // resolved minimum, automatic minimum included
+    std::optional<float> min_content;   // content min-content main size, once measured
+    std::optional<float> fitted_width;  // a column item's width while its height is measured
+    bool min_resolved = false;          // min_main includes the automatic minimum
+    float min_main = 0;                 // resolved minimum, automatic minimum included
     std::optional<float> max_main;
     float hypothetical_main = 0;
     float target_main = 0;

@@ -152,7 +152,17 @@ struct FlexRun {
 
     // An item's content size along the main axis in `main_space` (min- or
     // max-content), its cross size as far as `item_known` gives it.
-    float measure_main(const FlexItem& it, const OptionalSize& item_known, AvailableSpace main_space) {
+    float measure_main(FlexItem& it, OptionalSize item_known, AvailableSpace main_space) {
+        // A column lays an item out in its width before it asks for its
+        // height: the width the item takes in the container's, within its
+        // minimum and maximum, so that percentages inside it resolve.
+        if (!row && !item_known.width) {
+            if (!it.fitted_width) {
+                Size<AvailableSpace> fit{avail.width, AvailableSpace::max_content()};
+                it.fitted_width = engine.measure_size(it.id, {}, pct, fit).width;
+            }
+            item_known.width = it.fitted_width;
+        }
         Size<AvailableSpace> item_avail;
         item_avail.get(cross) = avail.get(cross);
         item_avail.get(main) = main_space;

@@ -23,7 +23,6 @@ const std::set<std::string>& known_differences() {
         // shares their contributions among the tracks differently.
         "random/tree_47",
         // Not yet reduced to the rule they show (tools/reduce_fixtures.py).
-        "random/tree_3",
         "random/tree_99",
         // Second random set (tools/random_fixtures.py --mixed 64 300): not yet
         // reduced to the rules they show (tools/reduce_fixtures.py).
