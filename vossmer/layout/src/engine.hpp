@@ -233,9 +233,10 @@ BoxSizes resolve_box(const Style& style, const OptionalSize& parent_size);
 // The box of the node being laid out, honouring `content_size`.
 BoxSizes resolve_own_box(const Style& style, const LayoutInput& input);
 // The size percentages of a node's children resolve against: its content box,
-// less a height that is not definite.
-inline OptionalSize percentage_base(OptionalSize inner, const LayoutInput& input, const BoxSizes& box) {
-    if (input.height_indefinite && !box.size.height) inner.height = std::nullopt;
+// less a height that is not definite (the parent says so, also where the
+// node's own height property is overridden, as by a flex basis).
+inline OptionalSize percentage_base(OptionalSize inner, const LayoutInput& input) {
+    if (input.height_indefinite) inner.height = std::nullopt;
     return inner;
 }
 // The node's border-box size on the axes where the parent fixed it or its

@@ -114,7 +114,7 @@ struct FlexRun {
                 avail.get(a).value =
                     clamp_opt(std::max(0.0f, avail.get(a).value), inner_min.get(a), inner_max.get(a));
         }
-        pct = percentage_base(inner, in, b);
+        pct = percentage_base(inner, in);
         main_gap = s.gap.get(main).resolve(pct.get(main)).value_or(0.0f);
         cross_gap = s.gap.get(cross).resolve(pct.get(cross)).value_or(0.0f);
         container_align = s.align_items.value_or(AlignItems::stretch);
@@ -124,13 +124,19 @@ struct FlexRun {
 
     // Whether an item's height is not definite for its children: it is unless
     // the style gives it, or it is stretched, or it is the flexed height in a
-    // column of definite height.
+    // column of definite height or of a definite flex basis.
     bool height_indefinite(const FlexItem& it, bool stretched) const {
+        if (!row && !pct.height) {
+            // In a column of indefinite height, the height an item flexes to
+            // is definite where its flex basis is.
+            if (it.style->flex_basis.is_auto()) return !it.size.height;
+            return !it.style->flex_basis.resolve(std::nullopt);
+        }
         if (it.size.height) return false;
         // A stretched item is laid out again with its stretched height taken
         // as definite, so that percentages inside it resolve.
         if (row) return !stretched;
-        return !pct.height;
+        return false;
     }
 
     std::optional<float> stretched_cross(const FlexItem& it) const {
