@@ -23,6 +23,16 @@ void distribute(std::optional<AlignContent> value, float free, std::size_t count
     between = 0;
     AlignContent v = value.value_or(AlignContent::flex_start);
     if (v == AlignContent::stretch) v = AlignContent::flex_start;
+    // The distributed values fall back to flex-start (space-between) or
+    // center (the others) for a single box; boxes that overflow stay at the
+    // start: the flex start for space-between, the physical start for the
+    // others, whose centring is safe.
+    const bool distributed = v == AlignContent::space_between || v == AlignContent::space_around ||
+                             v == AlignContent::space_evenly;
+    if (distributed && free < 0)
+        v = v == AlignContent::space_between ? AlignContent::flex_start : AlignContent::start;
+    else if (distributed && count <= 1)
+        v = v == AlignContent::space_between ? AlignContent::flex_start : AlignContent::center;
     if (reversed) {
         // `start` and `end` follow the writing mode, not the flex direction.
         if (v == AlignContent::start)
@@ -30,15 +40,6 @@ void distribute(std::optional<AlignContent> value, float free, std::size_t count
         else if (v == AlignContent::end)
             v = AlignContent::flex_start;
     }
-    const bool distributed = v == AlignContent::space_between || v == AlignContent::space_around ||
-                             v == AlignContent::space_evenly;
-    // The distributed values fall back to flex-start (space-between) or
-    // center (the others) for a single box, and to flex-start whenever the
-    // boxes overflow (their fallbacks are safe).
-    if (distributed && free < 0)
-        v = AlignContent::flex_start;
-    else if (distributed && count <= 1)
-        v = v == AlignContent::space_between ? AlignContent::flex_start : AlignContent::center;
     const Distribution d = distribution_offsets(v, free, count);
     first = d.first;
     between = d.between;
@@ -544,12 +545,8 @@ struct FlexRun {
         float first, between;
         // Lines are stacked from the cross-start edge, which wrap-reverse puts
         // at the bottom, while `start` and `end` mean the physical top and bottom.
-        std::optional<AlignContent> ac = s.align_content;
-        if (ac == AlignContent::start)
-            ac = wrap_reverse ? AlignContent::flex_end : AlignContent::flex_start;
-        else if (ac == AlignContent::end)
-            ac = wrap_reverse ? AlignContent::flex_start : AlignContent::flex_end;
-        distribute(wrap ? ac : std::nullopt, line_free, lines.size(), false, first, between);
+        distribute(wrap ? s.align_content : std::nullopt, line_free, lines.size(), wrap_reverse, first,
+                   between);
         float pos = first;
         for (FlexLine& l : lines) {
             l.cross_offset = pos;

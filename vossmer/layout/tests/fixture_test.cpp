@@ -59,7 +59,6 @@ const std::set<std::string>& known_differences() {
         "random_mixed/tree_70",
         "random_mixed/tree_72",
         "random_mixed/tree_75",
-        "random_mixed/tree_77",
         "random_mixed/tree_79",
         "random_mixed/tree_82",
         "random_mixed/tree_84",
