@@ -57,7 +57,7 @@ LayoutOutput Engine::block(NodeId id, const LayoutInput& in) {
     }
     const float inner_width = std::max(0.0f, width - pb.width);
     const OptionalSize inner{inner_width, sub(known.height, pb.height)};
-    const OptionalSize pct = percentage_base(inner, in, b);
+    const OptionalSize pct = percentage_base(inner, in);
 
     const AvailableSpace avail_height = space_from(
         inner.height, sub_space(in.available_space.height, sum(b.margin, Axis::vertical) + pb.height));
@@ -151,11 +151,30 @@ LayoutOutput Engine::block(NodeId id, const LayoutInput& in) {
     if (out.collapses_through && height > 0) out.collapses_through = false;
     out.size = {width, height};
     if (in.run_mode == RunMode::perform_layout && !static_y.empty()) {
-        auto static_position = [&](NodeId child, Axis axis, float) {
-            if (axis == Axis::horizontal) return b.border.left + b.padding.left;
-            for (const auto& [c, y] : static_y)
-                if (c == child) return y;
-            return content_top;
+        // A child without insets is aligned by its own alignment within the
+        // rectangle its static position gives: the content box's width
+        // across, a line of no height at its place down.
+        auto static_position = [&](NodeId child, Axis axis, float outer) {
+            const Style& cs = style(child);
+            const std::optional<AlignItems> align =
+                axis == Axis::horizontal ? cs.justify_self : cs.align_self;
+            float start = content_top, extent = 0;
+            if (axis == Axis::horizontal) {
+                start = b.border.left + b.padding.left;
+                extent = inner_width;
+            } else {
+                for (const auto& [c, y] : static_y)
+                    if (c == child) start = y;
+            }
+            switch (align.value_or(AlignItems::start)) {
+                case AlignItems::end:
+                case AlignItems::flex_end:
+                    return start + extent - outer;
+                case AlignItems::center:
+                    return start + (extent - outer) / 2;
+                default:
+                    return start;
+            }
         };
         layout_absolute_children(id, out.size, b.border, static_position);
     }

@@ -268,8 +268,10 @@ void Engine::layout_absolute_children(NodeId container, Size<float> size, const 
             if (v == AlignItems::stretch) return std::nullopt;
             return v;
         };
+        Size<bool> filled{};  // an auto size that fills the space between the insets
         for (Axis a : {Axis::horizontal, Axis::vertical}) {
             if (!known.get(a) && inset.start(a) && inset.end(a) && !alignment(a)) {
+                filled.get(a) = true;
                 float m = margin.start(a).value_or(0) + margin.end(a).value_or(0);
                 // Insets wider than the containing block leave no room, not less.
                 known.get(a) = std::max(
@@ -296,7 +298,11 @@ void Engine::layout_absolute_children(NodeId container, Size<float> size, const 
                 // Auto margins share what the insets and the size leave free.
                 float free =
                     cb.get(a) - *inset.start(a) - *inset.end(a) - extent - ms.value_or(0) - me.value_or(0);
-                if (!ms && !me) {
+                if (filled.get(a) && free < 0) {
+                    // A filling size floored above the space leaves its auto
+                    // margins at zero: the end inset gives way.
+                    ms = ms.value_or(0), me = me.value_or(0);
+                } else if (!ms && !me) {
                     if (free < 0 && a == Axis::horizontal)
                         ms = 0, me = free;
                     else

@@ -233,9 +233,10 @@ BoxSizes resolve_box(const Style& style, const OptionalSize& parent_size);
 // The box of the node being laid out, honouring `content_size`.
 BoxSizes resolve_own_box(const Style& style, const LayoutInput& input);
 // The size percentages of a node's children resolve against: its content box,
-// less a height that is not definite.
-inline OptionalSize percentage_base(OptionalSize inner, const LayoutInput& input, const BoxSizes& box) {
-    if (input.height_indefinite && !box.size.height) inner.height = std::nullopt;
+// less a height that is not definite (the parent says so, also where the
+// node's own height property is overridden, as by a flex basis).
+inline OptionalSize percentage_base(OptionalSize inner, const LayoutInput& input) {
+    if (input.height_indefinite) inner.height = std::nullopt;
     return inner;
 }
 // The node's border-box size on the axes where the parent fixed it or its
@@ -295,9 +296,10 @@ struct FlexItem {
     Size<float> padding_border;
     AlignItems align = AlignItems::stretch;
     float flex_basis = 0;
-    std::optional<float> min_content;  // content min-content main size, once measured
-    bool min_resolved = false;         // min_main includes the automatic minimum
-    float min_main = 0;                // resolved minimum, automatic minimum included
+    std::optional<float> min_content;   // content min-content main size, once measured
+    std::optional<float> fitted_width;  // a column item's width while its height is measured
+    bool min_resolved = false;          // min_main includes the automatic minimum
+    float min_main = 0;                 // resolved minimum, automatic minimum included
     std::optional<float> max_main;
     float hypothetical_main = 0;
     float target_main = 0;

@@ -23,6 +23,16 @@ void distribute(std::optional<AlignContent> value, float free, std::size_t count
     between = 0;
     AlignContent v = value.value_or(AlignContent::flex_start);
     if (v == AlignContent::stretch) v = AlignContent::flex_start;
+    // The distributed values fall back to flex-start (space-between) or
+    // center (the others) for a single box; boxes that overflow stay at the
+    // start: the flex start for space-between, the physical start for the
+    // others, whose centring is safe.
+    const bool distributed = v == AlignContent::space_between || v == AlignContent::space_around ||
+                             v == AlignContent::space_evenly;
+    if (distributed && free < 0)
+        v = v == AlignContent::space_between ? AlignContent::flex_start : AlignContent::start;
+    else if (distributed && count <= 1)
+        v = v == AlignContent::space_between ? AlignContent::flex_start : AlignContent::center;
     if (reversed) {
         // `start` and `end` follow the writing mode, not the flex direction.
         if (v == AlignContent::start)
@@ -30,15 +40,6 @@ void distribute(std::optional<AlignContent> value, float free, std::size_t count
         else if (v == AlignContent::end)
             v = AlignContent::flex_start;
     }
-    const bool distributed = v == AlignContent::space_between || v == AlignContent::space_around ||
-                             v == AlignContent::space_evenly;
-    // The distributed values fall back to flex-start (space-between) or
-    // center (the others) for a single box, and to flex-start whenever the
-    // boxes overflow (their fallbacks are safe).
-    if (distributed && free < 0)
-        v = AlignContent::flex_start;
-    else if (distributed && count <= 1)
-        v = v == AlignContent::space_between ? AlignContent::flex_start : AlignContent::center;
     const Distribution d = distribution_offsets(v, free, count);
     first = d.first;
     between = d.between;
@@ -114,7 +115,7 @@ struct FlexRun {
                 avail.get(a).value =
                     clamp_opt(std::max(0.0f, avail.get(a).value), inner_min.get(a), inner_max.get(a));
         }
-        pct = percentage_base(inner, in, b);
+        pct = percentage_base(inner, in);
         main_gap = s.gap.get(main).resolve(pct.get(main)).value_or(0.0f);
         cross_gap = s.gap.get(cross).resolve(pct.get(cross)).value_or(0.0f);
         container_align = s.align_items.value_or(AlignItems::stretch);
@@ -124,13 +125,19 @@ struct FlexRun {
 
     // Whether an item's height is not definite for its children: it is unless
     // the style gives it, or it is stretched, or it is the flexed height in a
-    // column of definite height.
+    // column of definite height or of a definite flex basis.
     bool height_indefinite(const FlexItem& it, bool stretched) const {
+        if (!row && !pct.height) {
+            // In a column of indefinite height, the height an item flexes to
+            // is definite where its flex basis is.
+            if (it.style->flex_basis.is_auto()) return !it.size.height;
+            return !it.style->flex_basis.resolve(std::nullopt);
+        }
         if (it.size.height) return false;
         // A stretched item is laid out again with its stretched height taken
         // as definite, so that percentages inside it resolve.
         if (row) return !stretched;
-        return !pct.height;
+        return false;
     }
 
     std::optional<float> stretched_cross(const FlexItem& it) const {
@@ -152,7 +159,17 @@ struct FlexRun {
 
     // An item's content size along the main axis in `main_space` (min- or
     // max-content), its cross size as far as `item_known` gives it.
-    float measure_main(const FlexItem& it, const OptionalSize& item_known, AvailableSpace main_space) {
+    float measure_main(FlexItem& it, OptionalSize item_known, AvailableSpace main_space) {
+        // A column lays an item out in its width before it asks for its
+        // height: the width the item takes in the container's, within its
+        // minimum and maximum, so that percentages inside it resolve.
+        if (!row && !item_known.width) {
+            if (!it.fitted_width) {
+                Size<AvailableSpace> fit{avail.width, AvailableSpace::max_content()};
+                it.fitted_width = engine.measure_size(it.id, {}, pct, fit).width;
+            }
+            item_known.width = it.fitted_width;
+        }
         Size<AvailableSpace> item_avail;
         item_avail.get(cross) = avail.get(cross);
         item_avail.get(main) = main_space;
@@ -528,12 +545,8 @@ struct FlexRun {
         float first, between;
         // Lines are stacked from the cross-start edge, which wrap-reverse puts
         // at the bottom, while `start` and `end` mean the physical top and bottom.
-        std::optional<AlignContent> ac = s.align_content;
-        if (ac == AlignContent::start)
-            ac = wrap_reverse ? AlignContent::flex_end : AlignContent::flex_start;
-        else if (ac == AlignContent::end)
-            ac = wrap_reverse ? AlignContent::flex_start : AlignContent::flex_end;
-        distribute(wrap ? ac : std::nullopt, line_free, lines.size(), false, first, between);
+        distribute(wrap ? s.align_content : std::nullopt, line_free, lines.size(), wrap_reverse, first,
+                   between);
         float pos = first;
         for (FlexLine& l : lines) {
             l.cross_offset = pos;

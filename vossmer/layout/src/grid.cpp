@@ -293,6 +293,9 @@ struct GridRun {
     const Size<float> pb;
     OptionalSize inner;  // the content box as far as it is known
     OptionalSize inner_min;
+    // The content-box minimum the style gives, also while only the content's
+    // size is asked for: auto tracks stretch into it.
+    OptionalSize style_min;
     Size<AvailableSpace> avail;
     float gap[2] = {0, 0};
     std::vector<GridItem> items;
@@ -312,6 +315,8 @@ struct GridRun {
     void resolve_available_space() {
         inner = content_box(known, pb);
         inner_min = without_padding_border(b.min, pb);
+        const BoxSizes styled = resolve_box(s, in.parent_size);
+        style_min = without_padding_border(styled.min, styled.padding_border);
         for (Axis a : {Axis::horizontal, Axis::vertical}) {
             avail.get(a) =
                 content_space(inner.get(a), in.available_space.get(a), sum(b.margin, a) + pb.get(a));
@@ -431,7 +436,7 @@ struct GridRun {
             if (m.kind == TrackBound::Kind::length)
                 fixed_max += m.value;
             else if (m.kind == TrackBound::Kind::percent && inner.get(track_axis))
-                fixed_max += m.value * *inner.get(track_axis);
+                fixed_max += percent_of(m.value, *inner.get(track_axis));
             else
                 all_fixed = false;
         }
@@ -454,7 +459,8 @@ struct GridRun {
     void initialize_tracks(TrackAxis& axis) {
         auto resolve_bound = [&](TrackBound bnd) -> std::optional<float> {
             if (bnd.kind == TrackBound::Kind::length) return bnd.value;
-            if (bnd.kind == TrackBound::Kind::percent && axis.definite) return bnd.value * *axis.definite;
+            if (bnd.kind == TrackBound::Kind::percent && axis.definite)
+                return percent_of(bnd.value, *axis.definite);
             return std::nullopt;
         };
         // Percentages against an indefinite size behave as auto.
@@ -673,22 +679,25 @@ struct GridRun {
         return fr;
     }
 
-    // Step 5: stretch auto tracks into what is left.
+    // Step 5: stretch auto tracks into what is left of the space, or, where
+    // the space is indefinite, of the container's minimum size.
     void stretch_auto_tracks(TrackAxis& axis) {
         std::vector<Track>& ts = axis.ts;
         std::optional<AlignContent> distribution = axis.a == 0 ? s.justify_content : s.align_content;
-        if ((!distribution || distribution == AlignContent::stretch) && axis.space.is_definite()) {
-            float left = axis.space.value - axis.gaps_total;
-            for (const Track& t : ts)
-                left -= t.base;
-            int autos = 0;
-            for (const Track& t : ts)
-                autos += t.sizing.max.kind == TrackBound::Kind::auto_;
-            if (left > 0 && autos > 0 && (axis.definite || inner_min.get(axis.ax)))
-                for (Track& t : ts)
-                    if (t.sizing.max.kind == TrackBound::Kind::auto_)
-                        t.base += left / static_cast<float>(autos);
-        }
+        if (distribution && distribution != AlignContent::stretch) return;
+        std::optional<float> space = style_min.get(axis.ax);
+        if (axis.space.is_definite())
+            space = axis.definite || inner_min.get(axis.ax) ? std::optional(axis.space.value) : std::nullopt;
+        if (!space) return;
+        float left = *space - axis.gaps_total;
+        for (const Track& t : ts)
+            left -= t.base;
+        int autos = 0;
+        for (const Track& t : ts)
+            autos += t.sizing.max.kind == TrackBound::Kind::auto_;
+        if (left > 0 && autos > 0)
+            for (Track& t : ts)
+                if (t.sizing.max.kind == TrackBound::Kind::auto_) t.base += left / static_cast<float>(autos);
     }
 
     // Rows see the columns' final sizes, and items resolve percentages against

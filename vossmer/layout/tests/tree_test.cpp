@@ -20,6 +20,26 @@ Style sized(float w, float h) {
     return s;
 }
 
+TEST(Dimension, PercentagesResolveToWholeSixtyFourthsTowardsZero) {
+    struct Case {
+        float fraction;
+        float reference;
+        float expected;
+    };
+    const Case cases[] = {
+        {0.05f, 288.0f, 14.390625f},  // 14.4 is 921.6 64ths
+        {0.7f, 100.0f, 70.0f},        // 0.7f is a hair below 0.7
+        {0.3f, 300.0f, 90.0f},       {1.0f, 123.456f, 123.453125f},
+        {-0.1f, 99.0f, -9.890625f},  // towards zero
+        {0.5f, 0.0f, 0.0f},          {0.5f, NAN, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.fraction) + " of " + std::to_string(c.reference));
+        EXPECT_EQ(Dimension::percent(c.fraction).resolve(c.reference), c.expected);
+    }
+    EXPECT_EQ(Dimension::percent(0.5f).resolve(std::nullopt), std::nullopt);
+}
+
 TEST(LayoutTree, RootLeafTakesItsStyleSize) {
     LayoutTree tree;
     NodeId root = tree.new_leaf(sized(100, 50));

@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Shrinks fixtures that differ from the browser to the smallest tree that
-still differs: drops whole children and single style properties while the
-engine and headless Chromium keep disagreeing on some box.
+still differs: drops whole children, hoists grandchildren, drops a node's
+style and then single properties while the engine and headless Chromium keep
+disagreeing on some box.
 
     python3 vossmer/layout/tools/reduce_fixtures.py BUILD/vossmer/layout/vossmer-layout-tests \\
         vossmer/layout/tests/fixtures/src/random.html tree_3 tree_9 ...
 
-Each round renders every one-step smaller candidate of every fixture in one
-browser run (through gen_fixtures.mjs, as a temporary category) and lays them
+Each round renders the next REDUCE_BATCH (24) one-step smaller candidates of
+every fixture in one browser run (through gen_fixtures.mjs, as a temporary category) and lays them
 out with the test binary; the first candidate that still differs is kept.
 Prints each reduced fixture and the boxes that differ."""
 
@@ -21,6 +22,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIXTURES = os.path.normpath(os.path.join(HERE, '..', 'tests', 'fixtures'))
 CATEGORY = os.environ.get('REDUCE_CATEGORY', 'zz_reduce')  # a second run needs its own
+BATCH = int(os.environ.get('REDUCE_BATCH', '24'))  # candidates per fixture and browser run
 
 
 class Node:
@@ -67,13 +69,45 @@ class Parser(html.parser.HTMLParser):
             self.stack.pop()
 
 
-def candidates(root):
-    """Every tree one step smaller than `root`: a child removed, or a property."""
-    def walk(n, is_root):
-        for i in range(len(n.children)):
+def removable(p, is_root):
+    if is_root and (p.startswith('display') or p.startswith('width')):
+        return False
+    return not p.startswith('position')  # insets on a relatively positioned box are another matter
+
+
+def coarse(n, is_root):
+    """The big steps, tried before single properties: a child's whole subtree
+    removed, a child replaced by one of its own children, or every removable
+    property of a node dropped at once."""
+    for i in range(len(n.children)):
+        m = Node(n.attrs.items())
+        m.children = n.children[:i] + n.children[i + 1:]
+        yield m
+    for i, c in enumerate(n.children):
+        for g in c.children:
+            if 'position: absolute' in g.attrs.get('style', '') and 'position: absolute' not in c.attrs.get(
+                    'style', ''):
+                continue  # its containing block would change
             m = Node(n.attrs.items())
-            m.children = n.children[:i] + n.children[i + 1:]
+            m.children = n.children[:i] + [g] + n.children[i + 1:]
             yield m
+    props = n.props()
+    kept = [p for p in props if not removable(p, is_root)]
+    if len(props) - len(kept) > 1:
+        yield n.with_props(kept)
+    for i, c in enumerate(n.children):
+        for smaller in coarse(c, False):
+            m = Node(n.attrs.items())
+            m.children = n.children[:i] + [smaller] + n.children[i + 1:]
+            yield m
+
+
+def candidates(root):
+    """Every tree one step smaller than `root`: the coarse steps first, then a
+    single property removed or a text shortened."""
+    yield from coarse(root, True)
+
+    def walk(n, is_root):
         for i, c in enumerate(n.children):
             for smaller in walk(c, False):
                 m = Node(n.attrs.items())
@@ -81,11 +115,8 @@ def candidates(root):
                 yield m
         props = n.props()
         for i, p in enumerate(props):
-            if is_root and (p.startswith('display') or p.startswith('width')):
-                continue
-            if p.startswith('position'):
-                continue  # insets on a relatively positioned box are another matter
-            yield n.with_props(props[:i] + props[i + 1:])
+            if removable(p, is_root):
+                yield n.with_props(props[:i] + props[i + 1:])
         if 'data-text' in n.attrs:
             w, h, k = n.attrs['data-text'].split()
             if int(k) > 1:
@@ -152,7 +183,7 @@ def main():
                 if k < tried[n]:
                     continue
                 batch[f'{n}_c{k}'] = (n, k, c, vp)
-                if len([b for b in batch.values() if b[0] == n]) >= 60:
+                if len([b for b in batch.values() if b[0] == n]) >= BATCH:
                     break
         if not batch:
             break

@@ -7,9 +7,24 @@
 #include <optional>
 #include <vector>
 
+#include "suite-base/saturate.hpp"
 #include "vossmer-layout/geometry.hpp"
 
 namespace vossmer::layout {
+
+// A percentage (`fraction` of 1) of a reference length as browsers resolve it:
+// truncated towards zero to a 64th of a pixel, the unit they lay boxes out in,
+// so that boxes sized by percentages land where a browser puts them. NaN
+// gives zero.
+constexpr float percent_of(float fraction, float reference) {
+    double px = static_cast<double>(fraction) * reference * 64.0;
+    // A fraction such as 0.7f is a hair off its decimal value: a product
+    // that is a whole number of 64ths must not lose one.
+    const double magnitude = px < 0 ? -px : px;
+    const double nudge = 1e-6 * (magnitude > 1.0 ? magnitude : 1.0);
+    px += px < 0 ? -nudge : nudge;
+    return static_cast<float>(suite::saturate_cast<int64_t>(px)) / 64.0f;
+}
 
 // A length that may also be a percentage (of the containing block) or auto.
 // Percentages are stored as fractions: 50% is 0.5.
@@ -29,7 +44,7 @@ struct Dimension {
             case Kind::length:
                 return value;
             case Kind::percent:
-                if (reference) return value * *reference;
+                if (reference) return percent_of(value, *reference);
                 return std::nullopt;
             case Kind::auto_:
                 break;
