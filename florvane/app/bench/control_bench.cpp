@@ -1,5 +1,6 @@
 // The whole `update(Tick)` with its plan-request tail on the application's
-// world, and the memory the model holds once its rings are full.
+// world, also while a phase sweep runs, and the memory the model holds once
+// its rings are full.
 
 #include <florvane-app/start.hpp>
 #include <florvane-app/update.hpp>
@@ -9,6 +10,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <fstream>
@@ -33,9 +37,10 @@ class Inbox {
         });
     }
 
-    // Applies delivered messages until no job is pending.
-    Model settle(Model model) const {
-        while (model.psi_pending || model.plan_pending) {
+    // Applies delivered messages until no job is pending (and, with
+    // `with_sweep`, until the phase sweep is over too).
+    Model settle(Model model, bool with_sweep = false) const {
+        while (model.psi_pending || model.plan_pending || (with_sweep && model.phase_lab.progress)) {
             std::vector<Msg> batch;
             {
                 std::unique_lock lock(state_->mutex);
@@ -97,6 +102,60 @@ void BM_AppTick(benchmark::State& state, TickKind kind) {
 BENCHMARK_CAPTURE(BM_AppTick, plain, TickKind::plain)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_AppTick, sampling, TickKind::sampling)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_AppTick, sampling_3d, TickKind::sampling_3d)->Unit(benchmark::kMillisecond);
+
+// The `q` quantile (0..1) of the samples, nearest rank.
+double quantile(std::vector<double> samples, double q) {
+    if (samples.empty()) return 0.0;
+    std::ranges::sort(samples);
+    const auto rank = static_cast<std::size_t>(std::ceil(q * static_cast<double>(samples.size())));
+    return samples[std::clamp<std::size_t>(rank, 1, samples.size()) - 1];
+}
+
+// `update(Tick)` on the world after 200 ticks, every tick timed (the third
+// ticks' sampling included), with a phase sweep of 24 × 24 cells, 2
+// repetitions and 300 ticks running in its job on the application's workers
+// and priority, or without one. The median and 95th percentile of the ticks
+// are the figures to compare; the sweep outlasts the measurement, and the
+// benchmark waits for its matrix and reports its wall time.
+void BM_TickDuringSweep(benchmark::State& state, bool sweep) {
+    const Inbox inbox;
+    Model model = model_after(200, inbox);
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point started = Clock::now();
+    if (sweep) {
+        model.phase_lab.steps = 24;
+        model.phase_lab.reps = 2;
+        model.phase_lab.ticks = 300;
+        model = update(std::move(model), msg::RunPhaseSweep{}, inbox.handle());
+    }
+    std::vector<double> ticks;
+    bool outlasted = true;
+    for (auto _ : state) {
+        const Clock::time_point begin = Clock::now();
+        model = update(std::move(model), msg::Tick{}, inbox.handle());
+        const std::chrono::duration<double> took = Clock::now() - begin;
+        state.SetIterationTime(took.count());
+        ticks.push_back(took.count() * 1e3);
+        model = inbox.settle(std::move(model));
+        if (sweep && !model.phase_lab.progress) outlasted = false;
+    }
+    model = inbox.settle(std::move(model), true);
+    const std::chrono::duration<double> sweep_wall = Clock::now() - started;
+    state.counters["median_ms"] = quantile(ticks, 0.5);
+    state.counters["p95_ms"] = quantile(ticks, 0.95);
+    if (sweep) {
+        state.counters["sweep_wall_s"] = sweep_wall.count();
+        if (!outlasted) state.SkipWithError("the sweep ended before the measurement did");
+    }
+}
+BENCHMARK_CAPTURE(BM_TickDuringSweep, no_sweep, false)
+    ->Iterations(150)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TickDuringSweep, sweep, true)
+    ->Iterations(150)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The process's peak resident memory in MB (`VmHWM`), 0 when unknown.
 double peak_resident_mb() {

@@ -4,6 +4,8 @@
 #include <qelt-config/config.hpp>
 #include <vossmer-motion/animate.hpp>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -106,10 +108,18 @@ unsigned sweep_workers() {
     return cores > 1 ? cores - 1 : 1;
 }
 
+void lower_sweep_priority() {
+    // Linux keeps the nice value per thread: this lowers the calling thread
+    // only, and the threads it starts inherit it. Raising the value is always
+    // allowed; should it fail, the sweep runs at the normal priority.
+    (void)setpriority(PRIO_PROCESS, 0, kSweepNice);
+}
+
 void start_phase_sweep(const AppHandle& handle, PhaseSpec spec, SimParams params,
                        std::optional<Conceptos> conceptos) {
     handle.spawn(
         [handle = handle.clone(), spec = std::move(spec), params, conceptos = std::move(conceptos)]() -> Msg {
+            lower_sweep_priority();
             return guard_job(
                 kSweepJob, [&] { return sweep_phase(spec, params, conceptos, handle, sweep_workers()); },
                 [&] { return msg::PhaseMatrixReady{Box(placeholder_matrix(spec))}; });

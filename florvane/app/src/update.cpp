@@ -17,6 +17,7 @@
 #include "handlers/jobs.hpp"
 #include "handlers/menu.hpp"
 #include "handlers/params.hpp"
+#include "handlers/phase.hpp"
 #include "handlers/plan.hpp"
 #include "handlers/rename.hpp"
 #include "handlers/scenario.hpp"

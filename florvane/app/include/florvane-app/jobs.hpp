@@ -89,8 +89,15 @@ PhaseMatrix placeholder_matrix(const PhaseSpec& spec);
 // a core while a sweep runs.
 unsigned sweep_workers();
 
-// The phase-sweep job; answers `PhaseMatrixReady` after its `PhaseProgress`
-// messages.
+// The nice value of a sweep's threads: the sweep leaves the UI thread its core.
+inline constexpr int kSweepNice = 10;
+// Lowers the calling thread's scheduling priority to `kSweepNice`; the
+// threads it starts afterwards inherit it.
+void lower_sweep_priority();
+
+// The phase-sweep job: on its own thread, at the sweep's lower priority, on
+// `sweep_workers()` workers; answers `PhaseMatrixReady` after its
+// `PhaseProgress` messages.
 void start_phase_sweep(const AppHandle& handle, PhaseSpec spec, SimParams params,
                        std::optional<Conceptos> conceptos);
 

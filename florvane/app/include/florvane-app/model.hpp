@@ -4,6 +4,7 @@
 // Start values are those `first_model` gives.
 
 #include <florvane-app/lab.hpp>
+#include <florvane-app/phase_lab.hpp>
 #include <florvane-app/sim.hpp>
 #include <florvane-control/stability.hpp>
 #include <florvane-render-plan/plan.hpp>
@@ -41,6 +42,7 @@ struct Model {
     float stability_target = 1200.0f;                // population the loop holds
     LabHistory lab{};                                // a sample every third applied tick
     LabBand band{};                                  // the ensemble's spread
+    PhaseLab phase_lab{};                            // the phase-diagram sweep and its results
 
     // Map view and render plan.
 

@@ -1,10 +1,12 @@
-// The laboratory tab: its charts, the ensemble and the phase-diagram lab are
-// still to come; until then the tab is empty.
+// The laboratory tab: its charts, the ensemble and the homeostasis loop are
+// still to come; until then the tab holds the phase-diagram section alone.
 #include <florvane-app/panel.hpp>
 
 namespace florvane {
 
-void append_lab_tab(PanelRows&, const Model&, const WorldStats&, const vossmer::theme::Theme&,
-                    const PanelPalettes&) {}
+void append_lab_tab(PanelRows& rows, const Model& model, const WorldStats&,
+                    const vossmer::theme::Theme& theme, const PanelPalettes& palettes) {
+    append_phase_section(rows, model, theme, palettes);
+}
 
 }  // namespace florvane
