@@ -3,6 +3,7 @@
 // through every `update`, the only writer. Views and key handling read it.
 // Start values are those `first_model` gives.
 
+#include <florvane-app/ensemble.hpp>
 #include <florvane-app/lab.hpp>
 #include <florvane-app/sim.hpp>
 #include <florvane-control/stability.hpp>
@@ -41,6 +42,7 @@ struct Model {
     float stability_target = 1200.0f;                // population the loop holds
     LabHistory lab{};                                // a sample every third applied tick
     LabBand band{};                                  // the ensemble's spread
+    std::optional<EnsembleActor> ensemble{};         // none: the ensemble is off
 
     // Map view and render plan.
 
