@@ -95,7 +95,7 @@ TEST(Sparkline, ReferenceLineOnlyWithinTheScale) {
         SCOPED_TRACE(c.name);
         const auto ops = sparkline(c.series, -1.0f, 1.0f, c.reference, c.value);
         EXPECT_EQ(op_kinds(ops), c.kinds);
-        if (c.reference == Reference::yes && std::string(c.kinds).starts_with("s")) {
+        if (c.reference == Reference::yes && c.value == 0.0f) {  // the line drawn first
             EXPECT_FLOAT_EQ(width_of(ops[0]), 1.0f);
             EXPECT_EQ(colour_of(ops[0]), raster::Color::rgba8(130, 130, 140, 90));
             expect_points(ops[0], {{12, 30}, {108, 30}});

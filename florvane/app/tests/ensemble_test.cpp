@@ -53,9 +53,6 @@ void empty_world(World& world) {
     refresh_tick_ctx(world);
 }
 
-EnsembleCmd step_cmd() {
-    return EnsembleCmd{EnsembleCmd::Step{start_params()}};
-}
 EnsembleCmd reseed_cmd(std::uint64_t seed) {
     return EnsembleCmd{EnsembleCmd::Reseed{seed, {}}};
 }
