@@ -13,6 +13,7 @@
 // CMakeLists.txt; overload resolution then prefers the new functions.
 #include "handlers/control.hpp"
 #include "handlers/editing.hpp"
+#include "handlers/ensemble.hpp"
 #include "handlers/fallback.hpp"
 #include "handlers/jobs.hpp"
 #include "handlers/menu.hpp"

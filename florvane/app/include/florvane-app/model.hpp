@@ -3,6 +3,7 @@
 // through every `update`, the only writer. Views and key handling read it.
 // Start values are those `first_model` gives.
 
+#include <florvane-app/ensemble.hpp>
 #include <florvane-app/lab.hpp>
 #include <florvane-app/phase_lab.hpp>
 #include <florvane-app/sim.hpp>
@@ -43,6 +44,7 @@ struct Model {
     LabHistory lab{};                                // a sample every third applied tick
     LabBand band{};                                  // the ensemble's spread
     PhaseLab phase_lab{};                            // the phase-diagram sweep and its results
+    std::optional<EnsembleActor> ensemble{};         // none: the ensemble is off
 
     // Map view and render plan.
 

@@ -36,6 +36,7 @@ Model on_msg(Model model, const msg::Tick&, const AppHandle& handle) {
     if (sim.epoch != epoch) {
         model.lab.clear();
         model.band.clear();
+        if (model.ensemble) model.ensemble->reseed(sim.seed, sim.world.conceptos);
     }
     if (model.stability) (void)model.stability->observe(sim.world, sim.params, sim.ticks);
     if (third_tick(sim)) {
@@ -44,6 +45,7 @@ Model on_msg(Model model, const msg::Tick&, const AppHandle& handle) {
         model.lab.sample(sim.world, accepted, stats);
     }
     despachar_psi(model, handle);
+    if (model.ensemble) model.ensemble->step(sim.params);
     if (model.mode_3d && third_tick(sim)) revoxelize_live_world(model);
     return model;
 }
@@ -57,6 +59,7 @@ Model on_msg(Model model, const msg::Reseed&, const AppHandle&) {
     model.sim.reseed();
     model.lab.clear();
     model.band.clear();
+    if (model.ensemble) model.ensemble->reseed(model.sim.seed, model.sim.world.conceptos);
     model.psi_generation += 1;
     return model;
 }

@@ -20,14 +20,16 @@ void revoxelize_live_world(Model& model);
 // the world died out and was regenerated; the closed loop observes the world
 // after the step; on every third tick (the counter after the step a multiple
 // of 3, 0 included) a lab sample with the psi figures accepted before this
-// tick; a psi job when none is pending; and, in 3D mode on every third tick,
-// the 3D view rewritten.
+// tick; a psi job when none is pending; a running ensemble reseeded with the
+// world (when it was regenerated) and stepped with the parameters the loop
+// left; and, in 3D mode on every third tick, the 3D view rewritten.
 Model on_msg(Model model, const msg::Tick& tick, const AppHandle& handle);
 // Flips the running flag; the rewind ring and the counters stay.
 Model on_msg(Model model, const msg::TogglePlay& toggle, const AppHandle& handle);
 // A new world from the next seed whatever the running flag (which stays),
-// back to the present, lab rings emptied, and a new psi generation so that a
-// result still in flight for the old world is dropped.
+// back to the present, lab rings emptied, a running ensemble reseeded with the
+// new world, and a new psi generation so that a result still in flight for the
+// old world is dropped.
 Model on_msg(Model model, const msg::Reseed& reseed, const AppHandle& handle);
 // The offset plus the change (as a 32-bit float) clamped into the history,
 // truncated; a change that is not a number gives 0, the present.
