@@ -1,7 +1,7 @@
 #include "florvane-app/sim.hpp"
 
-#include <florvane-core/fnv.hpp>
 #include <florvane-render-plan/build.hpp>
+#include <suite-base/fnv1a.hpp>
 
 #include <algorithm>
 #include <bit>
@@ -47,13 +47,13 @@ namespace {
 // FNV-1a folding whole 64-bit words rather than bytes.
 class WordHash {
   public:
-    void word(std::uint64_t w) { h_ = (h_ ^ w) * Fnv1a::kPrime; }
+    void word(std::uint64_t w) { h_ = (h_ ^ w) * suite::Fnv1a::kPrime; }
     void f32(float v) { word(std::bit_cast<std::uint32_t>(v)); }
     void flag(bool b) { word(b ? 1 : 0); }
     std::uint64_t value() const { return h_; }
 
   private:
-    std::uint64_t h_ = Fnv1a::kOffset;
+    std::uint64_t h_ = suite::Fnv1a::kOffset;
 };
 
 struct ModeWord {

@@ -1,6 +1,6 @@
 #include "florvane-core/world_hash.hpp"
 
-#include <florvane-core/fnv.hpp>
+#include <suite-base/fnv1a.hpp>
 
 #include <span>
 #include <variant>
@@ -8,6 +8,8 @@
 namespace florvane {
 
 namespace {
+
+using suite::Fnv1a;
 
 template <typename T>
 void column(Fnv1a& h, const std::vector<T>& values) {

@@ -99,3 +99,63 @@ TEST(QuotedField, EscapesC1ControlsButNotTheLettersAroundThem) {
 }
 
 }  // namespace
+
+#include <suite-base/fnv1a.hpp>
+
+namespace {
+
+TEST(Fnv1a, KnownVectorsAndLittleEndianWords) {
+    struct Case {
+        const char* text;
+        std::uint64_t hash;
+    };
+    for (const Case& c : {Case{"", 0xcbf29ce484222325ULL}, Case{"a", 0xaf63dc4c8601ec8cULL},
+                          Case{"foobar", 0x85944171f73967e8ULL}}) {
+        SCOPED_TRACE(c.text);
+        suite::Fnv1a h;
+        h.bytes(c.text, std::string_view(c.text).size());
+        EXPECT_EQ(h.value(), c.hash);
+    }
+    // Words go in low byte first; a float by its bits, so -0 is not 0.
+    suite::Fnv1a word, bytes;
+    word.u64(0x0102030405060708ULL);
+    for (const std::uint8_t b : {8, 7, 6, 5, 4, 3, 2, 1})
+        bytes.byte(b);
+    EXPECT_EQ(word.value(), bytes.value());
+    suite::Fnv1a zero, negative_zero;
+    zero.f32(0.0f);
+    negative_zero.f32(-0.0f);
+    EXPECT_NE(zero.value(), negative_zero.value());
+    // A text's length goes first: "ab" + "c" differs from "a" + "bc".
+    suite::Fnv1a split_late, split_early;
+    split_late.text("ab");
+    split_late.text("c");
+    split_early.text("a");
+    split_early.text("bc");
+    EXPECT_NE(split_late.value(), split_early.value());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Utf8, LeadBytesCountAndCutCharacters) {
+    EXPECT_TRUE(suite::is_utf8_lead('a'));
+    EXPECT_TRUE(suite::is_utf8_lead('\xC3'));
+    EXPECT_FALSE(suite::is_utf8_lead('\xA9'));
+    struct Case {
+        std::string_view text;
+        std::size_t chars;
+        std::size_t prefix_of_two;
+    };
+    // "é" is two bytes, "€" three.
+    for (const Case& c :
+         {Case{"", 0, 0}, Case{"ab", 2, 2}, Case{"abc", 3, 2}, Case{"\xC3\xA9t\xC3\xA9", 3, 3},
+          Case{"\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC", 3, 6}, Case{"a\xE2\x82\xAC", 2, 4}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(suite::utf8_char_count(c.text), c.chars);
+        EXPECT_EQ(suite::utf8_prefix_length(c.text, 2), c.prefix_of_two);
+    }
+}
+
+}  // namespace

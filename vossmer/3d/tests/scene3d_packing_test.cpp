@@ -2,7 +2,7 @@
 // image check of the textured drawers; all without a device.
 #include <vossmer-3d/billboards.hpp>
 #include <vossmer-3d/lines3d.hpp>
-#include <vossmer-3d/renderer3d.hpp>
+#include <vossmer-3d/mesh_renderer.hpp>
 #include <vossmer-3d/scene3d_image.hpp>
 #include <vossmer-3d/sky.hpp>
 

@@ -4,32 +4,18 @@
 #include <array>
 #include <cmath>
 #include <initializer_list>
-#include <limits>
+#include <optional>
 #include <utility>
 
 #include <vossmer-raster/geometry.hpp>
 
+#include "vossmer-compositor/render/geometria.hpp"
 #include "vossmer-compositor/render/pintado.hpp"
 
 namespace vossmer::compositor::hit {
 namespace {
 
 using raster::Affine;
-
-// How far a sticky node moves to keep its offsets inside `container` (the
-// unshifted rect of its innermost clipping ancestor, or an unbounded one).
-// Painting shifts sticky nodes by the same rule.
-std::pair<float, float> sticky_shift(const StickyOffsets& s, const Rect& r, const Rect& container) {
-    const auto axis = [](std::optional<float> near, std::optional<float> far, float pos, float size, float c0,
-                         float c_size) {
-        float d = 0.0f;
-        if (near) d = std::max(c0 + *near - pos, 0.0f);
-        if (d == 0.0f && far && pos + size > (c0 + c_size) - *far) d = (c0 + c_size - *far) - (pos + size);
-        return d;
-    };
-    return {axis(s.left, s.right, r.x, r.w, container.x, container.w),
-            axis(s.top, s.bottom, r.y, r.h, container.y, container.h)};
-}
 
 // A frame entered at a sticky shift or a node transform, left at `end`: what
 // the walk restores then.
@@ -62,7 +48,6 @@ bool shapes_frame(const NodeBase& node) {
 template <typename Wanted, typename Inside>
 void walk(BaseNodes nodes, const ComputedLayout& layout, float x, float y, OverLayers over, Wanted&& wanted,
           Inside&& inside) {
-    constexpr float unbounded = std::numeric_limits<float>::max();
     constexpr std::size_t prefetch_distance = 8;
     std::vector<SavedFrame> frames;
     std::vector<ClipEntry> clips;
@@ -103,12 +88,12 @@ void walk(BaseNodes nodes, const ComputedLayout& layout, float x, float y, OverL
             const RareAttrs& rare = *node.rare_box;
             // Sticky nodes are hit where they are drawn.
             if (rare.sticky) {
-                const Rect container =
-                    clips.empty() ? Rect{0.0f, 0.0f, unbounded, unbounded} : clips.back().rect;
-                const auto [dx, dy] = sticky_shift(*rare.sticky, *rect, container);
-                if (dx != 0.0f || dy != 0.0f) {
+                const std::optional<Rect> container =
+                    clips.empty() ? std::nullopt : std::optional<Rect>(clips.back().rect);
+                const geometria::StickyShift d = geometria::sticky_shift(*rare.sticky, *rect, container);
+                if (d.dx != 0.0 || d.dy != 0.0) {
                     frames.push_back({node.subtree_end, accumulated, q});
-                    accumulated = accumulated * Affine::translate(dx, dy);
+                    accumulated = accumulated * Affine::translate(d.dx, d.dy);
                     moved = true;
                 }
             }

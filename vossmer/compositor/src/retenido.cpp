@@ -1,54 +1,28 @@
 #include "vossmer-compositor/retenido.hpp"
 
-#include <bit>
 #include <string_view>
+
+#include <suite-base/fnv1a.hpp>
 
 namespace vossmer::compositor {
 
 namespace {
-
-// FNV-1a over the bytes of each value, fed in a fixed order.
-class SigHash {
-  public:
-    void bytes(std::string_view data) {
-        for (const char c : data) {
-            h_ ^= static_cast<unsigned char>(c);
-            h_ *= 0x100000001b3ULL;
-        }
-    }
-    void word(std::uint64_t v) {
-        for (int i = 0; i < 8; ++i) {
-            h_ ^= (v >> (8 * i)) & 0xFF;
-            h_ *= 0x100000001b3ULL;
-        }
-    }
-    void f32(float v) { word(std::bit_cast<std::uint32_t>(v)); }
-    // Length first, so that adjacent strings cannot trade bytes.
-    void text(std::string_view s) {
-        word(s.size());
-        bytes(s);
-    }
-    std::uint64_t value() const { return h_; }
-
-  private:
-    std::uint64_t h_ = 0xcbf29ce484222325ULL;
-};
 
 MeasureSig text_sig(const NodeBase& node) {
     if (!node.text) return 0;
     const TextSpec& t = *node.text;
     if (t.runs) return 0;
     if (t.spans) return std::nullopt;
-    SigHash h;
+    suite::Fnv1a h;
     h.text(t.text);
     for (const float f : {t.size, t.weight, t.line_height, t.letter_spacing, t.word_spacing, t.width})
         h.f32(f);
-    h.word(static_cast<std::uint64_t>(t.align));
-    h.word(static_cast<std::uint64_t>(t.italic) | static_cast<std::uint64_t>(t.ellipsis) << 1 |
-           static_cast<std::uint64_t>(t.nowrap) << 2 | static_cast<std::uint64_t>(t.break_anywhere) << 3);
-    h.word(t.max_lines.has_value());
-    h.word(t.max_lines.value_or(0));
-    h.word(t.family.has_value());
+    h.u64(static_cast<std::uint64_t>(t.align));
+    h.u64(static_cast<std::uint64_t>(t.italic) | static_cast<std::uint64_t>(t.ellipsis) << 1 |
+          static_cast<std::uint64_t>(t.nowrap) << 2 | static_cast<std::uint64_t>(t.break_anywhere) << 3);
+    h.u64(t.max_lines.has_value());
+    h.u64(t.max_lines.value_or(0));
+    h.u64(t.family.has_value());
     h.text(t.family ? std::string_view(*t.family) : std::string_view());
     h.text(t.features);
     h.text(t.variations);
@@ -60,8 +34,8 @@ MeasureSig text_sig(const NodeBase& node) {
 MeasureSig measure_sig_of(const NodeBase& node, bool childless) {
     const MeasureSig sig = text_sig(node);
     if (!sig || !childless || !node.rare_box || !node.rare_box->intrinsic_size) return sig;
-    SigHash h;
-    h.word(*sig);
+    suite::Fnv1a h;
+    h.u64(*sig);
     h.f32(node.rare_box->intrinsic_size->width);
     h.f32(node.rare_box->intrinsic_size->height);
     return h.value();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include <suite-base/utf8.hpp>
+
 #include "decimal.hpp"
 #include "vossmer-compositor/cache.hpp"
 
@@ -85,13 +87,9 @@ std::string describir(const SugerenciaBoundary& s) {
     detail::append_shortest(out, s.rect.h);
     out += ") · " + std::to_string(s.frames) + " cuadros quieto";
     if (s.label) {
-        // Up to the 28th character: count lead bytes, never split a sequence.
+        // Up to the 28th character, never splitting a sequence.
         const std::string& label = *s.label;
-        std::size_t cut = 0;
-        for (std::size_t chars = 0; cut < label.size(); ++cut) {
-            if ((static_cast<unsigned char>(label[cut]) & 0xC0) != 0x80 && chars++ == label_chars) break;
-        }
-        out += " «" + label.substr(0, cut) + "»";
+        out += " «" + label.substr(0, suite::utf8_prefix_length(label, label_chars)) + "»";
     }
     return out;
 }

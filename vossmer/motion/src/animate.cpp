@@ -1,8 +1,8 @@
 #include <vossmer-motion/animate.hpp>
 
 #include <suite-base/check.hpp>
+#include <suite-base/job_thread.hpp>
 
-#include <system_error>
 #include <thread>
 
 namespace vossmer::motion {
@@ -29,20 +29,15 @@ void start_frame_thread(std::chrono::nanoseconds duration, std::move_only_functi
     suite::check(duration <= std::chrono::nanoseconds::max() - frame_tail,
                  "animate: la duración más 32 ms no cabe en un lapso de tiempo");
     const std::chrono::nanoseconds total = duration + frame_tail;
-    try {
-        std::thread([total, frame = std::move(frame), clock = std::move(clock)]() mutable {
-            const auto t0 = clock->now();
-            while (clock->now() - t0 <= total) {
-                frame();
-                clock->sleep_for(frame_period);
-            }
-            // The dispatcher copy goes with `frame` when the thread ends.
-            frame = nullptr;
-        }).detach();
-    } catch (const std::system_error& error) {
-        suite::fatal(std::string("animate: el sistema no pudo iniciar el hilo de fotogramas: ") +
-                     error.what());
-    }
+    suite::start_job_thread("animate", [total, frame = std::move(frame), clock = std::move(clock)]() mutable {
+        const auto t0 = clock->now();
+        while (clock->now() - t0 <= total) {
+            frame();
+            clock->sleep_for(frame_period);
+        }
+        // The dispatcher copy goes with `frame` when the thread ends.
+        frame = nullptr;
+    });
 }
 
 }  // namespace detail

@@ -21,6 +21,54 @@ bool clickable(const compositor::NodeBase& node) {
     return node.slots.has(Slot::on_click) || node.slots.has(Slot::on_click_at);
 }
 
+// The bridge's role of each view role; `none` (no role of its own) is a
+// generic container.
+struct RoleRow {
+    compositor::Role view;
+    access::Role bridge;
+};
+constexpr RoleRow kRoles[] = {
+    {compositor::Role::button, access::Role::Button},
+    {compositor::Role::text_input, access::Role::TextInput},
+    {compositor::Role::heading, access::Role::Heading},
+    {compositor::Role::check_box, access::Role::CheckBox},
+    {compositor::Role::label, access::Role::Label},
+    {compositor::Role::link, access::Role::Link},
+    {compositor::Role::menu_item, access::Role::MenuItem},
+    {compositor::Role::tab, access::Role::Tab},
+    {compositor::Role::image, access::Role::Image},
+    {compositor::Role::slider, access::Role::Slider},
+    {compositor::Role::group, access::Role::Group},
+    {compositor::Role::tab_list, access::Role::TabList},
+    {compositor::Role::toolbar, access::Role::Toolbar},
+    {compositor::Role::menu_bar, access::Role::MenuBar},
+    {compositor::Role::menu, access::Role::Menu},
+    {compositor::Role::list, access::Role::List},
+    {compositor::Role::list_item, access::Role::ListItem},
+    {compositor::Role::tree, access::Role::Tree},
+    {compositor::Role::tree_item, access::Role::TreeItem},
+    {compositor::Role::table, access::Role::Table},
+    {compositor::Role::row, access::Role::Row},
+    {compositor::Role::cell, access::Role::Cell},
+    {compositor::Role::column_header, access::Role::ColumnHeader},
+    {compositor::Role::progress_indicator, access::Role::ProgressIndicator},
+    {compositor::Role::alert, access::Role::Alert},
+    {compositor::Role::status, access::Role::Status},
+    {compositor::Role::tooltip, access::Role::Tooltip},
+    {compositor::Role::switch_, access::Role::Switch},
+    {compositor::Role::dialog, access::Role::Dialog},
+    {compositor::Role::multi_line_text_input, access::Role::MultilineTextInput},
+    {compositor::Role::terminal, access::Role::Terminal},
+    {compositor::Role::splitter, access::Role::Splitter},
+    {compositor::Role::none, access::Role::GenericContainer},
+};
+
+access::Role bridge_role(compositor::Role role) {
+    for (const RoleRow& row : kRoles)
+        if (row.view == role) return row.bridge;
+    return access::Role::GenericContainer;
+}
+
 access::NodeId id_of(std::size_t index) {
     return first_node_id + index;
 }
@@ -37,9 +85,7 @@ access::Node node_for(compositor::BaseNodes nodes, const compositor::ComputedLay
                       std::size_t index) {
     const compositor::NodeBase& mounted = nodes[index];
     access::Node node;
-    node.role = mounted.semantics
-                    ? access::role_for_semantics(static_cast<std::uint8_t>(mounted.semantics->role))
-                    : access::Role::GenericContainer;
+    node.role = mounted.semantics ? bridge_role(mounted.semantics->role) : access::Role::GenericContainer;
     if (const std::optional<compositor::Rect> rect = layout.get(mounted.layout_node))
         node.bounds = access::Bounds{rect->x, rect->y, static_cast<double>(rect->x) + rect->w,
                                      static_cast<double>(rect->y) + rect->h};

@@ -40,7 +40,7 @@ std::string logical_redacted(const PlatformKey& key) {
 
 bool is_utf8_boundary(std::string_view text, std::size_t at) {
     if (at >= text.size()) return at == text.size();
-    return (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
+    return suite::is_utf8_lead(text[at]);
 }
 
 }  // namespace

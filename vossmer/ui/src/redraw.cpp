@@ -61,21 +61,53 @@ void paint_whole_tree(raster::Scene& scene, compositor::BaseNodes nodes,
 
 namespace detail {
 
+void FrameClock::end(FrameStage stage) {
+    if (!on) return;
+    const PerfClock::time_point now = PerfClock::now();
+    ended[static_cast<std::size_t>(stage)] = now;
+    switch (stage) {
+        case FrameStage::acquire:
+            allocations.inicio = perf::MarcasAlloc::ahora();
+            break;
+        case FrameStage::view:
+            allocations.view = perf::MarcasAlloc::ahora();
+            break;
+        case FrameStage::mount:
+            allocations.mount = perf::MarcasAlloc::ahora();
+            break;
+        case FrameStage::layout:
+            allocations.layout = perf::MarcasAlloc::ahora();
+            break;
+        case FrameStage::paint:
+            allocations.paint = perf::MarcasAlloc::ahora();
+            break;
+        case FrameStage::present:
+            allocations.fin = perf::MarcasAlloc::ahora();
+            perf::FIN_PREVIO = now;
+            break;
+        case FrameStage::raster:
+        case FrameStage::gpu:
+        case FrameStage::submit:
+            break;
+    }
+}
+
 void fill_stages(perf::FrameSample& sample, const FrameClock& clock, double between) {
     const auto span = [](PerfClock::time_point from, PerfClock::time_point to) {
         if (from == PerfClock::time_point{} || to == PerfClock::time_point{}) return 0.0;
         return FrameClock::micros(from, to);
     };
-    sample.acquire = span(clock.before_acquire, clock.after_acquire);
-    sample.view = span(clock.after_acquire, clock.view);
-    sample.mount = span(clock.view, clock.mount);
-    sample.layout = span(clock.mount, clock.layout);
-    sample.paint = span(clock.layout, clock.paint);
-    sample.raster = span(clock.paint, clock.raster);
-    sample.gpu = span(clock.raster, clock.gpu);
-    sample.submit = span(clock.submit_start, clock.submit_end);
-    sample.present = span(clock.gpu, clock.presented);
-    sample.total = span(clock.after_acquire, clock.presented);
+    const auto stage = [&](FrameStage from, FrameStage to) { return span(clock.at(from), clock.at(to)); };
+    sample.acquire = span(clock.started, clock.at(FrameStage::acquire));
+    sample.view = stage(FrameStage::acquire, FrameStage::view);
+    sample.mount = stage(FrameStage::view, FrameStage::mount);
+    sample.layout = stage(FrameStage::mount, FrameStage::layout);
+    sample.paint = stage(FrameStage::layout, FrameStage::paint);
+    sample.raster = stage(FrameStage::paint, FrameStage::raster);
+    sample.gpu = stage(FrameStage::raster, FrameStage::gpu);
+    sample.submit = span(clock.submit_started, clock.at(FrameStage::submit));
+    sample.present = stage(FrameStage::gpu, FrameStage::present);
+    sample.total = stage(FrameStage::acquire, FrameStage::present);
     sample.between = between;
 }
 

@@ -37,26 +37,32 @@ TEST(A11yBridge, ClientRequestsArriveInOrderWithTheWindowId) {
     using R = AccessibilityRequest;
     EXPECT_EQ(collect.seen,
               (std::vector<R>{{window, R::InitialTreeRequested{}},
-                              {window, R::ActionRequested{1002, AccessibilityAction::SetValue, "7"}},
-                              {window, R::ActionRequested{1003, AccessibilityAction::Focus, std::nullopt}},
+                              {window, R::ActionRequested{1002, access::Action::SetValue, "7"}},
+                              {window, R::ActionRequested{1003, access::Action::Focus, std::nullopt}},
                               {window, R::Deactivated{}}}));
 }
 
-TEST(A11yBridge, EveryBridgeActionHasItsRuntimeAction) {
-    const std::pair<access::Action, AccessibilityAction> rows[] = {
-        {access::Action::Click, AccessibilityAction::Click},
-        {access::Action::Focus, AccessibilityAction::Focus},
-        {access::Action::Blur, AccessibilityAction::Blur},
-        {access::Action::Collapse, AccessibilityAction::Collapse},
-        {access::Action::Expand, AccessibilityAction::Expand},
-        {access::Action::ScrollIntoView, AccessibilityAction::ScrollIntoView},
-        {access::Action::SetValue, AccessibilityAction::SetValue},
-        {access::Action::Other, AccessibilityAction::Other},
-    };
-    for (const auto& [bridge, runtime] : rows) {
-        SCOPED_TRACE(static_cast<int>(bridge));
-        EXPECT_EQ(accion_de_puente(bridge), runtime);
-    }
+TEST(A11yBridge, EveryBridgeActionArrivesAsItIs) {
+    constexpr access::Action actions[] = {access::Action::Click,    access::Action::Focus,
+                                          access::Action::Blur,     access::Action::Collapse,
+                                          access::Action::Expand,   access::Action::ScrollIntoView,
+                                          access::Action::SetValue, access::Action::Other};
+    EventLoop<int> loop(std::make_unique<FakeBackend>());
+    const WindowId window{1};
+    access::Adapter adapter = attach_accessibility<int>(window, loop.create_proxy());
+    std::thread([&] {
+        access::Client client(adapter.endpoint());
+        for (std::size_t i = 0; i < std::size(actions); ++i)
+            client.request_action(1000 + i, actions[i]);
+    }).join();
+    Collect collect;
+    ASSERT_TRUE(loop.run(collect));
+    using R = AccessibilityRequest;
+    std::vector<R> expected;
+    for (std::size_t i = 0; i < std::size(actions); ++i)
+        expected.push_back({window, R::ActionRequested{1000 + i, actions[i], std::nullopt}});
+    expected.push_back({window, R::Deactivated{}});
+    EXPECT_EQ(collect.seen, expected);
 }
 
 }  // namespace

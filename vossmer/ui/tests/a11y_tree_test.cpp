@@ -424,7 +424,7 @@ constexpr NodeId kPositional = 1004;
 constexpr NodeId kFocusable = 1005;
 constexpr NodeId kPlain = 1006;
 
-R request_action(NodeId target, AccessibilityAction action) {
+R request_action(NodeId target, access::Action action) {
     return R{kWindow, R::ActionRequested{target, action, std::nullopt}};
 }
 
@@ -486,19 +486,19 @@ TEST(A11yRuntime, ActionsApplyOnlyToNodesOfTheCurrentFrame) {
     struct Row {
         const char* name;
         NodeId target;
-        AccessibilityAction action;
+        access::Action action;
     };
     const Row ignored[] = {
-        {"root", 1, AccessibilityAction::Click},
-        {"999", 999, AccessibilityAction::Click},
-        {"past the end", 1007, AccessibilityAction::Click},
-        {"far past the end", ~NodeId{0}, AccessibilityAction::Focus},
-        {"no click target", kPlain, AccessibilityAction::Click},
-        {"blur", kFocusable, AccessibilityAction::Blur},
-        {"expand", kButton, AccessibilityAction::Expand},
-        {"set value", kButton, AccessibilityAction::SetValue},
-        {"collapse", kButton, AccessibilityAction::Collapse},
-        {"scroll", kButton, AccessibilityAction::ScrollIntoView},
+        {"root", 1, access::Action::Click},
+        {"999", 999, access::Action::Click},
+        {"past the end", 1007, access::Action::Click},
+        {"far past the end", ~NodeId{0}, access::Action::Focus},
+        {"no click target", kPlain, access::Action::Click},
+        {"blur", kFocusable, access::Action::Blur},
+        {"expand", kButton, access::Action::Expand},
+        {"set value", kButton, access::Action::SetValue},
+        {"collapse", kButton, access::Action::Collapse},
+        {"scroll", kButton, access::Action::ScrollIntoView},
     };
     for (const Row& row : ignored) {
         SCOPED_TRACE(row.name);
@@ -510,12 +510,12 @@ TEST(A11yRuntime, ActionsApplyOnlyToNodesOfTheCurrentFrame) {
     handle_a11y_event(state, h.handle(), R{kWindow, R::Deactivated{}});
     EXPECT_TRUE(state.render_cache.has_value());
 
-    handle_a11y_event(state, h.handle(), request_action(kPositional, AccessibilityAction::Click));
+    handle_a11y_event(state, h.handle(), request_action(kPositional, access::Action::Click));
     EXPECT_EQ(state.model->seen, (std::vector<std::string>{"at 20 15"}));
     EXPECT_FALSE(state.render_cache);
     // After a message and before the next frame: no cache, nothing happens.
-    handle_a11y_event(state, h.handle(), request_action(kButton, AccessibilityAction::Click));
-    handle_a11y_event(state, h.handle(), request_action(kFocusable, AccessibilityAction::Focus));
+    handle_a11y_event(state, h.handle(), request_action(kButton, access::Action::Click));
+    handle_a11y_event(state, h.handle(), request_action(kFocusable, access::Action::Focus));
     EXPECT_EQ(state.model->seen.size(), 1u);
     EXPECT_EQ(state.focus, std::nullopt);
 }
@@ -524,13 +524,13 @@ TEST(A11yRuntime, FocusOnANodeWithoutFocusIdClearsTheFocus) {
     A11yHarness h(panel);
     h.run();
     State& state = h.state();
-    handle_a11y_event(state, h.handle(), request_action(kFocusable, AccessibilityAction::Focus));
+    handle_a11y_event(state, h.handle(), request_action(kFocusable, access::Action::Focus));
     EXPECT_EQ(state.focus, 42u);
     EXPECT_FALSE(state.render_cache);
     // Rebuild the cache as a press would, then focus a node without an id.
     ensure_hit_cache(state);
     ASSERT_TRUE(state.render_cache);
-    handle_a11y_event(state, h.handle(), request_action(kPlain, AccessibilityAction::Focus));
+    handle_a11y_event(state, h.handle(), request_action(kPlain, access::Action::Focus));
     EXPECT_EQ(state.focus, std::nullopt);
 }
 

@@ -11,8 +11,8 @@
 #include <florvane-core/world.hpp>
 #include <florvane-iso/iso.hpp>
 #include <florvane-render-plan/config.hpp>
-#include <vossmer-3d/scene.hpp>
 #include <vossmer-3d/voxel_grid.hpp>
+#include <vossmer-3d/voxel_scene.hpp>
 
 #include <cstdint>
 #include <vector>

@@ -9,6 +9,30 @@
 
 namespace suite {
 
+// Whether `byte` begins a character: any byte but a continuation byte
+// (10xxxxxx). Counting these counts the characters of well-formed text.
+constexpr bool is_utf8_lead(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+}
+
+// The number of characters of `s`, counted by their lead bytes.
+constexpr std::size_t utf8_char_count(std::string_view s) {
+    std::size_t count = 0;
+    for (const char c : s)
+        count += is_utf8_lead(c) ? 1 : 0;
+    return count;
+}
+
+// The length in bytes of the first `chars` characters of `s` (all of `s`
+// when it has fewer): the offset of the next lead byte, so that a sequence is
+// never split.
+constexpr std::size_t utf8_prefix_length(std::string_view s, std::size_t chars) {
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (is_utf8_lead(s[i]) && seen++ == chars) return i;
+    return s.size();
+}
+
 // Length of the well-formed UTF-8 sequence at the start of `s`, whose first byte
 // is 0x80 or above; 0 when it is malformed or cut short.
 inline std::size_t utf8_sequence_length(std::string_view s) {

@@ -6,9 +6,9 @@
 
 #include <vossmer-3d/camera.hpp>
 #include <vossmer-3d/rgb.hpp>
-#include <vossmer-3d/scene.hpp>
 #include <vossmer-3d/voxel_grid.hpp>
 #include <vossmer-3d/voxel_renderer.hpp>
+#include <vossmer-3d/voxel_scene.hpp>
 
 #include <vossmer-gpu/gpu.hpp>
 

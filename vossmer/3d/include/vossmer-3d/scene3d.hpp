@@ -11,7 +11,7 @@
 #include <vossmer-3d/camera.hpp>
 #include <vossmer-3d/depth.hpp>
 #include <vossmer-3d/lines3d.hpp>
-#include <vossmer-3d/renderer3d.hpp>
+#include <vossmer-3d/mesh_renderer.hpp>
 #include <vossmer-3d/sky.hpp>
 #include <vossmer-3d/viewport.hpp>
 #include <vossmer-3d/voxel_renderer.hpp>

@@ -5,7 +5,7 @@
 // is an array of floats whose index is the byte offset divided by 4.
 
 #include <vossmer-3d/camera.hpp>
-#include <vossmer-3d/scene.hpp>
+#include <vossmer-3d/voxel_scene.hpp>
 
 #include <array>
 #include <cstddef>

@@ -14,9 +14,9 @@
 #include <vossmer-3d/depth.hpp>
 #include <vossmer-3d/error.hpp>
 #include <vossmer-3d/math.hpp>
-#include <vossmer-3d/scene.hpp>
 #include <vossmer-3d/viewport.hpp>
 #include <vossmer-3d/voxel_grid.hpp>
+#include <vossmer-3d/voxel_scene.hpp>
 
 #include <vossmer-gpu/gpu.hpp>
 

@@ -23,7 +23,7 @@
 
 #include "vossmer-compositor/computed_layout.hpp"
 #include "vossmer-compositor/id_map.hpp"
-#include "vossmer-compositor/medicion.hpp"
+#include "vossmer-compositor/lay_out.hpp"
 #include "vossmer-compositor/montaje.hpp"
 #include "vossmer-compositor/view.hpp"
 
@@ -145,10 +145,8 @@ void splice_memos(Mounted<Msg>& mounted, ComputedLayout& layout, const std::vect
                 entry.tree.clear();
                 registry.entries.erase(record.key);
             }
-            Mounted<Msg> sub = mount(entry.tree, std::move(container));
-            const LeafMeasure measure(typesetter, sub);
-            const ComputedLayout sub_layout = compute_with_measure_reciclando(
-                entry.tree, sub.root, place->w, place->h, measure, std::nullopt);
+            auto [sub, sub_layout] =
+                lay_out(entry.tree, std::move(container), place->w, place->h, typesetter);
             const std::optional<Rect> origin = sub_layout.get(sub.nodes[0].layout_node);
             node_rects(sub.nodes, sub_layout, origin ? origin->x : 0.0f, origin ? origin->y : 0.0f,
                        entry.rects);

@@ -105,29 +105,12 @@ class Walk {
 
     // Keeps a sticky node inside its innermost clipping ancestor's rect.
     void sticky_shift(const StickyOffsets& sticky, const Rect& r, std::size_t end) {
-        constexpr double far = std::numeric_limits<float>::max();
-        double cx = 0.0, cy = 0.0, cx1 = far, cy1 = far;
-        if (!clip_rects_.empty()) {
-            const Rect& c = clip_rects_.back().rect;
-            cx = c.x;
-            cy = c.y;
-            cx1 = double(c.x) + c.w;
-            cy1 = double(c.y) + c.h;
-        }
-        const auto shift = [](std::optional<float> near_offset, std::optional<float> far_offset, double lo,
-                              double hi, double pos, double size) {
-            double d = 0.0;
-            // Only a positive pull counts (a NaN one does not).
-            if (near_offset && lo + *near_offset - pos > 0.0) d = lo + *near_offset - pos;
-            if (d == 0.0 && far_offset && pos + size > hi - *far_offset)
-                d = (hi - *far_offset) - (pos + size);
-            return d;
-        };
-        const double dx = shift(sticky.left, sticky.right, cx, cx1, r.x, r.w);
-        const double dy = shift(sticky.top, sticky.bottom, cy, cy1, r.y, r.h);
-        if (dx == 0.0 && dy == 0.0) return;
+        const std::optional<Rect> container =
+            clip_rects_.empty() ? std::nullopt : std::optional<Rect>(clip_rects_.back().rect);
+        const geometria::StickyShift d = geometria::sticky_shift(sticky, r, container);
+        if (d.dx == 0.0 && d.dy == 0.0) return;
         transforms_.push_back({end, current_});
-        current_ = current_ * Affine::translate(dx, dy);
+        current_ = current_ * Affine::translate(d.dx, d.dy);
     }
 
     void shadow(const ShadowSpec& s, double radius, const Rect& r) {

@@ -37,7 +37,8 @@ inline constexpr std::chrono::milliseconds frame_tail{32};
 namespace detail {
 // Starts the detached frame thread: `frame` runs at once, then after every
 // 16 ms sleep, until more than `duration` + 32 ms have passed since the start.
-// Stops the program when the sum overflows or the thread cannot be started.
+// Stops the program when the sum overflows; a thread the system refuses ends
+// the process as every job thread does (`suite::start_job_thread`).
 void start_frame_thread(std::chrono::nanoseconds duration, std::move_only_function<void()> frame,
                         std::shared_ptr<FrameClock> clock);
 }  // namespace detail

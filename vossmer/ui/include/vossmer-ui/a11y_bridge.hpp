@@ -13,9 +13,6 @@
 
 namespace vossmer::ui {
 
-// The runtime's action for a bridge action.
-AccessibilityAction accion_de_puente(access::Action action);
-
 namespace detail {
 
 template <class Msg>
@@ -40,8 +37,8 @@ template <class Msg>
 struct A11yAction final : access::ActionHandler {
     explicit A11yAction(A11yPoster<Msg> p) : poster(std::move(p)) {}
     void do_action(access::ActionRequest request) override {
-        poster.post(AccessibilityRequest::ActionRequested{request.target, accion_de_puente(request.action),
-                                                          std::move(request.data)});
+        poster.post(
+            AccessibilityRequest::ActionRequested{request.target, request.action, std::move(request.data)});
     }
     A11yPoster<Msg> poster;
 };

@@ -106,20 +106,20 @@ void handle_a11y_event(RuntimeState<A>& state, const Handle<typename A::Msg>& ha
     if (index >= state.render_cache->mounted.nodes.size()) return;
     const auto i = static_cast<std::size_t>(index);
     switch (action->action) {
-        case AccessibilityAction::Click:
+        case access::Action::Click:
             apply_handler_message(state, handle, detail::a11y_click_message(*state.render_cache, i));
             return;
-        case AccessibilityAction::Focus:
+        case access::Action::Focus:
             state.focus = state.render_cache->mounted.nodes[i].rare().focus_id;
             state.invalidar_render();
             state.window.request_redraw();
             return;
-        case AccessibilityAction::Blur:
-        case AccessibilityAction::Collapse:
-        case AccessibilityAction::Expand:
-        case AccessibilityAction::ScrollIntoView:
-        case AccessibilityAction::SetValue:
-        case AccessibilityAction::Other:
+        case access::Action::Blur:
+        case access::Action::Collapse:
+        case access::Action::Expand:
+        case access::Action::ScrollIntoView:
+        case access::Action::SetValue:
+        case access::Action::Other:
             return;
     }
 }

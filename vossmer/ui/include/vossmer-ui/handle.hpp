@@ -29,12 +29,10 @@ enum class HandleKind : std::uint8_t {
 };
 
 namespace detail {
-// Starts `body` on a new unnamed thread with the default stack and lets it
-// run detached. An exception escaping `body` is caught there and written as
-// one line on standard error; the thread ends and the process goes on. When
-// the system refuses the thread, the process ends at once with
-// "failed to spawn thread: " and the system's error on standard error and
-// exit status 101.
+// Starts `body` as a job thread of the UI (`suite::start_job_thread`): an
+// exception escaping it is written on standard error and ends the thread
+// only; a refused thread ends the process with "failed to spawn thread: "
+// and the system's error, exit status 101.
 void start_detached(std::move_only_function<void()> body);
 }  // namespace detail
 

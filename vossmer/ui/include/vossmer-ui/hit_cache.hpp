@@ -10,6 +10,7 @@
 // nothing: it never goes on to a node further down.
 
 #include <vossmer-ui/app.hpp>
+#include <vossmer-ui/frame.hpp>
 #include <vossmer-ui/layout_builders.hpp>
 #include <vossmer-ui/pointer_state.hpp>
 #include <vossmer-ui/render_cache.hpp>
@@ -18,11 +19,8 @@
 
 #include <vossmer-compositor/computed_layout.hpp>
 #include <vossmer-compositor/hit.hpp>
-#include <vossmer-compositor/medicion.hpp>
-#include <vossmer-compositor/memo.hpp>
 #include <vossmer-compositor/montaje.hpp>
 #include <vossmer-compositor/node.hpp>
-#include <vossmer-compositor/retenido.hpp>
 
 #include <cstddef>
 #include <cstdint>
@@ -240,54 +238,11 @@ std::optional<SelectableNode> selectable_by_key(const RenderCache<Msg>& cache, s
 // redraw takes the full path.
 template <App A>
 void build_hit_cache(RuntimeState<A>& state) {
-    using Msg = typename A::Msg;
     const PhysicalSize size = state.surface->configured_size();
-    const float width = static_cast<float>(size.width);
-    const float height = static_cast<float>(size.height);
-
-    compositor::View<Msg> view = resolve_layout_builders<A>(*state.model, width, height, state.typesetter);
-    std::optional<compositor::View<Msg>> overlay_view = vigia::aplicar_view_overlay<A>(*state.model);
-    std::vector<compositor::MemoBuilder<Msg>> memo_builders;
-    compositor::take_memo_builders(view, memo_builders);
-
-    std::optional<compositor::Mounted<Msg>> previous = std::move(state.recycled_mounted);
-    state.recycled_mounted.reset();
-    std::optional<compositor::ComputedLayout> storage = std::move(state.recycled_layout);
-    state.recycled_layout.reset();
-    std::optional<compositor::RetainedLayout> retained = std::move(state.retained_layout);
-    state.retained_layout.reset();
-    if (!previous && state.render_cache) {
-        previous.emplace(std::move(state.render_cache->mounted));
-        storage.emplace(std::move(state.render_cache->layout));
-    }
-    state.render_cache.reset();
-
-    compositor::RetainedMount<Msg> main = compositor::mount_incremental_reciclando(
-        state.main_layout, std::move(view), std::move(retained), std::move(previous));
-    state.retained_layout.emplace(std::move(main.retained));
-    compositor::ComputedLayout main_layout = [&] {
-        const compositor::LeafMeasure measure(state.typesetter, main.mounted);
-        return compositor::compute_with_measure_reciclando(state.main_layout, main.mounted.root, width,
-                                                           height, measure, std::move(storage));
-    }();
-    if (!memo_builders.empty())
-        compositor::splice_memos(main.mounted, main_layout, memo_builders, state.memos, state.typesetter);
-
-    std::optional<OverlayCache<Msg>> overlay;
-    if (overlay_view) {
-        state.overlay_layout.clear();
-        compositor::Mounted<Msg> mounted = compositor::mount(state.overlay_layout, std::move(*overlay_view));
-        const compositor::LeafMeasure measure(state.typesetter, mounted);
-        compositor::ComputedLayout laid_out = compositor::compute_with_measure_reciclando(
-            state.overlay_layout, mounted.root, width, height, measure, std::nullopt);
-        const auto hover = compositor::hit::hit_test_pred(
-            mounted.nodes, laid_out, compositor::hit::HitQuery::hover, static_cast<float>(state.pointer.x),
-            static_cast<float>(state.pointer.y));
-        overlay.emplace(OverlayCache<Msg>{hover, std::move(mounted), std::move(laid_out)});
-    }
-
-    state.render_cache.emplace(
-        RenderCache<Msg>{std::nullopt, std::move(overlay), std::move(main.mounted), std::move(main_layout)});
+    BuiltFrame<typename A::Msg> built =
+        build_main_frame(state, static_cast<float>(size.width), static_cast<float>(size.height));
+    state.render_cache.emplace(RenderCache<typename A::Msg>{
+        std::nullopt, std::move(built.overlay), std::move(built.main.mounted), std::move(built.layout)});
     state.last_frame.gpu_passes = GpuPasses::not_drawn;
 }
 

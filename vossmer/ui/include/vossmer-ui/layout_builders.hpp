@@ -8,8 +8,8 @@
 #include <vossmer-ui/vigia.hpp>
 
 #include <vossmer-compositor/computed_layout.hpp>
+#include <vossmer-compositor/lay_out.hpp>
 #include <vossmer-compositor/layout_builder.hpp>
-#include <vossmer-compositor/medicion.hpp>
 #include <vossmer-compositor/montaje.hpp>
 #include <vossmer-compositor/node.hpp>
 #include <vossmer-compositor/rect.hpp>
@@ -39,11 +39,9 @@ compositor::View<typename A::Msg> resolve_layout_builders(const typename A::Mode
     std::vector<compositor::BuilderConstraint> constraints;
     {
         layout::LayoutTree scratch;
-        compositor::Mounted<typename A::Msg> mounted = compositor::mount(scratch, std::move(first));
-        const compositor::LeafMeasure measure(typesetter, mounted);
-        const compositor::ComputedLayout laid_out = compositor::compute_with_measure_reciclando(
-            scratch, mounted.root, width, height, measure, std::nullopt);
-        constraints = compositor::collect_builder_constraints(mounted.nodes, laid_out);
+        const compositor::LaidOut<typename A::Msg> laid =
+            compositor::lay_out(scratch, std::move(first), width, height, typesetter);
+        constraints = compositor::collect_builder_constraints(laid.mounted.nodes, laid.layout);
     }
     std::size_t cursor = 0;
     return compositor::expand_rec(vigia::aplicar_view<A>(model), constraints, cursor);

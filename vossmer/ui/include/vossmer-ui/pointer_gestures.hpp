@@ -11,6 +11,7 @@
 #include <vossmer-ui/app.hpp>
 #include <vossmer-ui/apply.hpp>
 #include <vossmer-ui/eventloop/window_event.hpp>
+#include <vossmer-ui/frame.hpp>
 #include <vossmer-ui/handle.hpp>
 #include <vossmer-ui/hit_cache.hpp>
 #include <vossmer-ui/layout_builders.hpp>
@@ -21,9 +22,6 @@
 #include <vossmer-ui/vigia.hpp>
 
 #include <vossmer-compositor/hit.hpp>
-#include <vossmer-compositor/medicion.hpp>
-#include <vossmer-compositor/memo.hpp>
-#include <vossmer-compositor/montaje.hpp>
 #include <vossmer-hal/aviso.hpp>
 #include <vossmer-layout/tree.hpp>
 #include <vossmer-motion/tween.hpp>
@@ -32,6 +30,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <source_location>
 #include <string>
@@ -71,6 +70,91 @@ std::optional<Msg> call_drag(const DragHandlerKind<Msg>& kind, bool ended, float
                 return (*handler.handler)(ended, dx, dy, velocity.x, velocity.y);
         },
         kind.kind);
+}
+
+// A drag follows the pointer to `to`: the movement since its last position,
+// no threshold. A movement that is not zero is kept as a velocity sample (for
+// a velocity drag, at most `max_samples`, in double precision) and gives the
+// handler's message; none otherwise. Main and secondary windows alike.
+template <typename Msg>
+std::optional<Msg> follow_drag(DragState<Msg>& drag, PointerPosition to, Instant now) {
+    const double ddx = to.x - drag.last.x;
+    const double ddy = to.y - drag.last.y;
+    drag.last = to;
+    const float dx = static_cast<float>(ddx);
+    const float dy = static_cast<float>(ddy);
+    if (dx == 0.0f && dy == 0.0f) return std::nullopt;
+    if (std::holds_alternative<typename DragHandlerKind<Msg>::Velocity>(drag.handler.kind)) {
+        drag.samples.push_back(DragSample{now, ddx, ddy});
+        while (drag.samples.size() > DragState<Msg>::max_samples)
+            drag.samples.pop_front();
+    }
+    return call_drag(drag.handler, false, dx, dy, DragVelocity{});
+}
+
+// What a press on a node does, by the first rule that applies to the node
+// found: a velocity drag; an anchored drag, its positional click's message
+// first; a plain drag; a positional click; a plain click. The main window and
+// the secondary windows share the rule and apply the outcome each its own way.
+template <typename Msg>
+struct PressOutcome {
+    enum class Kind : std::uint8_t {
+        none,
+        velocity_drag,
+        anchored_drag,
+        plain_drag,
+        positional_click,
+        plain_click
+    };
+    Kind kind = Kind::none;
+    // The handler of the drag the press starts.
+    std::optional<DragHandlerKind<Msg>> drag;
+    // The click's message.
+    std::optional<Msg> message;
+};
+
+// The outcome of a press at (x, y) on `hit`. A positional handler needs the
+// node's rectangle; without one its rule does not apply.
+template <typename Msg>
+PressOutcome<Msg> press_outcome(const ClickHit<Msg>& hit, float x, float y) {
+    using Kind = DragHandlerKind<Msg>;
+    using Outcome = PressOutcome<Msg>;
+    if (hit.on_drag_fling)
+        return {Outcome::Kind::velocity_drag, Kind{typename Kind::Velocity{hit.on_drag_fling}}, std::nullopt};
+    if (hit.on_drag_at && hit.rect) {
+        const float press_x = x - hit.rect->x;
+        const float press_y = y - hit.rect->y;
+        std::optional<Msg> click;
+        if (hit.on_click_at) click = (*hit.on_click_at)(press_x, press_y, hit.rect->w, hit.rect->h);
+        return {Outcome::Kind::anchored_drag, Kind{typename Kind::Anchored{press_x, press_y, hit.on_drag_at}},
+                std::move(click)};
+    }
+    if (hit.on_drag)
+        return {Outcome::Kind::plain_drag, Kind{typename Kind::Plain{hit.on_drag}}, std::nullopt};
+    if (hit.on_click_at && hit.rect)
+        return {Outcome::Kind::positional_click, std::nullopt,
+                (*hit.on_click_at)(x - hit.rect->x, y - hit.rect->y, hit.rect->w, hit.rect->h)};
+    if (hit.on_click) return {Outcome::Kind::plain_click, std::nullopt, *hit.on_click};
+    return {};
+}
+
+// The messages that end a drag on release, in order: the drop node's answer
+// to the payload (when the drag has one and `on_drop` is the handler of the
+// node under the pointer), then the drag handler's end call with the release
+// velocity.
+template <typename Msg>
+struct DragEnd {
+    std::optional<Msg> drop;
+    std::optional<Msg> ended;
+};
+
+template <typename Msg>
+DragEnd<Msg> finish_drag(const DragState<Msg>& drag,
+                         const decltype(compositor::MessageSlots<Msg>::on_drop)* on_drop, Instant now) {
+    DragEnd<Msg> out;
+    if (drag.payload && on_drop && *on_drop) out.drop = (**on_drop)(*drag.payload);
+    out.ended = call_drag(drag.handler, true, 0.0f, 0.0f, compute_drag_velocity(drag.samples, now));
+    return out;
 }
 
 // The main-tree node that would take the drop at the pointer.
@@ -116,27 +200,18 @@ std::optional<ClickHit<typename A::Msg>> fresh_click_hit(RuntimeState<A>& state,
     const PhysicalSize size = state.surface->configured_size();
     const float width = static_cast<float>(size.width);
     const float height = static_cast<float>(size.height);
-    compositor::View<Msg> view = resolve_layout_builders<A>(*state.model, width, height, state.typesetter);
-    std::optional<compositor::View<Msg>> overlay_view = vigia::aplicar_view_overlay<A>(*state.model);
+    FrameViews<Msg> views = main_window_views(state, width, height);
     layout::LayoutTree tree;
-    if (overlay_view) {
-        compositor::Mounted<Msg> mounted = compositor::mount(tree, std::move(*overlay_view));
-        const compositor::LeafMeasure measure(state.typesetter, mounted);
-        const compositor::ComputedLayout laid_out = compositor::compute_with_measure_reciclando(
-            tree, mounted.root, width, height, measure, std::nullopt);
-        return lookup_click_hit(mounted, laid_out, x, y);
+    if (views.overlay) {
+        const compositor::LaidOut<Msg> overlay =
+            compositor::lay_out(tree, std::move(*views.overlay), width, height, state.typesetter);
+        return lookup_click_hit(overlay.mounted, overlay.layout, x, y);
     }
-    std::vector<compositor::MemoBuilder<Msg>> memo_builders;
-    compositor::take_memo_builders(view, memo_builders);
-    compositor::Mounted<Msg> mounted = compositor::mount(tree, std::move(view));
-    compositor::ComputedLayout laid_out = [&] {
-        const compositor::LeafMeasure measure(state.typesetter, mounted);
-        return compositor::compute_with_measure_reciclando(tree, mounted.root, width, height, measure,
-                                                           std::nullopt);
-    }();
-    if (!memo_builders.empty())
-        compositor::splice_memos(mounted, laid_out, memo_builders, state.memos, state.typesetter);
-    return lookup_click_hit(mounted, laid_out, x, y);
+    // No overlay: its tree is never touched.
+    const BuiltFrame<Msg> built =
+        build_frame(FramePlace<Msg>{tree, tree, state.typesetter, &state.memos, width, height, state.pointer},
+                    std::move(views), FrameStorage<Msg>{});
+    return lookup_click_hit(built.main.mounted, built.layout, x, y);
 }
 
 // How a press delivers the message its click produced: dropped when the
@@ -168,46 +243,39 @@ void start_drag(RuntimeState<A>& state, const ClickHit<typename A::Msg>& hit,
     state.drag.emplace(DragState<typename A::Msg>{hit.payload, {}, std::move(kind), state.pointer});
 }
 
-// The first rule that applies to the node a press found: a velocity,
-// anchored or plain drag, a positional click, a plain click.
+// The first rule that applies to the node a press found (`press_outcome`):
+// a drag starts (an anchored one after its click), a click is delivered by
+// the click rule (a plain click always waits for the release or the tap
+// deadline).
 template <App A>
 void deliver_click_hit(RuntimeState<A>& state, const Handle<typename A::Msg>& handle,
                        const ClickHit<typename A::Msg>& hit, const ClickTiming& timing) {
-    using Msg = typename A::Msg;
-    using Kind = DragHandlerKind<Msg>;
-    const float x = static_cast<float>(state.pointer.x);
-    const float y = static_cast<float>(state.pointer.y);
-    if (hit.on_drag_fling) {
-        start_drag(state, hit, Kind{typename Kind::Velocity{hit.on_drag_fling}});
-        state.window.request_redraw();
-        return;
-    }
-    if (hit.on_drag_at && hit.rect) {
-        const float press_x = x - hit.rect->x;
-        const float press_y = y - hit.rect->y;
-        if (hit.on_click_at)
-            click_rule(state, handle, (*hit.on_click_at)(press_x, press_y, hit.rect->w, hit.rect->h), timing,
-                       hit.payload.has_value());
-        start_drag(state, hit, Kind{typename Kind::Anchored{press_x, press_y, hit.on_drag_at}});
-        state.window.request_redraw();
-        return;
-    }
-    if (hit.on_drag) {
-        start_drag(state, hit, Kind{typename Kind::Plain{hit.on_drag}});
-        if (hit.payload && state.render_cache && track_drop_target(*state.render_cache, state.pointer))
+    using Outcome = PressOutcome<typename A::Msg>;
+    Outcome outcome =
+        press_outcome(hit, static_cast<float>(state.pointer.x), static_cast<float>(state.pointer.y));
+    switch (outcome.kind) {
+        case Outcome::Kind::velocity_drag:
+            start_drag(state, hit, std::move(*outcome.drag));
             state.window.request_redraw();
-        return;
-    }
-    if (hit.on_click_at && hit.rect) {
-        click_rule(state, handle,
-                   (*hit.on_click_at)(x - hit.rect->x, y - hit.rect->y, hit.rect->w, hit.rect->h), timing,
-                   false);
-        return;
-    }
-    // A plain click always waits for the release (or the tap deadline).
-    if (hit.on_click && !timing.double_tapped_deferring) {
-        state.pending_tap.reset();
-        state.pending_tap.emplace(PendingTap<Msg>{timing.tap_deadline, *hit.on_click, state.pointer, false});
+            return;
+        case Outcome::Kind::anchored_drag:
+            click_rule(state, handle, std::move(outcome.message), timing, hit.payload.has_value());
+            start_drag(state, hit, std::move(*outcome.drag));
+            state.window.request_redraw();
+            return;
+        case Outcome::Kind::plain_drag:
+            start_drag(state, hit, std::move(*outcome.drag));
+            if (hit.payload && state.render_cache && track_drop_target(*state.render_cache, state.pointer))
+                state.window.request_redraw();
+            return;
+        case Outcome::Kind::positional_click:
+            click_rule(state, handle, std::move(outcome.message), timing, false);
+            return;
+        case Outcome::Kind::plain_click:
+            click_rule(state, handle, std::move(outcome.message), timing, true);
+            return;
+        case Outcome::Kind::none:
+            return;
     }
 }
 
@@ -245,20 +313,7 @@ bool update_hover(RuntimeState<A>& state, const Handle<typename A::Msg>& handle,
 template <App A>
 void move_drag(RuntimeState<A>& state, const Handle<typename A::Msg>& handle, Instant now) {
     DragState<typename A::Msg>& drag = *state.drag;
-    const double ddx = state.pointer.x - drag.last.x;
-    const double ddy = state.pointer.y - drag.last.y;
-    drag.last = state.pointer;
-    const float dx = static_cast<float>(ddx);
-    const float dy = static_cast<float>(ddy);
-    std::optional<typename A::Msg> message;
-    if (dx != 0.0f || dy != 0.0f) {
-        if (std::holds_alternative<typename DragHandlerKind<typename A::Msg>::Velocity>(drag.handler.kind)) {
-            drag.samples.push_back(DragSample{now, ddx, ddy});
-            while (drag.samples.size() > DragState<typename A::Msg>::max_samples)
-                drag.samples.pop_front();
-        }
-        message = call_drag(drag.handler, false, dx, dy, DragVelocity{});
-    }
+    std::optional<typename A::Msg> message = follow_drag(drag, state.pointer, now);
     const bool has_payload = drag.payload.has_value();
     const bool applied = message.has_value();
     update_keeping_cache(state, handle, std::move(message));
@@ -440,15 +495,15 @@ void handle_left_release(RuntimeState<A>& state, const Handle<typename A::Msg>& 
     if (!state.drag) return;
     DragState<typename A::Msg> drag = std::move(*state.drag);
     state.drag.reset();
+    const decltype(compositor::MessageSlots<typename A::Msg>::on_drop)* on_drop = nullptr;
     if (drag.payload) {
         RenderCache<typename A::Msg>& cache = ensure_hit_cache(state);
-        if (const auto target = drop_target_at(cache, state.pointer)) {
-            if (const auto on_drop = cache.mounted.nodes[*target].input.on_drop)
-                update_keeping_cache(state, handle, (*on_drop)(*drag.payload));
-        }
+        if (const auto target = drop_target_at(cache, state.pointer))
+            on_drop = &cache.mounted.nodes[*target].input.on_drop;
     }
-    update_keeping_cache(state, handle,
-                         call_drag(drag.handler, true, 0.0f, 0.0f, compute_drag_velocity(drag.samples, now)));
+    DragEnd<typename A::Msg> end = finish_drag(drag, on_drop, now);
+    update_keeping_cache(state, handle, std::move(end.drop));
+    update_keeping_cache(state, handle, std::move(end.ended));
     state.invalidar_render();
     state.window.request_redraw();
 }

@@ -11,6 +11,7 @@
 
 #include <vossmer-ui/a11y_tree.hpp>
 #include <vossmer-ui/app.hpp>
+#include <vossmer-ui/frame.hpp>
 #include <vossmer-ui/gpu_passes.hpp>
 #include <vossmer-ui/handle.hpp>
 #include <vossmer-ui/layout_builders.hpp>
@@ -27,14 +28,11 @@
 #include <vossmer-compositor/cache.hpp>
 #include <vossmer-compositor/capas.hpp>
 #include <vossmer-compositor/hit.hpp>
-#include <vossmer-compositor/medicion.hpp>
-#include <vossmer-compositor/memo.hpp>
-#include <vossmer-compositor/montaje.hpp>
-#include <vossmer-compositor/retenido.hpp>
 #include <vossmer-compositor/sugerencia.hpp>
 #include <vossmer-hal/surface.hpp>
 #include <vossmer-raster/scene.hpp>
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -87,17 +85,46 @@ namespace detail {
 
 using PerfClock = std::chrono::steady_clock;
 
-// The profiler's stage timestamps of one full frame; read only when it is on.
+// The stages of a full frame, in order; `submit` runs inside `gpu`.
+enum class FrameStage : std::uint8_t { acquire, view, mount, layout, paint, raster, gpu, present, submit };
+inline constexpr std::size_t frame_stage_count = 9;
+
+// The profiler's record of one full frame: when it started and when each
+// stage ended, with the allocations counted at the stage ends that have them.
+// Read only when the profiler is on; off, every mark does nothing.
 struct FrameClock {
     bool on = perf::activo();
-    PerfClock::time_point before_acquire, after_acquire, view, mount, layout, paint, raster, gpu,
-        submit_start, submit_end, presented;
+    PerfClock::time_point started;
+    std::array<PerfClock::time_point, frame_stage_count> ended{};
+    PerfClock::time_point submit_started;
     perf::MarcasAlloc allocations;
 
-    PerfClock::time_point now() const { return on ? PerfClock::now() : PerfClock::time_point{}; }
+    FrameClock() {
+        if (on) started = PerfClock::now();
+    }
+    // Marks the end of `stage` now.
+    void end(FrameStage stage);
+    PerfClock::time_point at(FrameStage stage) const { return ended[static_cast<std::size_t>(stage)]; }
     static double micros(PerfClock::time_point from, PerfClock::time_point to) {
         return std::chrono::duration<double, std::micro>(to - from).count();
     }
+};
+
+// Times one stage of a full frame: it ends when the timer leaves scope. A
+// stage runs from the end of the stage before it; `submit` from the timer's
+// start.
+class StageTimer {
+  public:
+    StageTimer(FrameClock& clock, FrameStage stage) : clock_(clock), stage_(stage) {
+        if (clock_.on && stage_ == FrameStage::submit) clock_.submit_started = PerfClock::now();
+    }
+    ~StageTimer() { clock_.end(stage_); }
+    StageTimer(const StageTimer&) = delete;
+    StageTimer& operator=(const StageTimer&) = delete;
+
+  private:
+    FrameClock& clock_;
+    FrameStage stage_;
 };
 
 // Fills the stage intervals of `sample` from `clock`.
@@ -132,200 +159,211 @@ bool redraw_fast(RuntimeState<A>& state) {
     return true;
 }
 
+// The full path's work between the frame builder's steps: size animations
+// reshape the view, enter/exit and hero animations follow the laid-out tree,
+// and the profiler times the view, mount and layout stages.
 template <App A>
-void redraw_full(RuntimeState<A>& state, Instant now) {
+struct RedrawStages {
     using Msg = typename A::Msg;
-    const typename A::Model& model = *state.model;
+    RuntimeState<A>& state;
+    Instant now;
+    FrameClock& clock;
+    bool anims_live = false;
 
-    FrameClock clock;
-    double between = 0.0;
-    if (clock.on) {
-        clock.before_acquire = clock.now();
-        if (perf::FIN_PREVIO) between = FrameClock::micros(*perf::FIN_PREVIO, clock.before_acquire);
+    void reshape(compositor::View<Msg>& view) { anims_live = road_anim::reconcile_size(view, state, now); }
+    void viewed(const compositor::View<Msg>& view) {
+        if (clock.on && !perf::CENSO_HECHO.exchange(true)) {
+            std::pair<std::size_t, std::size_t> counts{0, 0};
+            compositor::censo_rec(view, counts);
+            perf::set_censo(counts.first, counts.second);
+        }
+        clock.end(FrameStage::view);
     }
-    auto acquired = state.surface->acquire();
-    if (!acquired) {
-        const AcquireVerdict verdict = acquire_failed(acquired.error(), state.acquire_failures);
-        if (verdict.rebuild) state.rebuild_pending = true;
-        if (verdict.request_redraw) state.window.request_redraw();
-        return;
+    void mounted() { clock.end(FrameStage::mount); }
+    void laid_out(compositor::Mounted<Msg>& tree, const compositor::ComputedLayout& layout) {
+        anims_live |= road_anim::reconcile_tree(tree, layout, state, now);
+        clock.end(FrameStage::layout);
     }
-    state.acquire_failures = 0;
-    hal::Frame frame = std::move(*acquired);
-    const std::uint32_t width = frame.width;
-    const std::uint32_t height = frame.height;
-    const float fw = static_cast<float>(width);
-    const float fh = static_cast<float>(height);
-    if (clock.on) {
-        clock.after_acquire = clock.now();
-        perf::set_tam_view(sizeof(compositor::View<Msg>));
-        clock.allocations.inicio = perf::MarcasAlloc::ahora();
-    }
+};
 
-    // Views.
-    compositor::View<Msg> view = resolve_layout_builders<A>(model, fw, fh, state.typesetter);
-    bool anims_live = road_anim::reconcile_size(view, state, now);
-    std::optional<compositor::View<Msg>> overlay_view = vigia::aplicar_view_overlay<A>(model);
-    std::vector<compositor::MemoBuilder<Msg>> memo_builders;
-    compositor::take_memo_builders(view, memo_builders);
-    if (clock.on && !perf::CENSO_HECHO.exchange(true)) {
-        std::pair<std::size_t, std::size_t> counts{0, 0};
-        compositor::censo_rec(view, counts);
-        perf::set_censo(counts.first, counts.second);
-    }
-    if (clock.on) {
-        clock.view = clock.now();
-        clock.allocations.view = perf::MarcasAlloc::ahora();
-    }
-
-    // Mount, recycling last frame's tree and layout storage.
-    std::optional<compositor::ComputedLayout> storage = std::exchange(state.recycled_layout, std::nullopt);
-    std::optional<compositor::Mounted<Msg>> recycled = std::exchange(state.recycled_mounted, std::nullopt);
-    if (!recycled && state.render_cache) {
-        recycled.emplace(std::move(state.render_cache->mounted));
-        storage.reset();
-        storage.emplace(std::move(state.render_cache->layout));
-        state.render_cache.reset();
-    }
-    const bool mount_recycled = recycled.has_value();
-    const bool layout_recycled = storage.has_value();
-    compositor::RetainedMount<Msg> mounted = compositor::mount_incremental_reciclando(
-        state.main_layout, std::move(view), std::exchange(state.retained_layout, std::nullopt),
-        std::move(recycled));
-    state.retained_layout.emplace(std::move(mounted.retained));
-    compositor::Mounted<Msg>& tree = mounted.mounted;
-    if (clock.on) {
-        clock.mount = clock.now();
-        clock.allocations.mount = perf::MarcasAlloc::ahora();
-    }
-
-    // Layout.
-    compositor::ComputedLayout layout;
-    {
-        const compositor::LeafMeasure measure(state.typesetter, tree);
-        layout = compositor::compute_with_measure_reciclando(state.main_layout, tree.root, fw, fh, measure,
-                                                             std::move(storage));
-    }
-    if (!memo_builders.empty())
-        compositor::splice_memos(tree, layout, memo_builders, state.memos, state.typesetter);
-    anims_live |= road_anim::reconcile_tree(tree, layout, state, now);
-    if (clock.on) {
-        clock.layout = clock.now();
-        clock.allocations.layout = perf::MarcasAlloc::ahora();
-    }
-
-    // The overlay tree, then the hits of this frame.
-    std::optional<OverlayCache<Msg>> overlay;
-    if (overlay_view) {
-        state.overlay_layout.clear();
-        OverlayCache<Msg>& o = overlay.emplace();
-        o.mounted = compositor::mount(state.overlay_layout, std::move(*overlay_view));
-        const compositor::LeafMeasure measure(state.typesetter, o.mounted);
-        o.layout = compositor::compute_with_measure_reciclando(state.overlay_layout, o.mounted.root, fw, fh,
-                                                               measure, std::nullopt);
-        o.hover = compositor::hit::hit_test_pred(o.mounted.nodes, o.layout, compositor::hit::HitQuery::hover,
-                                                 static_cast<float>(state.pointer.x),
-                                                 static_cast<float>(state.pointer.y));
-    }
+// The nodes under the pointer that painting marks: the hovered one (none
+// while an overlay is shown) and the drop target of a drag with a payload.
+struct FrameHits {
     std::optional<std::size_t> hover;
-    if (!overlay)
-        hover = compositor::hit::hit_test_pred(tree.nodes, layout, compositor::hit::HitQuery::hover,
-                                               static_cast<float>(state.pointer.x),
-                                               static_cast<float>(state.pointer.y));
     std::optional<std::size_t> drag_target;
-    if (state.drag && state.drag->payload)
-        drag_target = compositor::hit::hit_test_pred(
-            tree.nodes, layout, compositor::hit::HitQuery::drop_target, static_cast<float>(state.pointer.x),
-            static_cast<float>(state.pointer.y));
-    const bool overlay_own_texture = overlay && compositor::capas::has_gpu_painter(tree.nodes);
+};
 
-    // Paint.
+template <App A>
+FrameHits find_frame_hits(const RuntimeState<A>& state, const BuiltFrame<typename A::Msg>& built) {
+    const auto& nodes = built.main.mounted.nodes;
+    const float x = static_cast<float>(state.pointer.x);
+    const float y = static_cast<float>(state.pointer.y);
+    FrameHits hits;
+    if (!built.overlay)
+        hits.hover =
+            compositor::hit::hit_test_pred(nodes, built.layout, compositor::hit::HitQuery::hover, x, y);
+    if (state.drag && state.drag->payload)
+        hits.drag_target =
+            compositor::hit::hit_test_pred(nodes, built.layout, compositor::hit::HitQuery::drop_target, x, y);
+    return hits;
+}
+
+// Paints the frame into the main scene: the tree through the repaint cache
+// (with the boundary hints when they are asked for), the exit ghosts, the
+// selection, the ripples and, unless it has a texture of its own, the
+// overlay. True while ripples are still running.
+template <App A>
+bool paint_frame(RuntimeState<A>& state, BuiltFrame<typename A::Msg>& built, const FrameHits& hits,
+                 bool overlay_own_texture, float width, float height, Instant now) {
+    compositor::Mounted<typename A::Msg>& tree = built.main.mounted;
     state.scene.reset();
-    compositor::cache::paint_cached(state.scene, tree.nodes, layout, state.typesetter, hover, drag_target,
-                                    state.repaint_cache);
+    compositor::cache::paint_cached(state.scene, tree.nodes, built.layout, state.typesetter, hits.hover,
+                                    hits.drag_target, state.repaint_cache);
     if (state.boundary_detector) {
         const std::vector<compositor::SugerenciaBoundary> hints =
-            state.boundary_detector->observar(tree.nodes, layout, hover, drag_target);
+            state.boundary_detector->observar(tree.nodes, built.layout, hits.hover, hits.drag_target);
         perf::reportar_boundaries(
             hints, [](const compositor::SugerenciaBoundary& s) { return s.nodes; },
             [](const compositor::SugerenciaBoundary& s) { return compositor::sugerencia::describir(s); });
     }
-    road_anim::paint_exits(state.scene, tree, layout, state, fw, fh, now);
+    road_anim::paint_exits(state.scene, tree, built.layout, state, width, height, now);
     if (state.selection)
-        paint_selection_highlight(state.scene, state.typesetter, tree.nodes, layout, *state.selection);
-    const bool ripples_live = road_anim::paint_ripples(state.scene, tree, layout, state, now);
-    if (overlay && !overlay_own_texture)
-        paint_whole_tree(state.scene, overlay->mounted.nodes, overlay->layout, state.typesetter,
-                         overlay->hover);
-    if (clock.on) {
-        clock.paint = clock.now();
-        clock.allocations.paint = perf::MarcasAlloc::ahora();
-    }
+        paint_selection_highlight(state.scene, state.typesetter, tree.nodes, built.layout, *state.selection);
+    const bool ripples_live = road_anim::paint_ripples(state.scene, tree, built.layout, state, now);
+    if (built.overlay && !overlay_own_texture)
+        paint_whole_tree(state.scene, built.overlay->mounted.nodes, built.overlay->layout, state.typesetter,
+                         built.overlay->hover);
+    return ripples_live;
+}
 
-    // Render, GPU passes, present.
+// Renders the main scene into the frame; true when it rendered.
+template <App A>
+bool render_frame(RuntimeState<A>& state, hal::Frame& frame) {
     static_cast<void>(skip_habilitado());  // read here; no frame is ever skipped
     auto rendered = state.renderer.render(state.hal, state.scene, frame,
                                           raster::Color{0.0f, 0.0f, 0.0f, 1.0f}, main_target_pixels(state));
     if (!rendered) aviso_error("render error: " + raster::to_string(rendered.error()));
-    if (clock.on) clock.raster = clock.now();
+    return rendered.has_value();
+}
+
+// The overlay's own texture when it has one, then the GPU passes of both
+// trees, submitted when there is work.
+template <App A>
+GpuPassResult record_frame_passes(RuntimeState<A>& state, hal::Frame& frame,
+                                  const BuiltFrame<typename A::Msg>& built, const FrameHits& hits,
+                                  bool overlay_own_texture, FrameClock& clock) {
     if (overlay_own_texture) {
         state.scene.reset();
-        paint_whole_tree(state.scene, overlay->mounted.nodes, overlay->layout, state.typesetter,
-                         overlay->hover);
+        paint_whole_tree(state.scene, built.overlay->mounted.nodes, built.overlay->layout, state.typesetter,
+                         built.overlay->hover);
         if (auto rendered = state.renderer.render_to_view(state.hal.device, state.hal.queue, state.scene,
-                                                          frame.overlay_view, width, height,
+                                                          frame.overlay_view, frame.width, frame.height,
                                                           raster::Color{0.0f, 0.0f, 0.0f, 0.0f});
             !rendered)
             aviso_error("render overlay error: " + raster::to_string(rendered.error()));
     }
     std::optional<PassTree> overlay_pass;
-    if (overlay)
-        overlay_pass.emplace(PassTree{overlay->mounted.nodes, overlay->layout, overlay->hover, std::nullopt});
+    if (built.overlay)
+        overlay_pass.emplace(PassTree{built.overlay->mounted.nodes, built.overlay->layout,
+                                      built.overlay->hover, std::nullopt});
     GpuPassResult passes = record_gpu_passes(
         GpuPassStack{state.hal, state.blur, state.color_filter, state.overlay, state.renderer,
                      state.typesetter, state.over_scratch, state.over_huella, state.over_stream_hashes,
                      state.over_coords},
-        frame, PassTree{tree.nodes, layout, hover, drag_target}, overlay_pass, overlay_own_texture, clock.on);
+        frame, PassTree{built.main.mounted.nodes, built.layout, hits.hover, hits.drag_target}, overlay_pass,
+        overlay_own_texture, clock.on);
     if (passes.work) {
-        if (clock.on) clock.submit_start = clock.now();
+        const StageTimer submit(clock, FrameStage::submit);
         state.hal.queue.submit(passes.encoder.finish());
-        if (clock.on) clock.submit_end = clock.now();
     }
+    return passes;
+}
+
+// The profiler's sample of a full frame, submitted; nothing when it is off.
+template <typename Msg>
+void report_frame(const FrameClock& clock, double between, const BuiltFrame<Msg>& built,
+                  const compositor::RepaintCache& repaint_cache, const GpuPassResult& passes) {
+    if (!clock.on) return;
+    perf::FrameSample sample;
+    fill_stages(sample, clock, between);
+    sample.events = std::exchange(perf::OTROS, 0.0);
+    sample.nodes = built.main.mounted.nodes.size();
+    sample.boundary_hits = repaint_cache.hits;
+    sample.boundary_misses = repaint_cache.misses;
+    clock.allocations.volcar(sample);
+    sample.over_paint = passes.over_paint;
+    sample.over_texture = passes.over_texture;
+    sample.over_raster = passes.over_raster;
+    sample.over_cache_hit = passes.over_cache_hit;
+    sample.layout_reused = built.main.reused;
+    sample.mount_recycled = built.mount_recycled;
+    sample.layout_recycled = built.layout_recycled;
+    perf::submit(sample);
+}
+
+// The full path: acquire, build the trees, find the hits, paint, render,
+// record the GPU passes, present, report, and keep the trees as the render
+// cache (and the accessibility tree).
+template <App A>
+void redraw_full(RuntimeState<A>& state, Instant now) {
+    FrameClock clock;
+    const double between =
+        clock.on && perf::FIN_PREVIO ? FrameClock::micros(*perf::FIN_PREVIO, clock.started) : 0.0;
+    std::optional<hal::Frame> acquired;
+    {
+        const StageTimer stage(clock, FrameStage::acquire);
+        auto result = state.surface->acquire();
+        if (!result) {
+            const AcquireVerdict verdict = acquire_failed(result.error(), state.acquire_failures);
+            if (verdict.rebuild) state.rebuild_pending = true;
+            if (verdict.request_redraw) state.window.request_redraw();
+            return;
+        }
+        state.acquire_failures = 0;
+        acquired.emplace(std::move(*result));
+        if (clock.on) perf::set_tam_view(sizeof(compositor::View<typename A::Msg>));
+    }
+    hal::Frame& frame = *acquired;
+    const std::uint32_t width = frame.width;
+    const std::uint32_t height = frame.height;
+    const float fw = static_cast<float>(width);
+    const float fh = static_cast<float>(height);
+
+    RedrawStages<A> stages{state, now, clock};
+    BuiltFrame<typename A::Msg> built = build_main_frame(state, fw, fh, stages);
+    const FrameHits hits = find_frame_hits(state, built);
+    const bool overlay_own_texture =
+        built.overlay && compositor::capas::has_gpu_painter(built.main.mounted.nodes);
+    const bool ripples_live = [&] {
+        const StageTimer stage(clock, FrameStage::paint);
+        return paint_frame(state, built, hits, overlay_own_texture, fw, fh, now);
+    }();
+    const bool rendered = [&] {
+        const StageTimer stage(clock, FrameStage::raster);
+        return render_frame(state, frame);
+    }();
+    GpuPassResult passes = [&] {
+        const StageTimer stage(clock, FrameStage::gpu);
+        return record_frame_passes(state, frame, built, hits, overlay_own_texture, clock);
+    }();
     state.main_target_untouched = rendered && !passes.work;
-    if (clock.on) clock.gpu = clock.now();
-    present_main_frame(*state.surface, std::move(frame), state.hal, state.window);
-
-    if (clock.on) {
-        clock.presented = clock.now();
-        clock.allocations.fin = perf::MarcasAlloc::ahora();
-        perf::FIN_PREVIO = clock.presented;
-        perf::FrameSample sample;
-        fill_stages(sample, clock, between);
-        sample.events = std::exchange(perf::OTROS, 0.0);
-        sample.nodes = tree.nodes.size();
-        sample.boundary_hits = state.repaint_cache.hits;
-        sample.boundary_misses = state.repaint_cache.misses;
-        clock.allocations.volcar(sample);
-        sample.over_paint = passes.over_paint;
-        sample.over_texture = passes.over_texture;
-        sample.over_raster = passes.over_raster;
-        sample.over_cache_hit = passes.over_cache_hit;
-        sample.layout_reused = mounted.reused;
-        sample.mount_recycled = mount_recycled;
-        sample.layout_recycled = layout_recycled;
-        perf::submit(sample);
+    {
+        const StageTimer stage(clock, FrameStage::present);
+        present_main_frame(*state.surface, std::move(frame), state.hal, state.window);
     }
+    report_frame(clock, between, built, state.repaint_cache, passes);
 
+    const bool anims_live = stages.anims_live;
     if (anims_live || ripples_live) state.window.request_redraw();
     state.last_frame = LastFrame{width,
                                  height,
                                  anims_live,
                                  ripples_live,
-                                 overlay.has_value(),
+                                 built.overlay.has_value(),
                                  passes.work ? GpuPasses::recorded : GpuPasses::none};
     state.render_cache.reset();
-    state.render_cache.emplace(
-        RenderCache<Msg>{drag_target, std::move(overlay), std::move(mounted.mounted), std::move(layout)});
+    state.render_cache.emplace(RenderCache<typename A::Msg>{
+        hits.drag_target, std::move(built.overlay), std::move(built.main.mounted), std::move(built.layout)});
     push_a11y_tree(state);
 }
 

@@ -13,6 +13,7 @@
 #include <vossmer-ui/eventloop/event_loop.hpp>
 #include <vossmer-ui/eventloop/window.hpp>
 #include <vossmer-ui/eventloop/window_event.hpp>
+#include <vossmer-ui/frame.hpp>
 #include <vossmer-ui/gpu_stack.hpp>
 #include <vossmer-ui/handle.hpp>
 #include <vossmer-ui/hit_cache.hpp>
@@ -28,7 +29,6 @@
 #include <vossmer-compositor/capas.hpp>
 #include <vossmer-compositor/computed_layout.hpp>
 #include <vossmer-compositor/hit.hpp>
-#include <vossmer-compositor/medicion.hpp>
 #include <vossmer-compositor/montaje.hpp>
 #include <vossmer-compositor/render/rango.hpp>
 #include <vossmer-hal/hal.hpp>
@@ -198,14 +198,13 @@ void render_secondary(Secondaries<A> sec, std::size_t index) {
     const float fw = static_cast<float>(frame.width);
     const float fh = static_cast<float>(frame.height);
 
-    window.layout.clear();
-    compositor::Mounted<Msg> mounted = compositor::mount(window.layout, std::move(view));
-    compositor::ComputedLayout layout;
-    {
-        const compositor::LeafMeasure measure(window.typesetter, mounted);
-        layout = compositor::compute_with_measure_reciclando(window.layout, mounted.root, fw, fh, measure,
-                                                             std::nullopt);
-    }
+    // No overlay, no memoised subtrees, nothing recycled: the layout tree is
+    // cleared and the whole view mounted again.
+    BuiltFrame<Msg> built = build_frame(
+        FramePlace<Msg>{window.layout, window.layout, window.typesetter, nullptr, fw, fh, window.pointer},
+        FrameViews<Msg>{std::move(view), std::nullopt}, FrameStorage<Msg>{});
+    compositor::Mounted<Msg>& mounted = built.main.mounted;
+    const compositor::ComputedLayout& layout = built.layout;
 
     const float px = static_cast<float>(window.pointer.x);
     const float py = static_cast<float>(window.pointer.y);
@@ -235,7 +234,7 @@ void render_secondary(Secondaries<A> sec, std::size_t index) {
     notificar_present(window.window);
     window.surface->present(std::move(frame), state.hal);
     window.cache.reset();
-    window.cache.emplace(SecRenderCache<Msg>{std::move(mounted), std::move(layout)});
+    window.cache.emplace(SecRenderCache<Msg>{std::move(mounted), std::move(built.layout)});
 }
 
 // `dispatch_model`, then `render_secondary` when the window is still open.
@@ -276,18 +275,7 @@ void secondary_pointer_moved(Secondaries<A> sec, std::size_t index, const Cursor
             }
         }
     } else {
-        DragState<Msg>& drag = *window.drag;
-        const float dx = static_cast<float>(moved.x - drag.last.x);
-        const float dy = static_cast<float>(moved.y - drag.last.y);
-        drag.last = window.pointer;
-        if (dx != 0.0f || dy != 0.0f) {
-            if (std::holds_alternative<typename DragHandlerKind<Msg>::Velocity>(drag.handler.kind)) {
-                drag.samples.push_back(DragSample{now, dx, dy});
-                while (drag.samples.size() > DragState<Msg>::max_samples)
-                    drag.samples.pop_front();
-            }
-            message = pointer_detail::call_drag(drag.handler, false, dx, dy, DragVelocity{});
-        }
+        message = pointer_detail::follow_drag(*window.drag, window.pointer, now);
         redraw = true;
     }
     if (message) {
@@ -316,35 +304,36 @@ void secondary_wheel(Secondaries<A> sec, std::size_t index, const MouseWheel& wh
 template <App A>
 void secondary_left_press(Secondaries<A> sec, std::size_t index) {
     using Msg = typename A::Msg;
-    using Kind = DragHandlerKind<Msg>;
+    using Outcome = pointer_detail::PressOutcome<Msg>;
     SecondaryState<A>& window = sec.windows[index];
     if (!window.cache) return;
+    const float x = static_cast<float>(window.pointer.x);
+    const float y = static_cast<float>(window.pointer.y);
     const std::optional<ClickHit<Msg>> hit =
-        lookup_click_hit(window.cache->mounted, window.cache->layout, static_cast<float>(window.pointer.x),
-                         static_cast<float>(window.pointer.y));
+        lookup_click_hit(window.cache->mounted, window.cache->layout, x, y);
     if (!hit) return;
-    const auto start_drag = [&](Kind kind) {
+    Outcome outcome = pointer_detail::press_outcome(*hit, x, y);
+    const auto start_drag = [&](DragHandlerKind<Msg> kind) {
         SecondaryState<A>& w = sec.windows[index];
         w.drag.reset();
         w.drag.emplace(DragState<Msg>{hit->payload, {}, std::move(kind), w.pointer});
         render_secondary(sec, index);
     };
-    const float rel_x = hit->rect ? static_cast<float>(window.pointer.x) - hit->rect->x : 0.0f;
-    const float rel_y = hit->rect ? static_cast<float>(window.pointer.y) - hit->rect->y : 0.0f;
-    if (hit->on_drag_fling) {
-        start_drag(Kind{typename Kind::Velocity{hit->on_drag_fling}});
-    } else if (hit->on_drag_at && hit->rect) {
-        if (hit->on_click_at)
-            sec.dispatch_model((*hit->on_click_at)(rel_x, rel_y, hit->rect->w, hit->rect->h));
-        if (index < sec.windows.size())
-            start_drag(Kind{typename Kind::Anchored{rel_x, rel_y, hit->on_drag_at}});
-    } else if (hit->on_drag) {
-        start_drag(Kind{typename Kind::Plain{hit->on_drag}});
-    } else if (hit->on_click_at && hit->rect) {
-        dispatch_and_render_secondary(sec, index,
-                                      (*hit->on_click_at)(rel_x, rel_y, hit->rect->w, hit->rect->h));
-    } else if (hit->on_click) {
-        dispatch_and_render_secondary(sec, index, hit->on_click);
+    switch (outcome.kind) {
+        case Outcome::Kind::velocity_drag:
+        case Outcome::Kind::plain_drag:
+            start_drag(std::move(*outcome.drag));
+            return;
+        case Outcome::Kind::anchored_drag:
+            sec.dispatch_model(std::move(outcome.message));
+            if (index < sec.windows.size()) start_drag(std::move(*outcome.drag));
+            return;
+        case Outcome::Kind::positional_click:
+        case Outcome::Kind::plain_click:
+            dispatch_and_render_secondary(sec, index, std::move(outcome.message));
+            return;
+        case Outcome::Kind::none:
+            return;
     }
 }
 
@@ -355,18 +344,17 @@ void secondary_left_release(Secondaries<A> sec, std::size_t index, Instant now) 
     if (!window.drag) return;
     DragState<Msg> drag = std::move(*window.drag);
     window.drag.reset();
+    const decltype(compositor::MessageSlots<Msg>::on_drop)* on_drop = nullptr;
     if (drag.payload && window.cache) {
         const SecRenderCache<Msg>& cache = *window.cache;
         const auto target = compositor::hit::hit_test_pred(
             cache.mounted.nodes, cache.layout, compositor::hit::HitQuery::drop_target,
             static_cast<float>(window.pointer.x), static_cast<float>(window.pointer.y));
-        if (target) {
-            const auto on_drop = cache.mounted.nodes[*target].input.on_drop;
-            if (on_drop) sec.dispatch_model((*on_drop)(*drag.payload));
-        }
+        if (target) on_drop = &cache.mounted.nodes[*target].input.on_drop;
     }
-    sec.dispatch_model(
-        pointer_detail::call_drag(drag.handler, true, 0.0f, 0.0f, compute_drag_velocity(drag.samples, now)));
+    pointer_detail::DragEnd<Msg> end = pointer_detail::finish_drag(drag, on_drop, now);
+    sec.dispatch_model(std::move(end.drop));
+    sec.dispatch_model(std::move(end.ended));
     if (index < sec.windows.size()) render_secondary(sec, index);
 }
 

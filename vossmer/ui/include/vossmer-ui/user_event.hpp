@@ -4,6 +4,8 @@
 
 #include <vossmer-ui/eventloop/window_event.hpp>
 
+#include <vossmer-access/node.hpp>
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -13,18 +15,6 @@
 
 namespace vossmer::ui {
 
-// What an assistive technology may ask a node to do.
-enum class AccessibilityAction : std::uint8_t {
-    Click,
-    Focus,
-    Blur,
-    Collapse,
-    Expand,
-    ScrollIntoView,
-    SetValue,
-    Other,
-};
-
 // A request of the accessibility bridge for one window: the platform wants
 // the whole tree, wants an action done on a node, or stopped listening.
 struct AccessibilityRequest {
@@ -33,7 +23,7 @@ struct AccessibilityRequest {
     };
     struct ActionRequested {
         std::uint64_t target = 0;
-        AccessibilityAction action = AccessibilityAction::Click;
+        access::Action action = access::Action::Click;
         // The action's data, such as the text of a SetValue.
         std::optional<std::string> data;
         bool operator==(const ActionRequested&) const = default;

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <vossmer-compositor/computed_layout.hpp>
-#include <vossmer-compositor/medicion.hpp>
+#include <vossmer-compositor/lay_out.hpp>
 #include <vossmer-compositor/montaje.hpp>
 #include <vossmer-raster/scene.hpp>
 #include <vossmer-text/typesetter.hpp>
@@ -29,12 +29,13 @@ class Laid {
         root.attrs.style.size = {layout::Dimension::length(width), layout::Dimension::length(height)};
         std::vector<View<Msg>> children;
         children.push_back(std::move(view));
-        mounted_ = mount(tree_, std::move(root).children(std::move(children)));
+        View<Msg> window = std::move(root).children(std::move(children));
         if (texts == Texts::measured) {
-            const LeafMeasure measure(typesetter(), mounted_);
-            layout_ =
-                compute_with_measure_reciclando(tree_, mounted_.root, width, height, measure, std::nullopt);
+            LaidOut<Msg> laid = lay_out(tree_, std::move(window), width, height, typesetter());
+            mounted_ = std::move(laid.mounted);
+            layout_ = std::move(laid.layout);
         } else {
+            mounted_ = mount(tree_, std::move(window));
             layout_ = compute(tree_, mounted_.root, width, height);
         }
     }

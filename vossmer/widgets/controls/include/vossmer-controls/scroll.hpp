@@ -58,6 +58,9 @@ float approach(float current, float target, float factor);
 
 // A shared cell holding the height a view was painted at; copies share it.
 // Written by the painter, read by the next frame's builder; 0 until written.
+// It is part of the widgets' public contract, so it stays; a size the view
+// itself needs in the same frame comes from the compositor's layout builders
+// (`layout_builder.hpp`), not from a cell written while painting.
 class AltoVisible {
   public:
     AltoVisible() : cell_(std::make_shared<float>(0.0f)) {}

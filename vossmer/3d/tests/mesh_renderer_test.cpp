@@ -1,5 +1,5 @@
 // The mesh renderer and the scene pass on the software adapter.
-#include <vossmer-3d/renderer3d.hpp>
+#include <vossmer-3d/mesh_renderer.hpp>
 #include <vossmer-3d/scene3d.hpp>
 
 #include <vossmer-raster-golden/golden.hpp>

@@ -1,4 +1,4 @@
-#include "vossmer-3d/renderer3d.hpp"
+#include "vossmer-3d/mesh_renderer.hpp"
 
 #include <suite-base/check.hpp>
 

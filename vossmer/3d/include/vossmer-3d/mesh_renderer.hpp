@@ -8,8 +8,8 @@
 #include <vossmer-3d/depth.hpp>
 #include <vossmer-3d/error.hpp>
 #include <vossmer-3d/mesh.hpp>
-#include <vossmer-3d/scene.hpp>
 #include <vossmer-3d/uniforms.hpp>
+#include <vossmer-3d/voxel_scene.hpp>
 
 #include <vossmer-gpu/gpu.hpp>
 
