@@ -68,10 +68,18 @@ TEST_F(PanelFrame, TabRowMarksTheCurrentTabAndSelectsEach) {
             const std::size_t entry = button - 1;
             const auto r = laid->rect(entry);
             EXPECT_TRUE(laid->node(entry).clip);
-            EXPECT_GT(r.w, 30.0f);
             EXPECT_GE(r.x, 14.0f);
             EXPECT_LE(r.x + r.w, 226.0f);
             EXPECT_EQ(r.h, 26.0f);
+            EXPECT_EQ(laid->rect(button), r);
+            // The label reads in one line inside its button's side padding.
+            const auto& text = *laid->node(button).text;
+            EXPECT_GE(text.size, 11.0f);
+            const auto layout =
+                Laid::typesetter().layout(label, text.size, r.w - 2 * 3.0f, text.align, text.line_height,
+                                          false, std::nullopt, text.weight, false, false, 0.0f, 0.0f);
+            EXPECT_EQ(layout.lines().size(), 1u) << label;
+            EXPECT_LE(layout.width(), r.w - 2 * 3.0f) << label;
             EXPECT_EQ(press_at(*laid, r.x + r.w / 2, r.y + r.h / 2), Msg(msg::SelectPanelTab{i}));
         }
     }

@@ -3,6 +3,7 @@
 #include <embed/font_dejavu_sans.hpp>
 #include <embed/font_inter_regular.hpp>
 #include <embed/font_liberation_mono.hpp>
+#include <embed/font_symbola.hpp>
 
 namespace vossmer::text {
 
@@ -11,6 +12,7 @@ const EmbeddedFonts& embedded_fonts() {
         FontData::from_static(font_inter_regular()),
         FontData::from_static(font_dejavu_sans()),
         FontData::from_static(font_liberation_mono()),
+        FontData::from_static(font_symbola()),
     };
     return fonts;
 }

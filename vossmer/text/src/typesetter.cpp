@@ -163,6 +163,12 @@ Typesetter::Typesetter() : fonts_(true) {
     if (auto dejavu = fonts_.register_fonts(embedded.dejavu_sans); !dejavu.empty())
         fonts_.append_fallback_families("Zyyy", dejavu);
     fonts_.register_fonts(embedded.liberation_mono);
+    // Symbols and emoji that neither Inter nor DejaVu Sans has come from the
+    // embedded symbol font before any installed one is asked, so they draw
+    // the same on every machine (an installed emoji font still serves the
+    // generic emoji family first).
+    if (auto symbols = fonts_.register_fonts(embedded.symbola); !symbols.empty())
+        fonts_.append_fallback_families("Zyyy", symbols);
 
     std::vector<std::string> nerd;
     for (std::string& name : fonts_.family_names())

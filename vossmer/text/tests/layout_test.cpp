@@ -164,6 +164,22 @@ TEST(Layout, FallsBackToDejaVuForCommonSymbolsInterLacks) {
     EXPECT_NE(l.glyphs(runs[1]).front().id, 0u) << "DejaVu has the glyph";
 }
 
+TEST(Layout, FallsBackToTheSymbolFontForEmojiTheTextFontsLack) {
+    // With no emoji font installed, emoji (with or without emoji
+    // presentation) come from the embedded symbol font, not as missing glyphs.
+    const auto symbola_size = std::filesystem::file_size(FV_TEXT_SYMBOLA);
+    for (const char* emoji : {"\U0001F4BE", "\U0001F4C2", "\U0001F5D1", "\U0001F5D1\uFE0F"}) {
+        SCOPED_TRACE(emoji);
+        const std::string text = std::string("ab ") + emoji;
+        const Layout l = plain(text);
+        auto runs = l.runs(l.lines()[0]);
+        ASSERT_EQ(runs.size(), 2u);
+        EXPECT_EQ(l.font(runs[1]).bytes().size(), symbola_size);
+        EXPECT_NE(l.glyphs(runs[1]).front().id, 0u);
+        EXPECT_GT(runs[1].advance, 0.0f);
+    }
+}
+
 TEST(Layout, EmojiClustersGetTheEmojiFamily) {
     const std::string text = "hi \U0001F600\U0001F44D\U0001F3FD!";
     const Layout l = plain(text);

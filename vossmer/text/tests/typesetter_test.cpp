@@ -28,9 +28,10 @@ TEST(Typesetter, KnowsItsEmbeddedFamilies) {
     EXPECT_TRUE(ts.hay_familia("DEJAVU SANS"));
     EXPECT_TRUE(ts.hay_familia("Liberation Mono"));
     EXPECT_FALSE(ts.hay_familia("Comic Sans"));
-    // The tests' font folder is empty: only the embedded fonts, and no emoji font.
+    // The tests' font folder is empty: only the embedded fonts, and no emoji
+    // font (the symbol font is a fallback, not the generic emoji family).
     EXPECT_EQ(ts.familias_disponibles(),
-              (std::vector<std::string>{"DejaVu Sans", "Inter", "Liberation Mono"}));
+              (std::vector<std::string>{"DejaVu Sans", "Inter", "Liberation Mono", "Symbola"}));
     EXPECT_FALSE(ts.hay_fuente_de_emoji());
     EXPECT_EQ(ts.monospace_families(), "Liberation Mono");
 }

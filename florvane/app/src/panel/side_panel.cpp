@@ -20,22 +20,38 @@ constexpr std::array<std::string_view, kPanelTabCount> kTabLabels{"Mundo", "Conc
 constexpr std::chrono::milliseconds kContentEnter{320};
 constexpr double kContentRise = 24.0;
 
-// Five entries sharing the row. An entry may shrink below its label (minimum
-// width 0) so the row never grows past the panel, and clips its button so a
-// label never runs over its neighbour.
+// The tab buttons' label size and side padding: at 11 px the five labels,
+// the current one with its marker, fit the row side by side with room to
+// spare (about 155 px of text in 196 px after the gaps).
+constexpr float kTabLabelSize = 11.0f;
+constexpr float kTabPadding = 3.0f;
+
+// Five entries sharing the row, each as wide as its label and the padding,
+// the room left over shared equally, so every label reads in one line. An
+// entry may still shrink below its label (minimum width 0) so the row never
+// grows past the panel, and clips its button so a label never runs over its
+// neighbour.
 PanelView tab_row(std::uint8_t current, const PanelPalettes& palettes) {
     PanelRows entries;
     entries.reserve(kPanelTabCount);
     for (std::uint8_t i = 0; i < kPanelTabCount; ++i) {
         const std::string label =
             i == current ? "▸ " + std::string(kTabLabels[i]) : std::string(kTabLabels[i]);
+        vossmer::layout::Style style = vossmer::controls::button_style();
+        style.size = {Dimension::automatic(), Dimension::percent(1.0f)};
+        style.min_size.width = Dimension::length(0.0f);
+        style.flex_grow = 1.0f;
+        style.padding.left = style.padding.right = Dimension::length(kTabPadding);
+        PanelView tab =
+            vossmer::controls::button_styled(label, std::move(style), vossmer::text::TextAlignment::Center,
+                                             palettes.button, Msg(msg::SelectPanelTab{i}));
+        tab.attrs.text->size = kTabLabelSize;
         PanelRows button;
-        button.push_back(vossmer::controls::button_view(label, palettes.button, Msg(msg::SelectPanelTab{i})));
+        button.push_back(std::move(tab));
         PanelView entry;
         entry.attrs.style.size.height = Dimension::length(26.0f);
         entry.attrs.style.min_size.width = Dimension::length(0.0f);
         entry.attrs.style.flex_grow = 1.0f;
-        entry.attrs.style.flex_basis = Dimension::length(0.0f);
         entry.attrs.clip = true;
         entries.push_back(std::move(entry).children(std::move(button)));
     }

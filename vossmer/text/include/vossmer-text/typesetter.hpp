@@ -1,7 +1,7 @@
 #pragma once
 // The Typesetter: turns strings into shaped, line-broken and aligned layouts
-// with the three embedded fonts plus the installed ones, and caches plain
-// layouts in two generations.
+// with the embedded fonts (three text fonts and a symbol font behind them)
+// plus the installed ones, and caches plain layouts in two generations.
 
 #include <cstddef>
 #include <cstdint>
