@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "panel_steps.hpp"
+
 #include <florvane-app/ensemble.hpp>
 #include <florvane-app/ensemble_queue.hpp>
 #include <florvane-app/panel.hpp>
@@ -17,11 +19,6 @@
 #include <florvane-core/start_params.hpp>
 #include <florvane-core/worldgen.hpp>
 #include <vossmer-clipboard/clipboard.hpp>
-#include <vossmer-compositor/medicion.hpp>
-#include <vossmer-compositor/montaje.hpp>
-#include <vossmer-compositor/render/rango.hpp>
-#include <vossmer-raster/scene.hpp>
-#include <vossmer-text/typesetter.hpp>
 
 #include <chrono>
 #include <cmath>
@@ -122,44 +119,15 @@ void BM_LabTab(benchmark::State& state) {
     WorldStats stats;
     stats.population = 2597;
 
-    vossmer::text::Typesetter ts;
-    vossmer::layout::LayoutTree tree;
-    std::optional<vossmer::compositor::ComputedLayout> layout;
-    std::optional<vossmer::compositor::Mounted<Msg>> mounted;
-    vossmer::raster::Scene scene;
-    double build_us = 0, mount_layout_us = 0, paint_us = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
+    bench::time_panel_steps(state, kPanelWidth - 28.0f, 2400, [&] {
         PanelRows rows;
         append_lab_tab(rows, model, stats, model.theme, palettes);
         PanelView column;
         column.attrs.style.flex_direction = vossmer::layout::FlexDirection::column;
         column.attrs.style.gap.height = vossmer::layout::Dimension::length(10.0f);
         column.attrs.style.size.width = vossmer::layout::Dimension::length(kPanelWidth - 28.0f);
-        PanelView view = std::move(column).children(std::move(rows));
-        const auto t1 = Clock::now();
-        mounted.reset();
-        tree.clear();
-        mounted = vossmer::compositor::mount(tree, std::move(view));
-        layout = vossmer::compositor::compute_with_measure_reciclando(
-            tree, mounted->root, kPanelWidth - 28.0f, 2400, vossmer::compositor::LeafMeasure(ts, *mounted),
-            std::move(layout));
-        const auto t2 = Clock::now();
-        scene.reset();
-        vossmer::raster::Affine transform;
-        vossmer::compositor::rango::paint_range(scene, mounted->nodes, *layout, ts, std::nullopt,
-                                                std::nullopt, 0, mounted->nodes.size(), transform);
-        const auto t3 = Clock::now();
-        benchmark::DoNotOptimize(scene.encoding().draw_tags.size());
-        build_us += micros(t1 - t0);
-        mount_layout_us += micros(t2 - t1);
-        paint_us += micros(t3 - t2);
-    }
-    const auto avg = benchmark::Counter::kAvgIterations;
-    state.counters["build_us"] = benchmark::Counter(build_us, avg);
-    state.counters["mount_layout_us"] = benchmark::Counter(mount_layout_us, avg);
-    state.counters["paint_us"] = benchmark::Counter(paint_us, avg);
-    state.counters["nodes"] = static_cast<double>(mounted->nodes.size());
+        return std::move(column).children(std::move(rows));
+    });
 }
 BENCHMARK(BM_LabTab)->Unit(benchmark::kMicrosecond);
 
