@@ -33,6 +33,15 @@ using namespace std::chrono_literals;
 namespace uitest = vossmer::ui::testing;
 namespace golden = vossmer::raster::golden;
 
+// Two equal grabs this far apart make a steady picture. Under the sanitizers a
+// frame of a fading menu can take longer than the normal interval, so two
+// grabs would match in the middle of the fade.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr auto kSteadyInterval = 1000ms;
+#else
+constexpr auto kSteadyInterval = 250ms;
+#endif
+
 const golden::GoldenFolder kGoldens{
     FLORVANE_SCREEN_GOLDEN_DIR, golden::update_requested(),
     "vossmer/raster/testing/update-goldens.sh florvane/app/florvane-app-fixture-screen-tests "
@@ -98,11 +107,11 @@ class OnScreen {
         return ::testing::AssertionFailure() << "no " << milestone << "\n" << app_->out() << app_->err();
     }
 
-    // The window placed, once two grabs 250 ms apart are equal; also written
+    // The window placed, once two grabs `kSteadyInterval` apart are equal; also written
     // to the test's folder as <name>.png.
     std::expected<uitest::Screenshot, std::string> steady(const std::string& name) {
         uitest::place_for_screenshot(x_->display(), *window_);
-        auto shot = uitest::grab_steady(x_->display(), *window_, 20s, 250ms);
+        auto shot = uitest::grab_steady(x_->display(), *window_, 20s, kSteadyInterval);
         if (shot) (void)uitest::write_png(*shot, dir_.file(name + ".png"));
         return shot;
     }

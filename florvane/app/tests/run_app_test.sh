@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # tools/run-app --shot without a display: a private Xvfb, a 1120 × 720 PNG
 # that is not one colour, the server gone afterwards, status 0.
-# Usage: run_app_test.sh <run-app> <program> <vossmer-ui-shot>
+# Usage: run_app_test.sh <run-app> <program> <vossmer-ui-shot> [seconds before the shot]
 set -uo pipefail
-run_app=$1 program=$2 shot_tool=$3
+run_app=$1 program=$2 shot_tool=$3 after=${4:-3}
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 
-env -u DISPLAY FV_UI_SHOT="$shot_tool" "$run_app" "$program" --shot "$dir/shot.png" --after 3 >"$dir/out" 2>&1
+env -u DISPLAY FV_UI_SHOT="$shot_tool" "$run_app" "$program" --shot "$dir/shot.png" --after "$after" >"$dir/out" 2>&1
 rc=$?
 cat "$dir/out"
 [ $rc -eq 0 ] || { echo "FAIL: run-app ended with $rc"; exit 1; }

@@ -10,7 +10,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <cstring>
+#include <mutex>
 
 namespace vossmer::ui {
 
@@ -25,22 +25,32 @@ std::atomic<bool> loop_created{false};
 // SDL wakes a blocked wait by sending an event to the window it waits on, from
 // the thread that pushed the event. That thread can be preempted between
 // reading the window and sending, and the window closed meanwhile: the server
-// then answers BadWindow, and Xlib's default handler would end the process with
-// status 1. A wake-up that finds its window gone has nothing left to wake, so
-// that one error is forgiven; every other goes to the handler SDL installed.
-XErrorHandler sdl_x_error_handler = nullptr;
+// then answers BadWindow, often only seen when SDL closes its connections at
+// the end, and Xlib's default handler would end the process with status 1. A
+// wake-up that finds its window gone has nothing left to wake, so that one
+// error is forgiven; every other goes on to the handler that was there before.
+// It is installed before SDL starts its video, so SDL's own handler passes
+// errors on to it and SDL puts it back when it closes its connections.
+XErrorHandler previous_x_error_handler = nullptr;
+thread_local bool in_x_error_handler = false;
 
 int forgive_late_wakeup(Display* display, XErrorEvent* error) {
     if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
-    return sdl_x_error_handler ? sdl_x_error_handler(display, error) : 0;
+    // SDL's handler calls the one it found; should that be this one, the chain
+    // would come back here.
+    if (in_x_error_handler || !previous_x_error_handler) return 0;
+    in_x_error_handler = true;
+    const int result = previous_x_error_handler(display, error);
+    in_x_error_handler = false;
+    return result;
 }
 
-// Installed at every start of SDL's video, which puts its own handler back.
-void forgive_late_wakeups_on_x11() {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (!driver || std::strcmp(driver, "x11") != 0) return;
-    const XErrorHandler previous = XSetErrorHandler(forgive_late_wakeup);
-    if (previous != forgive_late_wakeup) sdl_x_error_handler = previous;
+void forgive_late_wakeups() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const XErrorHandler previous = XSetErrorHandler(forgive_late_wakeup);
+        if (previous != forgive_late_wakeup) previous_x_error_handler = previous;
+    });
 }
 
 class SdlWaker final : public Waker {
@@ -196,6 +206,7 @@ std::expected<std::unique_ptr<Backend>, std::string> create_sdl_backend() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    forgive_late_wakeups();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::string error = SDL_GetError();
         loop_created.store(false);
@@ -208,7 +219,6 @@ std::expected<std::unique_ptr<Backend>, std::string> create_sdl_backend() {
         loop_created.store(false);
         return std::unexpected(std::move(error));
     }
-    forgive_late_wakeups_on_x11();
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
     SDL_StartTextInput();
     return std::make_unique<SdlBackend>(wake_type);
