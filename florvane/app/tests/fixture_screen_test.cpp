@@ -33,14 +33,10 @@ using namespace std::chrono_literals;
 namespace uitest = vossmer::ui::testing;
 namespace golden = vossmer::raster::golden;
 
-// Two equal grabs this far apart make a steady picture. Under the sanitizers a
-// frame of a fading menu can take longer than the normal interval, so two
-// grabs would match in the middle of the fade.
-#if defined(__SANITIZE_ADDRESS__)
+// Two equal grabs this far apart make a steady picture. A frame of a fading
+// menu can take longer than a quarter second on a busy machine (lavapipe draws
+// on the processor), and two grabs would then match in the middle of the fade.
 constexpr auto kSteadyInterval = 1000ms;
-#else
-constexpr auto kSteadyInterval = 250ms;
-#endif
 
 const golden::GoldenFolder kGoldens{
     FLORVANE_SCREEN_GOLDEN_DIR, golden::update_requested(),
