@@ -1,6 +1,6 @@
 // The phase-diagram lab's settings and operations: the clamped bumps, the
-// cycles, the views offered, the baseline and its compatibility, the spec of a
-// sweep and the concepts scaled onto its small worlds.
+// cycles, the views offered, the baseline and its compatibility, the sweep
+// settings handed to a sweep and the concepts scaled onto its small worlds.
 #include <florvane-app/phase_lab.hpp>
 
 #include <gtest/gtest.h>

@@ -73,7 +73,7 @@ struct PhaseLab {
     PhaseView phase_view = PhaseView::Mean;
     OrderParam order = OrderParam::PolarOrden;
 
-    // A new spec over the two levers from 0 to their ranges, `steps` on both
+    // New sweep settings over the two levers from 0 to their ranges, `steps` on both
     // axes, with this lab's repetitions, ticks and order and the given seed.
     PhaseSpec spec(std::uint64_t seed) const;
 

@@ -1,7 +1,7 @@
 #pragma once
 // The phase-diagram lab: its settings, which take effect at the next sweep,
 // the sweep's start, its progress and its result. At most one sweep runs; it
-// keeps the spec it was started with whatever the settings do meanwhile.
+// keeps the sweep settings it was started with whatever the settings do meanwhile.
 
 #include <florvane-app/model.hpp>
 #include <florvane-app/msg.hpp>
@@ -12,7 +12,7 @@
 
 namespace florvane {
 
-// What a sweep job is handed: its spec with the simulation's seed, a copy of
+// What a sweep job is handed: its sweep settings with the simulation's seed, a copy of
 // the parameters in force and, only when the lab asks for them, the live
 // concepts scaled onto the sweep's small worlds.
 struct SweepRequest {
