@@ -33,10 +33,13 @@ using namespace std::chrono_literals;
 namespace uitest = vossmer::ui::testing;
 namespace golden = vossmer::raster::golden;
 
-// Two equal grabs this far apart make a steady picture. A frame of a fading
-// menu can take longer than a quarter second on a busy machine (lavapipe draws
-// on the processor), and two grabs would then match in the middle of the fade.
-constexpr auto kSteadyInterval = 1000ms;
+// Two equal grabs this far apart make a steady picture. The pictures are
+// taken only once the program says its loop has come to rest after the script,
+// so this only covers the way from the presented frame to the X server.
+constexpr auto kSteadyInterval = 250ms;
+
+// Written by the UI loop each time it comes to rest after drawing.
+constexpr std::string_view kRestMilestone = "reposo";
 
 const golden::GoldenFolder kGoldens{
     FLORVANE_SCREEN_GOLDEN_DIR, golden::update_requested(),
@@ -103,16 +106,35 @@ class OnScreen {
         return ::testing::AssertionFailure() << "no " << milestone << "\n" << app_->out() << app_->err();
     }
 
-    // The window placed, once two grabs `kSteadyInterval` apart are equal; also written
-    // to the test's folder as <name>.png.
+    // Whether the UI loop came to rest, within a minute, after the output
+    // showed `milestone`: the window then shows the model as it stood then.
+    ::testing::AssertionResult rested_after(std::string_view milestone) {
+        if (auto seen = reached(milestone); !seen) return seen;
+        const std::string rest = "[vossmer-timing] " + std::string(kRestMilestone);
+        const auto rested = [&] {
+            const std::string out = app_->out();
+            return out.find(rest, out.find("[vossmer-timing] " + std::string(milestone))) !=
+                   std::string::npos;
+        };
+        const auto end = std::chrono::steady_clock::now() + 60s;
+        while (!rested() && app_->running() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(50ms);
+        if (rested()) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "no rest after " << milestone << "\n"
+                                             << app_->out() << app_->err();
+    }
+
+    // Once two grabs `kSteadyInterval` apart are equal; also written to the
+    // test's folder as <name>.png.
     std::expected<uitest::Screenshot, std::string> steady(const std::string& name) {
-        uitest::place_for_screenshot(x_->display(), *window_);
         auto shot = uitest::grab_steady(x_->display(), *window_, 20s, kSteadyInterval);
         if (shot) (void)uitest::write_png(*shot, dir_.file(name + ".png"));
         return shot;
     }
     std::expected<uitest::Screenshot, std::string> now() { return uitest::grab(x_->display(), *window_); }
-    void place() { uitest::place_for_screenshot(x_->display(), *window_); }
+    void place() {
+        if (window_) uitest::place_for_screenshot(x_->display(), *window_);
+    }
 
     // The exit status after a close request.
     int close() {
@@ -133,13 +155,13 @@ class OnScreen {
 // The steady picture of the fixture with `script`, closed afterwards.
 std::expected<uitest::Screenshot, std::string> settled_shot(const std::string& name, std::string script,
                                                             std::vector<uitest::EnvChange> options = {}) {
-    // FIXME: the frame drawn right after the first plan arrives shows the
-    // map pane without the map, and nothing redraws it while the model stands
-    // still; one more frame draws it.
-    options.emplace_back("FLORVANE_FIXTURE_SCRIPT", std::move(script) + "msg AnimFrame\n");
+    options.emplace_back("FLORVANE_FIXTURE_SCRIPT", std::move(script));
     OnScreen screen(std::move(options));
-    if (auto reached = screen.reached(testing::kScriptDoneMilestone); !reached)
-        return std::unexpected(reached.message());
+    // Placed first: the redraw that placing asks for comes long before the
+    // loop's rest after the script.
+    screen.place();
+    if (auto rested = screen.rested_after(testing::kScriptDoneMilestone); !rested)
+        return std::unexpected(rested.message());
     auto shot = screen.steady(name);
     const int status = screen.close();
     if (shot && status != 0)
@@ -223,7 +245,9 @@ TEST(FixtureOnScreen, DeviceLossesMidSessionKeepTheMapAndTheTicks) {
     OnScreen screen({{"FLORVANE_FIXTURE_PERIODIC_TICK", "1"}, {"VOSSMER_SIMULATE_DEVICE_LOSS", "20"}});
     ASSERT_TRUE(screen.reached(testing::kFirstMapMilestone));
     const std::string rebuilt = "vossmer-ui: stack GPU reconstruido tras DeviceLost";
-    const auto end = std::chrono::steady_clock::now() + 120s;
+    // A loss every twentieth frame: three of them take about sixty frames,
+    // which under the sanitizers is close to two minutes.
+    const auto end = std::chrono::steady_clock::now() + 200s;
     while (count_lines(screen.out(), rebuilt) < 3 && screen.running() &&
            std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(100ms);

@@ -249,6 +249,14 @@ bool no_job_outstanding(const Model& model) {
     return !model.psi_pending && !model.plan_pending;
 }
 
+bool no_fade_running(const Model& model) {
+    const auto now = vossmer::motion::Clock::now();
+    const auto done = [now](const vossmer::motion::Tween<float>& fade) {
+        return now >= fade.start + fade.duration;
+    };
+    return done(model.menubar_fade) && done(model.edit_menu_fade);
+}
+
 void ScriptRunner::after_update(Model& model, const Msg& applied, const AppHandle& handle) {
     if (awaiting_ && *awaiting_ == applied) awaiting_.reset();
     while (!awaiting_ && next_ < steps_.size() && no_job_outstanding(model)) {

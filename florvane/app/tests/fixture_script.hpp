@@ -79,4 +79,7 @@ class ScriptRunner {
 // No psi or plan job is running.
 bool no_job_outstanding(const Model& model);
 
+// Neither menu is still fading in.
+bool no_fade_running(const Model& model);
+
 }  // namespace florvane::testing

@@ -93,7 +93,7 @@ Model ScreenFixture::update(Model model, Msg message, const AppHandle& handle) {
     const Msg applied = message;
     model = Florvane::update(std::move(model), std::move(message), handle);
     runner.after_update(model, applied, handle);
-    if (!settled_reported && runner.done() && no_job_outstanding(model)) {
+    if (!settled_reported && runner.done() && no_job_outstanding(model) && no_fade_running(model)) {
         settled_reported = true;
         vossmer::ui::timing_hito(kScriptDoneMilestone);
     }

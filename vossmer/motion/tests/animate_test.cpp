@@ -84,6 +84,39 @@ TEST(Animate, MessageCountsWithExactFrames) {
     }
 }
 
+// Time in which every sleep lasts `overslept`, as on a machine too busy to
+// wake the thread in time.
+class OversleepingClock final : public FrameClock {
+  public:
+    explicit OversleepingClock(std::chrono::nanoseconds overslept) : overslept_(overslept) {}
+    std::chrono::steady_clock::time_point now() override { return now_; }
+    void sleep_for(std::chrono::nanoseconds) override { now_ += overslept_; }
+
+  private:
+    std::chrono::nanoseconds overslept_;
+    std::chrono::steady_clock::time_point now_{};
+};
+
+TEST(Animate, AThreadWokenLateStillSendsAFrameAfterTheDuration) {
+    // (duration, length of each sleep, frames): a sleep past the tail ends the
+    // loop after the first frame, and the end of the animation still gets one.
+    const std::tuple<std::chrono::nanoseconds, std::chrono::nanoseconds, int> cases[] = {
+        {80ms, 200ms, 2},
+        {80ms, 60ms, 3},   // frames at 0 and 60, then one more at 120
+        {80ms, 100ms, 2},  // frame at 100 is after the duration: nothing added
+    };
+    for (const auto& [duration, sleep, expected] : cases) {
+        SCOPED_TRACE(std::to_string(duration.count()) + " " + std::to_string(sleep.count()));
+        auto counts = std::make_shared<Counts>();
+        animate(
+            CountingDispatcher(counts), duration, [counts] { return ++counts->made, 7; },
+            std::make_shared<OversleepingClock>(sleep));
+        ASSERT_TRUE(counts->wait_released(60s));
+        std::lock_guard lock(counts->mutex);
+        EXPECT_EQ(counts->messages, expected);
+    }
+}
+
 TEST(Animate, RealClockSendsAFewFramesAndEndsAfterTheTail) {
     // Tolerant bounds: a loaded machine oversleeps, which only means fewer frames.
     const std::pair<std::chrono::milliseconds, int> cases[] = {{0ms, 3}, {100ms, 9}};

@@ -111,7 +111,7 @@ TEST(RuntimeStartUp, MilestonesAreWrittenOnlyWithTheSwitch) {
     } rows[] = {
         {"",
          {"run:entrada", "resumed:entrada", "resumed:antes-de-Hal", "resumed:Hal-listo",
-          "resumed:renderer-listo", "primer-present"}},
+          "resumed:renderer-listo", "primer-present", "reposo"}},
         {std::nullopt, {}},
     };
     for (const auto& row : rows) {

@@ -47,6 +47,8 @@ void start_frame_thread(std::chrono::nanoseconds duration, std::move_only_functi
 // `dispatcher` and `make_msg`, posts make_msg() through the copy immediately and
 // then about every 16 ms, and ends (releasing both) once more than
 // duration + 32 ms have passed, whether or not the UI loop still takes messages.
+// One of the messages is always made after `duration` has passed, however
+// late the thread was woken.
 template <class D, class MakeMsg>
 requires std::invocable<MakeMsg&> && Despachador<D, std::invoke_result_t<MakeMsg&>>
 void animate(const D& dispatcher, std::chrono::nanoseconds duration, MakeMsg make_msg,

@@ -12,6 +12,7 @@
 #include <vossmer-ui/keys.hpp>
 #include <vossmer-ui/perf.hpp>
 #include <vossmer-ui/runtime_state.hpp>
+#include <vossmer-ui/timing.hpp>
 #include <vossmer-ui/wait.hpp>
 
 #include <optional>
@@ -67,7 +68,10 @@ void fire_pending_tap(RuntimeState<A>& state, const Handle<typename A::Msg>& han
 }  // namespace detail
 
 // The pass before the loop sleeps. Without a state it only feeds the
-// profiler, and the loop's control flow stays as it was.
+// profiler, and the loop's control flow stays as it was. The first time the
+// loop comes to rest after drawing (no redraw asked for: every animation has
+// settled) it writes the milestone "reposo", by which a test knows that the
+// window shows the last model it was given.
 template <App A>
 void about_to_wait(RuntimeState<A>* state, const Handle<typename A::Msg>& handle, ActiveEventLoop& loop) {
     perf::CronometroOtros cronometro;
@@ -84,6 +88,10 @@ void about_to_wait(RuntimeState<A>* state, const Handle<typename A::Msg>& handle
         deadlines.pending_tap = state->pending_tap->deadline;
     deadlines.rebuild_retry = rebuild_retry_wait(*state, now);
     loop.set_control_flow(elegir_espera(deadlines));
+    if (state->drawn_since_rest && !state->window.redraw_requested()) {
+        state->drawn_since_rest = false;
+        timing_hito("reposo");
+    }
 }
 
 }  // namespace vossmer::ui

@@ -314,6 +314,7 @@ class Runtime final : public ApplicationHandler<typename A::Msg> {
     // The redraw road of the main window, then the GPU rebuild it asked for.
     void redraw(ActiveEventLoop& loop) {
         note("redraw");
+        state_->drawn_since_rest = true;
         handle_redraw(*state_, *handle_, loop.now());
         if (state_ && state_->rebuild_pending) rebuild_gpu_after_device_loss(loop.now());
     }

@@ -78,6 +78,8 @@ struct RuntimeState {
     // its last render there (no GPU pass, no failed render): a frame of the
     // same scene then has nothing to draw.
     bool main_target_untouched = false;
+    // A redraw ran since the loop last came to rest with nothing left to draw.
+    bool drawn_since_rest = false;
     // Consecutive failed acquires, reset by a successful one.
     std::uint32_t acquire_failures = 0;
     // The GPU stack must be rebuilt right after this redraw.

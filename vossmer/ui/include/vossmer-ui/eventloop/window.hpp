@@ -31,6 +31,8 @@ class Window {
     // next one when the pass is already serving redraws) after the pending
     // events and before `about_to_wait`; several requests give one event.
     void request_redraw() { impl_->redraw_requested = true; }
+    // A redraw asked for and not yet served.
+    bool redraw_requested() const { return impl_->redraw_requested; }
 
     bool operator==(const Window& other) const { return impl_ == other.impl_; }
 
