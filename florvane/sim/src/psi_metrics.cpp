@@ -1,8 +1,11 @@
 #include "florvane-sim/psi_metrics.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstddef>
 #include <limits>
+#include <vector>
 
 namespace florvane {
 
@@ -37,8 +40,96 @@ float polarization_esteban_ray(std::span<const float> values) {
 
 namespace {
 
+// The agents bucketed into square cells at least the radius wide, so that two
+// agents within the radius of each other lie in the same or in adjacent cells.
+// Agents whose position is not finite are left out: they are no one's
+// neighbour at a finite radius.
+class NeighbourCells {
+  public:
+    // False when the cells would not help: a radius that is not finite, or
+    // too few agents, or positions so far apart for the radius that the
+    // cells would outnumber them many times.
+    bool build(std::span<const float> xs, std::span<const float> ys, float radius) {
+        const std::size_t n = xs.size();
+        if (n < kFewAgents || !std::isfinite(radius * radius)) return false;
+        double lo_x = std::numeric_limits<double>::max(), lo_y = lo_x;
+        double hi_x = std::numeric_limits<double>::lowest(), hi_y = hi_x;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!std::isfinite(xs[i]) || !std::isfinite(ys[i])) continue;
+            lo_x = std::min<double>(lo_x, xs[i]);
+            hi_x = std::max<double>(hi_x, xs[i]);
+            lo_y = std::min<double>(lo_y, ys[i]);
+            hi_y = std::max<double>(hi_y, ys[i]);
+        }
+        if (lo_x > hi_x) return false;  // no finite position
+        // A margin over the radius covers the rounding of the float distance.
+        cell_ = static_cast<double>(radius) * 1.001;
+        const double wide = (hi_x - lo_x) / cell_, high = (hi_y - lo_y) / cell_;
+        if (!(wide < kMaxSide && high < kMaxSide)) return false;
+        columns_ = static_cast<std::size_t>(wide) + 1;
+        rows_ = static_cast<std::size_t>(high) + 1;
+        if (columns_ * rows_ > kCellsPerAgent * n) return false;
+        lo_x_ = lo_x;
+        lo_y_ = lo_y;
+
+        // A counting sort by cell, each cell's agents in index order.
+        cell_of_.assign(n, kNoCell);
+        starts_.assign(columns_ * rows_ + 1, 0);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!std::isfinite(xs[i]) || !std::isfinite(ys[i])) continue;
+            cell_of_[i] = column(xs[i]) + row(ys[i]) * columns_;
+            ++starts_[cell_of_[i] + 1];
+        }
+        for (std::size_t c = 1; c < starts_.size(); ++c)
+            starts_[c] += starts_[c - 1];
+        agents_.resize(starts_.back());
+        std::vector<std::size_t> fill(starts_.begin(), starts_.end() - 1);
+        for (std::size_t i = 0; i < n; ++i)
+            if (cell_of_[i] != kNoCell) agents_[fill[cell_of_[i]]++] = i;
+        return true;
+    }
+
+    // Calls `near(j)` for every agent in the cell of agent `i` and the eight
+    // around it (`i` itself included), cell by cell; nothing for an agent left
+    // out.
+    template <class Near>
+    void around(std::size_t i, Near&& near) const {
+        if (cell_of_[i] == kNoCell) return;
+        const std::size_t cx = cell_of_[i] % columns_, cy = cell_of_[i] / columns_;
+        for (std::size_t y = cy > 0 ? cy - 1 : 0; y <= std::min(cy + 1, rows_ - 1); ++y)
+            for (std::size_t x = cx > 0 ? cx - 1 : 0; x <= std::min(cx + 1, columns_ - 1); ++x) {
+                const std::size_t c = x + y * columns_;
+                for (std::size_t k = starts_[c]; k < starts_[c + 1]; ++k)
+                    near(agents_[k]);
+            }
+    }
+
+  private:
+    static constexpr std::size_t kFewAgents = 32;
+    static constexpr double kMaxSide = 65536.0;
+    static constexpr std::size_t kCellsPerAgent = 16;
+    static constexpr std::size_t kNoCell = std::numeric_limits<std::size_t>::max();
+
+    std::size_t column(float x) const {
+        return std::min(static_cast<std::size_t>((static_cast<double>(x) - lo_x_) / cell_), columns_ - 1);
+    }
+    std::size_t row(float y) const {
+        return std::min(static_cast<std::size_t>((static_cast<double>(y) - lo_y_) / cell_), rows_ - 1);
+    }
+
+    double cell_ = 1.0, lo_x_ = 0.0, lo_y_ = 0.0;
+    std::size_t columns_ = 0, rows_ = 0;
+    std::vector<std::size_t> cell_of_;
+    std::vector<std::size_t> starts_;  // where each cell's agents begin in `agents_`
+    std::vector<std::size_t> agents_;
+};
+
 // Moran's I of several value columns over the same positions: the neighbour
-// pairs are found once and every column accumulates over them in pair order.
+// pairs are found once and every column accumulates over them in pair order
+// (by the first agent's index, then the second's). With many agents the pairs
+// are looked for among adjacent cells only, each agent's neighbours put back
+// into index order, so the sums, and the result, are those of the scan over
+// every pair.
 template <std::size_t K>
 std::array<float, K> morans_i(const std::array<std::span<const float>, K>& columns, std::span<const float> xs,
                               std::span<const float> ys, float radius) {
@@ -59,19 +150,41 @@ std::array<float, K> morans_i(const std::array<std::span<const float>, K>& colum
         }
     }
     const float r2 = radius * radius;
+    const auto within = [&](std::size_t i, std::size_t j) {
+        const float dx = xs[j] - xs[i];
+        const float dy = ys[j] - ys[i];
+        return dx * dx + dy * dy <= r2;
+    };
     std::uint64_t w = 0;
     std::array<double, K> cross{};
-    for (std::size_t i = 0; i < n; ++i) {
-        const float xi = xs[i], yi = ys[i];
-        for (std::size_t j = 0; j < n; ++j) {
-            if (j == i) continue;
-            const float dx = xs[j] - xi;
-            const float dy = ys[j] - yi;
-            if (!(dx * dx + dy * dy <= r2)) continue;
-            ++w;
-            for (std::size_t c = 0; c < K; ++c)
-                cross[c] += dev[c][j] * dev[c][i];
+    const auto add = [&](std::size_t i, std::size_t j) {
+        ++w;
+        for (std::size_t c = 0; c < K; ++c)
+            cross[c] += dev[c][j] * dev[c][i];
+    };
+    NeighbourCells cells;
+    if (cells.build(xs, ys, radius)) {
+        // Agent i's neighbours marked as bits of their indices, then read
+        // back lowest first.
+        std::vector<std::uint64_t> marks(n / 64 + 1, 0);
+        for (std::size_t i = 0; i < n; ++i) {
+            std::size_t first = marks.size(), last = 0;
+            cells.around(i, [&](std::size_t j) {
+                const bool near = j != i && within(i, j);
+                marks[j / 64] |= static_cast<std::uint64_t>(near) << (j % 64);
+                first = std::min(first, j / 64);
+                last = std::max(last, j / 64);
+            });
+            for (std::size_t word = first; word <= last && word < marks.size(); ++word) {
+                for (std::uint64_t bits = marks[word]; bits != 0; bits &= bits - 1)
+                    add(i, word * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
+                marks[word] = 0;
+            }
         }
+    } else {
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t j = 0; j < n; ++j)
+                if (j != i && within(i, j)) add(i, j);
     }
     if (w == 0) return result;
     for (std::size_t c = 0; c < K; ++c)

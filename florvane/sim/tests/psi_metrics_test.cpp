@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <vector>
+
 namespace florvane {
 namespace {
 
@@ -18,6 +25,92 @@ TEST(Moran, NeighboursAndRadius) {
     EXPECT_EQ(morans_i_for(v, xs, ys, 4.9f), 0.0f);
     EXPECT_EQ(morans_i_for(v, xs, ys, 0), 0.0f);
     EXPECT_EQ(morans_i_for(std::vector<float>{2, 2}, xs, ys, 5), 0.0f);
+}
+
+// Moran's I over every ordered pair, as the definition reads: the sums run by
+// the first agent's index, then the second's.
+float morans_i_every_pair(std::span<const float> v, std::span<const float> xs, std::span<const float> ys,
+                          float radius) {
+    const std::size_t n = xs.size();
+    if (n < 2 || !(radius > 0.0f)) return 0.0f;
+    double sum = 0;
+    for (const float x : v)
+        sum += x;
+    const double mean = sum / static_cast<double>(n);
+    std::vector<double> dev(n);
+    double s = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        dev[i] = static_cast<double>(v[i]) - mean;
+        s += dev[i] * dev[i];
+    }
+    const float r2 = radius * radius;
+    std::uint64_t w = 0;
+    double cross = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = 0; j < n; ++j) {
+            if (j == i) continue;
+            const float dx = xs[j] - xs[i];
+            const float dy = ys[j] - ys[i];
+            if (!(dx * dx + dy * dy <= r2)) continue;
+            ++w;
+            cross += dev[j] * dev[i];
+        }
+    if (w == 0 || !(s >= 1e-12)) return 0.0f;
+    return static_cast<float>((static_cast<double>(n) / static_cast<double>(w)) * (cross / s));
+}
+
+// A fixed stream of floats in [0, 1).
+struct Stream {
+    std::uint64_t state;
+    float next() {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<float>(state >> 40) / static_cast<float>(1ULL << 24);
+    }
+};
+
+TEST(Moran, EqualsTheScanOverEveryPairToTheBit) {
+    struct Case {
+        const char* name;
+        std::size_t agents;
+        float size;  // positions in [0, size)²
+        float radius;
+        bool on_grid;  // integer positions: many pairs exactly at the radius
+        bool odd;      // a few positions not finite
+    };
+    const std::vector<Case> cases{
+        {"ensemble world", 400, 40, 6, false, false},
+        {"live world", 1500, 240, 6, false, false},
+        {"integer grid, ties at the radius", 600, 20, 5, true, false},
+        {"crowded", 800, 4, 6, false, false},
+        {"few agents", 20, 40, 6, false, false},
+        {"spread far for the radius", 200, 1e7f, 0.5f, false, false},
+        {"not-finite positions", 300, 40, 6, false, true},
+        {"tiny radius", 300, 40, 1e-3f, true, false},
+    };
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(c.name);
+        Stream stream{0x5eed0000u + k};
+        std::vector<float> v(c.agents), xs(c.agents), ys(c.agents);
+        for (std::size_t i = 0; i < c.agents; ++i) {
+            v[i] = stream.next();
+            xs[i] = stream.next() * c.size;
+            ys[i] = stream.next() * c.size;
+            if (c.on_grid) {
+                xs[i] = std::floor(xs[i]);
+                ys[i] = std::floor(ys[i]);
+            }
+        }
+        if (c.odd) {
+            xs[3] = std::numeric_limits<float>::quiet_NaN();
+            ys[10] = std::numeric_limits<float>::infinity();
+            xs[11] = -std::numeric_limits<float>::infinity();
+        }
+        const float expected = morans_i_every_pair(v, xs, ys, c.radius);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(morans_i_for(v, xs, ys, c.radius)),
+                  std::bit_cast<std::uint32_t>(expected))
+            << expected;
+    }
 }
 
 TEST(PsiMetrics, DegenerateInputsGiveZero) {
