@@ -6,7 +6,8 @@
 // (dropped); goal at most 2 µs, never waiting. BM_LabTab: the whole Lab tab
 // with 200 history and 200 band samples built, mounted and laid out with
 // measured texts, and recorded, the steps timed apart (microseconds per
-// frame), the shape cache warm; goal at most 2 ms.
+// frame), the shape cache warm, with a finished 24 × 24 diagram drawn as its
+// difference to a compatible baseline; goal at most 2 ms.
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +16,7 @@
 #include <florvane-app/ensemble.hpp>
 #include <florvane-app/ensemble_queue.hpp>
 #include <florvane-app/panel.hpp>
+#include <florvane-app/phase_lab.hpp>
 #include <florvane-app/start.hpp>
 #include <florvane-core/start_params.hpp>
 #include <florvane-core/worldgen.hpp>
@@ -83,6 +85,29 @@ void BM_EnsembleSend(benchmark::State& state) {
 }
 BENCHMARK(BM_EnsembleSend)->Arg(0)->Arg(1);
 
+// A 24 × 24 diagram over the lab's default levers with a smooth boundary
+// that `shift` moves.
+PhaseMatrix diagram(float shift) {
+    PhaseMatrix m;
+    m.x_param = "contagion_rate";
+    m.y_param = "homophily_threshold";
+    m.order_label = "polar[ORDEN]";
+    m.x_steps = m.y_steps = 24;
+    m.x_max = 0.5f;
+    m.y_max = 2.0f;
+    for (int r = 0; r < 24; ++r) {
+        m.values.emplace_back();
+        m.std.emplace_back();
+        for (int c = 0; c < 24; ++c) {
+            const float v = 1.0f / (1.0f + std::exp(-(static_cast<float>(c - r) + shift) / 3.0f));
+            m.values.back().push_back(v);
+            m.std.back().push_back(v * (1.0f - v));
+        }
+    }
+    m.recompute_range();
+    return m;
+}
+
 Model& lab_model() {
     static Model model = [] {
         Model m = first_model(std::make_unique<vossmer::clipboard::MemClipboard>());
@@ -108,6 +133,10 @@ Model& lab_model() {
             m.band.push(band);
         }
         m.stability = StabilityController::for_population(m.stability_target);
+        m.phase_lab.steps = 24;
+        m.phase_lab.current = diagram(2.0f);
+        m.phase_lab.baseline = diagram(0.0f);
+        m.phase_lab.phase_view = PhaseView::Diff;
         return m;
     }();
     return model;

@@ -1,10 +1,12 @@
 #include "fixture_script.hpp"
 
+#include <florvane-app/lab.hpp>
 #include <vossmer-controls/toast_model.hpp>
 
 #include <array>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -101,6 +103,9 @@ constexpr std::array kMessageRows{
     MessageRow{"SelectConcepto", one_number<msg::SelectConcepto, std::uint64_t>},
     MessageRow{"SelectPanelTab", one_number<msg::SelectPanelTab, std::uint8_t>},
     MessageRow{"DismissToast", one_number<msg::DismissToast, std::uint64_t>},
+    MessageRow{"BumpPhaseSteps", one_number<msg::BumpPhaseSteps, std::int32_t>},
+    MessageRow{"BumpPhaseTicks", one_number<msg::BumpPhaseTicks, std::int32_t>},
+    MessageRow{"BumpPhaseReps", one_number<msg::BumpPhaseReps, std::int32_t>},
     MessageRow{"MenuCommand",
                [](const Words& args) -> std::expected<Msg, std::string> {
                    if (auto counted = expect_count(args, 1); !counted)
@@ -176,6 +181,81 @@ std::expected<ModelEdit, std::string> set_interacted(std::string_view, const Wor
     return [on = *value != 0](Model& model) { model.interacted = on; };
 }
 
+// The count of a "set lab" or "set band": 0 to 200.
+std::expected<std::uint64_t, std::string> ring_count(const Words& words) {
+    if (auto counted = expect_count(words, 1); !counted) return std::unexpected(counted.error());
+    const auto count = number<std::uint64_t>(words[0]);
+    if (!count) return std::unexpected(count.error());
+    if (*count > kLabCapacity)
+        return std::unexpected("«" + std::string(words[0]) + "» pasa de " + std::to_string(kLabCapacity));
+    return *count;
+}
+
+float wave(std::uint64_t i, float rate, float phase) {
+    return std::sin(static_cast<float>(i) * rate + phase);
+}
+
+// "set lab <n>": the history replaced by n samples of slow waves, the same
+// at every run: polarisation between 0.04 and 0.22, Moran's I within ±0.6, a
+// population about 1800, three tribes and a few components and loops.
+std::expected<ModelEdit, std::string> set_lab(std::string_view, const Words& words) {
+    const auto count = ring_count(words);
+    if (!count) return std::unexpected(count.error());
+    return [n = *count](Model& model) {
+        model.lab.clear();
+        for (std::uint64_t i = 0; i < n; ++i) {
+            LabSample s;
+            for (std::size_t k = 0; k < 4; ++k) {
+                const auto fk = static_cast<float>(k);
+                s.polar[k] = 0.13f + 0.03f * fk * 0.5f + 0.06f * wave(i, 0.09f, 1.3f * fk);
+                s.moran[k] = 0.55f * wave(i, 0.05f, 0.9f * fk);
+            }
+            s.population = static_cast<std::uint32_t>(std::lround(1800.0f + 400.0f * wave(i, 0.04f, 0.0f)));
+            s.tribes = {static_cast<std::uint32_t>(std::lround(700.0f + 200.0f * wave(i, 0.06f, 0.0f))),
+                        static_cast<std::uint32_t>(std::lround(550.0f + 150.0f * wave(i, 0.05f, 2.0f))),
+                        static_cast<std::uint32_t>(std::lround(350.0f + 100.0f * wave(i, 0.08f, 1.0f)))};
+            s.betti0 = static_cast<std::uint32_t>(std::lround(4.0f + 3.0f * wave(i, 0.11f, 0.0f)));
+            s.betti1 = static_cast<std::uint32_t>(std::lround(2.0f + 2.0f * wave(i, 0.07f, 0.5f)));
+            model.lab.push(s);
+        }
+    };
+}
+
+// "set band <n>": the ensemble's band replaced by n samples of six living
+// replicas whose means follow the history's waves.
+std::expected<ModelEdit, std::string> set_band(std::string_view, const Words& words) {
+    const auto count = ring_count(words);
+    if (!count) return std::unexpected(count.error());
+    return [n = *count](Model& model) {
+        model.band.clear();
+        for (std::uint64_t i = 0; i < n; ++i) {
+            EnsembleSample s;
+            for (std::size_t k = 0; k < 4; ++k) {
+                const auto fk = static_cast<float>(k);
+                s.polar_mean[k] = 0.13f + 0.03f * fk * 0.5f + 0.05f * wave(i, 0.09f, 1.3f * fk + 0.3f);
+                s.polar_sd[k] = 0.02f + 0.01f * wave(i, 0.13f, fk);
+                s.moran_mean[k] = 0.5f * wave(i, 0.05f, 0.9f * fk + 0.2f);
+                s.moran_sd[k] = 0.1f + 0.04f * wave(i, 0.1f, fk);
+            }
+            s.alive = 6;
+            model.band.push(s);
+        }
+    };
+}
+
+// "set phase_lab.progress <done> <total>" marks a sweep running that far
+// (no job runs); "set phase_lab.progress none" marks none.
+std::expected<ModelEdit, std::string> set_phase_progress(std::string_view, const Words& words) {
+    if (words.size() == 1 && words[0] == "none")
+        return [](Model& model) { model.phase_lab.progress.reset(); };
+    if (auto counted = expect_count(words, 2); !counted) return std::unexpected(counted.error());
+    const auto done = number<std::uint64_t>(words[0]);
+    const auto total = number<std::uint64_t>(words[1]);
+    if (!done) return std::unexpected(done.error());
+    if (!total) return std::unexpected(total.error());
+    return [progress = std::pair(*done, *total)](Model& model) { model.phase_lab.progress = progress; };
+}
+
 // The fields a script may set, by name.
 struct FieldRow {
     std::string_view name;
@@ -185,6 +265,9 @@ struct FieldRow {
 constexpr std::array kFieldRows{
     FieldRow{"toast", set_toast},
     FieldRow{"interacted", set_interacted},
+    FieldRow{"lab", set_lab},
+    FieldRow{"band", set_band},
+    FieldRow{"phase_lab.progress", set_phase_progress},
 };
 
 std::expected<ScriptStep, std::string> parse_edit(std::string_view line, const Words& words) {
@@ -199,6 +282,27 @@ std::expected<ScriptStep, std::string> parse_edit(std::string_view line, const W
     return std::unexpected("campo desconocido «" + std::string(words[0]) + "»");
 }
 
+// What a "wait" step waits for, by the field it names: the step runs once
+// `over` holds.
+struct WaitRow {
+    std::string_view name;
+    bool (*over)(const Model& model);
+};
+
+constexpr std::array kWaitRows{
+    // While a phase sweep runs.
+    WaitRow{"phase_lab.progress", [](const Model& model) { return !model.phase_lab.progress; }},
+    // Until the ensemble has posted a sample.
+    WaitRow{"band", [](const Model& model) { return !model.band.empty(); }},
+};
+
+std::expected<ScriptStep, std::string> parse_wait(std::string_view line, const Words& words) {
+    if (auto counted = expect_count(words, 1); !counted) return std::unexpected(counted.error());
+    for (const WaitRow& row : kWaitRows)
+        if (row.name == words[0]) return ScriptStep{std::string(line), ModelEdit([](Model&) {}), row.over};
+    return std::unexpected("no se puede esperar «" + std::string(words[0]) + "»");
+}
+
 // The kinds of step, by their first word.
 struct StepRow {
     std::string_view keyword;
@@ -208,6 +312,7 @@ struct StepRow {
 constexpr std::array kStepRows{
     StepRow{"msg", parse_message},
     StepRow{"set", parse_edit},
+    StepRow{"wait", parse_wait},
 };
 
 }  // namespace

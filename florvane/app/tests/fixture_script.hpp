@@ -10,10 +10,13 @@
 //
 //     msg <MessageName> [arguments]   a message, as `update` gets it
 //     set <field> [arguments]         fields of the model, set directly
+//     wait <field>                    nothing, once the field says so
 //
-// Both words are looked up in tables (fixture_script.cpp): a new message with
-// a payload, a new field or a new kind of step (say, one that waits while a
-// phase sweep runs, through the step's `ready`) is one more row.
+// The fields that can be set: `toast`, `interacted`, `lab <n>` and `band <n>`
+// (n samples, at most 200, of fixed waves), `phase_lab.progress <done>
+// <total>` or `none`. `wait phase_lab.progress` waits while a phase sweep
+// runs, `wait band` until the ensemble's band holds a sample. Both words are looked up in tables
+// (fixture_script.cpp): a new message with a payload, a new field or a new kind of step is one more row.
 
 #include <florvane-app/model.hpp>
 #include <florvane-app/msg.hpp>

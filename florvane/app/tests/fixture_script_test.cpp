@@ -10,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace florvane::testing {
@@ -58,7 +61,11 @@ TEST(FixtureScript, ErrorsNameTheLine) {
         std::string error;
     };
     const std::vector<Case> cases{
-        {"wait 3", "guion:1: paso desconocido «wait»"},
+        {"espera 3", "guion:1: paso desconocido «espera»"},
+        {"wait 3", "guion:1: no se puede esperar «3»"},
+        {"set lab 201", "guion:1: «201» pasa de 200"},
+        {"set band", "guion:1: espera 1 argumentos, hay 0"},
+        {"set phase_lab.progress 4", "guion:1: espera 2 argumentos, hay 1"},
         {"msg Nada", "guion:1: mensaje desconocido «Nada»"},
         {"\nmsg MenubarNav x", "guion:2: «x» no es un número"},
         {"msg MenubarNav", "guion:1: espera 1 argumentos, hay 0"},
@@ -73,6 +80,56 @@ TEST(FixtureScript, ErrorsNameTheLine) {
         ASSERT_FALSE(steps);
         EXPECT_EQ(steps.error().text(), c.error);
     }
+}
+
+TEST(FixtureScript, LabFieldsAndTheSweepWait) {
+    auto steps = parse_script(
+        "set lab 200\nset band 150\nset phase_lab.progress 40 100\nset phase_lab.progress none\n"
+        "wait phase_lab.progress\nmsg BumpPhaseSteps -2\n");
+    ASSERT_TRUE(steps) << steps.error().text();
+    ASSERT_EQ(steps->size(), 6u);
+    Model model = first_model(std::make_unique<vossmer::clipboard::MemClipboard>());
+    std::get<ModelEdit>((*steps)[0].action)(model);
+    std::get<ModelEdit>((*steps)[1].action)(model);
+    ASSERT_EQ(model.lab.size(), 200u);
+    ASSERT_EQ(model.band.size(), 150u);
+    // Waves: the samples differ, stay in their ranges, and every replica lives.
+    EXPECT_NE(model.lab[0], model.lab[50]);
+    for (std::uint64_t i = 0; i < model.lab.size(); ++i) {
+        for (std::size_t k = 0; k < 4; ++k) {
+            EXPECT_GE(model.lab[i].polar[k], 0.0f);
+            EXPECT_LE(std::abs(model.lab[i].moran[k]), 1.0f);
+        }
+        EXPECT_GT(model.lab[i].population, 0u);
+    }
+    EXPECT_EQ(model.band[149].alive, 6u);
+    // Set twice, the rings hold the same again.
+    const LabHistory lab = model.lab;
+    std::get<ModelEdit>((*steps)[0].action)(model);
+    EXPECT_EQ(model.lab, lab);
+
+    std::get<ModelEdit>((*steps)[2].action)(model);
+    EXPECT_EQ(model.phase_lab.progress, std::optional(std::pair<std::uint64_t, std::uint64_t>(40, 100)));
+    // The wait holds while the sweep runs.
+    const ScriptStep& wait = (*steps)[4];
+    ASSERT_TRUE(wait.ready);
+    EXPECT_FALSE(wait.ready(model));
+    std::get<ModelEdit>((*steps)[3].action)(model);
+    EXPECT_FALSE(model.phase_lab.progress);
+    EXPECT_TRUE(wait.ready(model));
+    EXPECT_EQ(std::get<Msg>((*steps)[5].action), Msg(msg::BumpPhaseSteps{-2}));
+
+    // In a runner, the step after the wait goes out only once the sweep is over.
+    Recorder recorder;
+    auto waiting = parse_script("wait phase_lab.progress\nmsg TogglePlay\n");
+    ASSERT_TRUE(waiting);
+    ScriptRunner runner(std::move(*waiting));
+    model.phase_lab.progress = std::pair<std::uint64_t, std::uint64_t>(3, 16);
+    runner.after_update(model, msg::AnimFrame{}, recorder.handle());
+    EXPECT_EQ(runner.remaining(), 2u);
+    model.phase_lab.progress.reset();
+    runner.after_update(model, msg::AnimFrame{}, recorder.handle());
+    EXPECT_EQ(recorder.wait_for(1), (std::vector<Msg>{msg::TogglePlay{}}));
 }
 
 TEST(FixtureScript, RunnerWaitsForTheMessageAndForJobs) {

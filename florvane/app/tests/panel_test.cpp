@@ -98,20 +98,20 @@ TEST_F(PanelFrame, EachTabShowsItsContentEnteringUnderItsLabel) {
     struct Case {
         std::uint8_t tab;
         const char* label;
-        const char* first_row;  // none for the empty laboratory tab
+        const char* first_row;  // the tab's first section title
     };
     const std::vector<Case> cases{
-        {0, "Mundo", "[ MÉTRICAS ]"}, {1, "Conceptos", "[ CONCEPTOS ]"}, {2, "ψ", "[ DIVERSIDAD ψ ]"},
-        {3, "Lab", nullptr},          {4, "Vista", "[ DIMENSIÓN ]"},     {7, "Mundo", "[ MÉTRICAS ]"},
+        {0, "Mundo", "[ MÉTRICAS ]"},  {1, "Conceptos", "[ CONCEPTOS ]"}, {2, "ψ", "[ DIVERSIDAD ψ ]"},
+        {3, "Lab", "[ HOMEOSTASIS ]"}, {4, "Vista", "[ DIMENSIÓN ]"},     {7, "Mundo", "[ MÉTRICAS ]"},
     };
-    const std::array<const char*, 4> firsts{"[ MÉTRICAS ]", "[ CONCEPTOS ]", "[ DIVERSIDAD ψ ]",
-                                            "[ DIMENSIÓN ]"};
+    const std::array<const char*, 5> firsts{"[ MÉTRICAS ]", "[ CONCEPTOS ]", "[ DIVERSIDAD ψ ]",
+                                            "[ HOMEOSTASIS ]", "[ DIMENSIÓN ]"};
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.tab));
         model().panel_tab = c.tab;
         const auto laid = panel(4000.0f);
         for (const char* first : firsts)
-            EXPECT_EQ(shows(*laid, first), c.first_row != nullptr && std::string(first) == c.first_row);
+            EXPECT_EQ(shows(*laid, first), std::string(first) == c.first_row);
         std::size_t animated = 0;
         for (std::size_t i = 0; i < laid->size(); ++i) {
             const auto& anim = laid->node(i).rare().anim;

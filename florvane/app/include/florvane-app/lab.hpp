@@ -64,6 +64,8 @@ class LabHistory {
     // polarisation and Moran's I of `metrics` and the population of `stats`,
     // dropping the oldest sample when 200 are held.
     void sample(const World& world, const PsiMetrics& metrics, const WorldStats& stats);
+    // Appends a sample as given, dropping the oldest when 200 are held.
+    void push(const LabSample& sample) { ring_.push_back(sample); }
 
     // One value per sample, oldest first: `column` picks it from a sample.
     template <class Column>
