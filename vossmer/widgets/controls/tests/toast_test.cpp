@@ -137,13 +137,12 @@ TEST(ToastCardTest, TreeAnimationAndDismiss) {
     EXPECT_EQ(laid.rect(4), laid.rect(3)) << "the icon fills its box";
     EXPECT_EQ(laid.rect(5), (compositor::Rect{47, 0, 261, 44})) << "text box";
     EXPECT_FALSE(laid.node(5).text.has_value());
-    // The message spans the box's width, as tall as its line, centred
-    // vertically like the icon beside it.
+    // The message spans the box's width, as tall as its lines (the screen
+    // goldens show them measured), centred vertically like the icon beside it.
     const compositor::Rect message = laid.rect(6);
     EXPECT_EQ(message.x, 47.0f);
     EXPECT_EQ(message.w, 261.0f);
-    EXPECT_GT(message.h, 12.0f);
-    EXPECT_LT(message.h, 20.0f);
+    EXPECT_LT(message.h, 44.0f);
     EXPECT_FLOAT_EQ(message.y + message.h / 2, 22.0f);
     EXPECT_EQ(laid.node(6).text->text, "Guardado");
     EXPECT_EQ(laid.node(6).text->color, to_raster(look.accent));
