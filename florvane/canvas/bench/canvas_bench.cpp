@@ -138,9 +138,13 @@ void BM_CanvasVectorFull(benchmark::State& state) {
 }
 BENCHMARK(BM_CanvasVectorFull)->Unit(benchmark::kMillisecond);
 
-// The GPU painter as the runtime calls it, its flush submitted and waited for,
-// into an 880 × 626 target.
-void BM_CanvasGpuPaint(benchmark::State& state) {
+enum class Map { drawn, reused };
+
+// The GPU painter as the runtime calls it, its work submitted and waited for,
+// into an 880 × 626 target: /drawn with another plan object at every paint
+// (the triangles drawn afresh), /reused with the same one (the kept map
+// composited again).
+void BM_CanvasGpuPaint(benchmark::State& state, Map map) {
     auto ctx = make_context();
     if (!ctx) {
         state.SkipWithError("no Vulkan adapter (VK_ICD_FILENAMES pointing at lavapipe?)");
@@ -154,9 +158,12 @@ void BM_CanvasGpuPaint(benchmark::State& state) {
                                                             gpu::TextureFormat::Rgba8Unorm,
                                                             gpu::TextureUsages::render_attachment});
     const gpu::TextureView view = target.create_view();
-    const compositor::GpuPainter painter =
-        canvas_gpu_painter(std::make_shared<const RenderPlan>(start_plan()), 0, 0);
+    const auto plan = std::make_shared<const RenderPlan>(start_plan());
+    const compositor::GpuPainter painters[2] = {
+        canvas_gpu_painter(plan, 0, 0), canvas_gpu_painter(std::make_shared<const RenderPlan>(*plan), 0, 0)};
+    std::size_t turn = 0;
     const auto paint = [&] {
+        const compositor::GpuPainter& painter = painters[map == Map::drawn ? turn++ % 2 : 0];
         gpu::CommandEncoder encoder = ctx->device.create_command_encoder();
         (*painter)(ctx->device, ctx->queue, encoder, view, kNode, kWidth, kHeight);
         ctx->queue.submit(encoder.finish());
@@ -171,7 +178,8 @@ void BM_CanvasGpuPaint(benchmark::State& state) {
     emit_geometry_tris(start_plan(), kNode, kept, 0, 0);
     state.counters["triangles_kept"] = double(kept.tri_vertices().size() / 18);
 }
-BENCHMARK(BM_CanvasGpuPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_CanvasGpuPaint, drawn, Map::drawn)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_CanvasGpuPaint, reused, Map::reused)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace florvane

@@ -1,5 +1,7 @@
 #include "florvane-canvas/paint.hpp"
 
+#include "gpu_paint.hpp"
+
 #include <vossmer-gpu/gpu.hpp>
 
 #include <utility>
@@ -11,21 +13,6 @@ namespace gpu = vossmer::gpu;
 namespace raster = vossmer::raster;
 
 namespace {
-
-void paint_gpu(const RenderPlan& plan, float pan_x, float pan_y, const gpu::Device& device,
-               const gpu::Queue& queue, gpu::CommandEncoder& encoder, const gpu::TextureView& target,
-               const compositor::Rect& rect, std::uint32_t target_width, std::uint32_t target_height) {
-    if (plan.quads.empty() && plan.polygons.empty()) return;
-    // The compositor's clipping does not reach GPU painters: the scissor keeps
-    // the triangles of a large pan or zoom off the panels around the map.
-    const std::optional<raster::ScissorRect> scissor = node_scissor(rect, target_width, target_height);
-    if (!scissor) return;
-    raster::GpuBatch batch(pipelines_for(device));
-    batch.set_scissor(scissor);
-    emit_geometry_tris(plan, rect, batch, pan_x, pan_y);
-    std::move(batch).flush(device, queue, encoder, target, static_cast<float>(target_width),
-                           static_cast<float>(target_height), gpu::LoadOp<gpu::Color>::load());
-}
 
 // The over-layer: nothing the over-layer pass would clip for us leaves the node.
 void paint_over_layer(const RenderPlan& plan, raster::Scene& scene, vossmer::text::Typesetter& typesetter,
@@ -48,8 +35,8 @@ compositor::GpuPainter canvas_gpu_painter(std::shared_ptr<const RenderPlan> plan
                                                const compositor::Rect& rect, std::uint32_t target_width,
                                                std::uint32_t target_height) {
             if (plan)
-                paint_gpu(*plan, pan_x, pan_y, device, queue, encoder, target, rect, target_width,
-                          target_height);
+                detail::paint_map_gpu(plan, pan_x, pan_y, device, queue, encoder, target, rect, target_width,
+                                      target_height);
         });
 }
 

@@ -7,7 +7,7 @@ namespace florvane {
 namespace raster = vossmer::raster;
 
 void emit_geometry_tris(const RenderPlan& plan, const vossmer::compositor::Rect& rect,
-                        raster::GpuBatch& batch, float pan_x, float pan_y) {
+                        raster::GpuBatch& batch, float pan_x, float pan_y, raster::PixelPoint origin) {
     const CanvasOffset o = canvas_offset(plan.bounds, rect, pan_x, pan_y);
     const float left = rect.x;
     const float top = rect.y;
@@ -21,7 +21,12 @@ void emit_geometry_tris(const RenderPlan& plan, const vossmer::compositor::Rect&
             const float r = l + q.w;
             const float b = t + q.h;
             if (!(l <= right && r >= left && t <= bottom && b >= top)) return;
-            const std::array<raster::PixelPoint, 6> tris{{{l, t}, {r, t}, {r, b}, {l, t}, {r, b}, {l, b}}};
+            const float l0 = l - origin.x;
+            const float t0 = t - origin.y;
+            const float r0 = r - origin.x;
+            const float b0 = b - origin.y;
+            const std::array<raster::PixelPoint, 6> tris{
+                {{l0, t0}, {r0, t0}, {r0, b0}, {l0, t0}, {r0, b0}, {l0, b0}}};
             batch.add_tri_list(tris, plan_color(q.rgba));
         },
         [&](const Polygon& p) {
@@ -36,6 +41,8 @@ void emit_geometry_tris(const RenderPlan& plan, const vossmer::compositor::Rect&
                 reaches_bottom |= c[i].y <= bottom;
             }
             if (!(reaches_left && reaches_right && reaches_top && reaches_bottom)) return;
+            for (raster::PixelPoint& corner : c)
+                corner = {corner.x - origin.x, corner.y - origin.y};
             const std::array<raster::PixelPoint, 6> tris{c[0], c[1], c[2], c[0], c[2], c[3]};
             batch.add_tri_list(tris, plan_color(p.rgba));
         });

@@ -1,6 +1,7 @@
 // The GPU path on the software adapter: the triangles the batch receives, the
 // painter's flushes, the pixels it leaves, its agreement with the all-vector
-// path, and the pipelines kept per device.
+// path, the map it keeps and when it draws it afresh, and the pipelines kept
+// per device.
 #include <florvane-canvas/paint.hpp>
 #include <florvane-canvas/view.hpp>
 
@@ -311,6 +312,116 @@ TEST_F(CanvasGpuTest, TheVectorPathAndTheGpuPathAgreeAwayFromEdges) {
     EXPECT_GT(compared, 128u * 96u / 2) << "most of the picture lies away from edges";
 }
 
+// A map with translucent and opaque cells, polygons off the pixel grid and
+// primitives across the node's edges.
+std::shared_ptr<const RenderPlan> busy_plan() {
+    auto plan = std::make_shared<RenderPlan>();
+    plan->quads = {Quad{kRed, -6, -4, 30, 20, 0}, Quad{{0.95f, 0.86f, 0.55f, 0.18f}, 10.3f, 10.6f, 40, 30, 2},
+                   Quad{{0.3f, 0.62f, 0.32f, 1}, 60.25f, 40.5f, 41, 33, 4}};
+    plan->polygons = {
+        Polygon{{{{20.4f, 5.1f}, {50.7f, 20}, {35, 45.3f}, {5, 30}}}, {0.16f, 0.34f, 0.66f, 1}, 1},
+        Polygon{{{{50, 30}, {90, 35}, {80, 70}, {45, 60}}}, {0.04f, 0.04f, 0.06f, 0.42f}, 3}};
+    plan->bounds = {0, 0, 90, 70};
+    return plan;
+}
+
+// The target's bytes after the painter ran on it, cleared to the map's
+// background first.
+TEST_F(CanvasGpuTest, TheKeptMapLooksAsTheBatchDrawsItOnTheTarget) {
+    const std::shared_ptr<const RenderPlan> plan = busy_plan();
+    const gpu::Color background{0.043137256f, 0.050980397f, 0.07058824f, 1.0f};
+    // An odd node origin: the kept texture starts a pixel left of the node.
+    for (const compositor::Rect node :
+         {compositor::Rect{7, 5, 101.5f, 80}, compositor::Rect{0, 0, 128, 96}}) {
+        SCOPED_TRACE(node.x);
+        const gpu::Texture direct = gpu::testing::cleared_target(device, queue, 128, 96, background);
+        {
+            raster::GpuBatch batch(pipelines_for(device));
+            batch.set_scissor(node_scissor(node, 128, 96));
+            emit_geometry_tris(*plan, node, batch, 2.5f, -3);
+            gpu::CommandEncoder enc = device.create_command_encoder();
+            std::move(batch).flush(device, queue, enc, direct.create_view(), 128, 96,
+                                   gpu::LoadOp<gpu::Color>::load());
+            queue.submit(enc.finish());
+        }
+        const auto want = gpu::read_texture(device, queue, direct);
+        ASSERT_TRUE(want) << want.error();
+        const compositor::View<NoMsg> view = build(plan, false, 2.5f, -3);
+        for (const char* pass : {"drawn", "reused"}) {
+            SCOPED_TRACE(pass);
+            const gpu::Texture t = gpu::testing::cleared_target(device, queue, 128, 96, background);
+            EXPECT_TRUE(gpu_paint(view, t, node).bytes == want->bytes) << "byte for byte";
+        }
+    }
+}
+
+TEST_F(CanvasGpuTest, TheKeptMapIsDrawnAfreshWhenItsInputsChange) {
+    const std::shared_ptr<const RenderPlan> plan = busy_plan();
+    const compositor::Rect node{8, 8, 112, 80};
+    struct Step {
+        const char* name;
+        std::shared_ptr<const RenderPlan> plan;
+        float pan_x;
+        compositor::Rect rect;
+        std::uint32_t target_width;
+        std::uint64_t draws;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<Step> steps{
+        {"the first paint", plan, 0, node, 128, 1},
+        {"the same inputs", plan, 0, node, 128, 0},
+        {"a pan", plan, 4, node, 128, 1},
+        {"the same pan again", plan, 4, node, 128, 0},
+        {"a node moved", plan, 4, {9, 8, 112, 80}, 128, 1},
+        {"a node resized", plan, 4, {9, 8, 100, 80}, 128, 1},
+        {"an equal plan in another object", busy_plan(), 4, {9, 8, 100, 80}, 128, 1},
+        {"a wider target", plan, 4, {9, 8, 100, 80}, 160, 1},
+        // Every primitive is culled: nothing is drawn, and the kept picture
+        // of the steps before must not show.
+        {"a NaN pan", plan, nan, {9, 8, 100, 80}, 160, 0},
+        {"the pan before", plan, 4, {9, 8, 100, 80}, 160, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const gpu::Texture t =
+            gpu::testing::cleared_target(device, queue, step.target_width, 96, kMagentaClear);
+        const std::uint64_t before = flushes();
+        const gpu::TextureData got = gpu_paint(build(step.plan, false, step.pan_x, 0), t, step.rect);
+        EXPECT_EQ(flushes() - before, step.draws);
+        // The picture follows the inputs: a batch flushed on a fresh target
+        // leaves the same bytes.
+        const gpu::Texture fresh =
+            gpu::testing::cleared_target(device, queue, step.target_width, 96, kMagentaClear);
+        raster::GpuBatch batch(pipelines_for(device));
+        batch.set_scissor(node_scissor(step.rect, step.target_width, 96));
+        emit_geometry_tris(*step.plan, step.rect, batch, step.pan_x, 0);
+        gpu::CommandEncoder enc = device.create_command_encoder();
+        std::move(batch).flush(device, queue, enc, fresh.create_view(), static_cast<float>(step.target_width),
+                               96, gpu::LoadOp<gpu::Color>::load());
+        queue.submit(enc.finish());
+        const auto want = gpu::read_texture(device, queue, fresh);
+        ASSERT_TRUE(want) << want.error();
+        EXPECT_TRUE(got.bytes == want->bytes);
+    }
+}
+
+// A plan freed and another made at its address is not the kept one.
+TEST_F(CanvasGpuTest, APlanFreedAndRemadeIsDrawnAfresh) {
+    const compositor::Rect node{0, 0, 32, 32};
+    const gpu::Texture t = gpu::testing::cleared_target(device, queue, 32, 32, kMagentaClear);
+    RenderPlan red;
+    red.quads = {Quad{kRed, 0, 0, 32, 32, 0}};
+    red.bounds = {0, 0, 32, 32};
+    RenderPlan blue = red;
+    blue.quads[0].rgba = kBlue;
+    (void)gpu_paint(build(std::make_shared<const RenderPlan>(red), false, 0, 0), t, node);
+    const std::uint64_t before = flushes();
+    const gpu::TextureData d =
+        gpu_paint(build(std::make_shared<const RenderPlan>(blue), false, 0, 0), t, node);
+    EXPECT_EQ(flushes() - before, 1u);
+    EXPECT_EQ(d.rgba8(16, 16), pixel_of(kBlue));
+}
+
 TEST_F(CanvasGpuTest, PipelinesFollowTheDeviceTheyAreHanded) {
     auto second =
         adapter.request_device({"florvane-canvas-second-device", {}, gpu::MemoryHints::Performance});
@@ -336,6 +447,12 @@ TEST_F(CanvasGpuTest, PipelinesFollowTheDeviceTheyAreHanded) {
     const auto d = gpu::read_texture(second->first, second->second, t);
     ASSERT_TRUE(d) << d.error();
     EXPECT_EQ(d->rgba8(4, 4), pixel_of(kRed));
+    // The map kept on the second device is not the first's: back on the
+    // first, the same inputs draw afresh.
+    const std::uint64_t before = flushes();
+    const gpu::Texture first_target = gpu::testing::cleared_target(device, queue, 8, 8, kMagentaClear);
+    EXPECT_EQ(gpu_paint(build(plan, false, 0, 0), first_target, {0, 0, 8, 8}).rgba8(4, 4), pixel_of(kRed));
+    EXPECT_EQ(flushes() - before, 1u);
     EXPECT_EQ(pipelines_for(device).device(), device);
     second->first.wait_idle();
 }

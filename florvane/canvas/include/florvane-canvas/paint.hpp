@@ -26,9 +26,13 @@ namespace florvane {
 // `rect`, as two triangles of one colour each: a quad (L, T), (R, T), (R, B) and
 // (L, T), (R, B), (L, B); a polygon the fan c0, c1, c2 and c0, c2, c3. A
 // primitive lying wholly outside the rectangle is left out (one touching its
-// edge is kept); one partly inside goes whole.
+// edge is kept); one partly inside goes whole. With an `origin`, the batch
+// draws into a texture whose top-left corner lies there on the node's target:
+// every point is moved by −origin after the culling, so that a whole-pixel
+// origin leaves the rasterised picture the same, only moved.
 void emit_geometry_tris(const RenderPlan& plan, const vossmer::compositor::Rect& rect,
-                        vossmer::raster::GpuBatch& batch, float pan_x, float pan_y);
+                        vossmer::raster::GpuBatch& batch, float pan_x, float pan_y,
+                        vossmer::raster::PixelPoint origin = {});
 
 // Everything into the scene: quads and polygons merged by depth as shapes
 // filled with the non-zero rule, then the sprites, then the glyphs, with the
@@ -62,9 +66,15 @@ const vossmer::raster::GpuPipelines& pipelines_for(const vossmer::gpu::Device& d
 // a null plan as an empty one.
 
 // The GPU painter of the map: nothing for a plan without quads and polygons or
-// a node off the target; otherwise one batch over `pipelines_for` the call's
-// device, scissored to the node (`node_scissor`), filled by
-// `emit_geometry_tris` and flushed over the target's contents.
+// a node off the target; otherwise the triangles of `emit_geometry_tris`
+// composited over the target's contents inside the node's scissor
+// (`node_scissor`), with the pixels a batch over `pipelines_for` the call's
+// device flushed there would leave. The map is kept process-wide in a texture
+// of the scissored area (the pane's size): a call with the same plan (the same
+// object), pan, node rectangle, target size and device composites the kept
+// texture again and draws no triangle; any change (another plan, a pan, a
+// move or resize of the node, a device rebuilt after a loss) draws afresh. One
+// map is kept: two panes drawn in turn draw afresh each time.
 vossmer::compositor::GpuPainter canvas_gpu_painter(std::shared_ptr<const RenderPlan> plan, float pan_x,
                                                    float pan_y);
 

@@ -27,6 +27,8 @@ ToastStyles toast_styles() {
     s.text.flex_grow = 1.0f;
     s.text.align_items = layout::AlignItems::center;
 
+    s.message.size = {Dimension::percent(1.0f), Dimension::automatic()};
+
     s.action.size = {Dimension::automatic(), Dimension::length(26.0f)};
     s.action.padding.left = s.action.padding.right = Dimension::length(10.0f);
     s.action.flex_shrink = 0.0f;

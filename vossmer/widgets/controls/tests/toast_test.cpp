@@ -116,8 +116,8 @@ TEST(ToastStackTest, ColumnSitsInTheLowerRightCorner) {
 TEST(ToastCardTest, TreeAnimationAndDismiss) {
     const Toast toast = Toast::success(42, "Guardado", 3s, kNow);
     const Laid laid(single_toast_view<Msg>(toast, Dismissed{42}, {}), 320, 44);
-    // card, stripe, icon box, icon, text
-    ASSERT_EQ(laid.size(), 6u);
+    // card, stripe, icon box, icon, text box, message
+    ASSERT_EQ(laid.size(), 7u);
     const auto& card = laid.node(1);
     const ToastLook look = toast_look(ToastKind::Success);
     EXPECT_EQ(card.background, to_raster(look.card));
@@ -135,10 +135,19 @@ TEST(ToastCardTest, TreeAnimationAndDismiss) {
     EXPECT_EQ(laid.node(2).background, to_raster(look.accent));
     EXPECT_EQ(laid.rect(3), (compositor::Rect{13, 10, 24, 24})) << "icon box";
     EXPECT_EQ(laid.rect(4), laid.rect(3)) << "the icon fills its box";
-    EXPECT_EQ(laid.rect(5), (compositor::Rect{47, 0, 261, 44})) << "text";
-    EXPECT_EQ(laid.node(5).text->text, "Guardado");
-    EXPECT_EQ(laid.node(5).text->color, to_raster(look.accent));
-    EXPECT_EQ(laid.node(5).text->size, 12.0f);
+    EXPECT_EQ(laid.rect(5), (compositor::Rect{47, 0, 261, 44})) << "text box";
+    EXPECT_FALSE(laid.node(5).text.has_value());
+    // The message spans the box's width, as tall as its lines (the screen
+    // goldens show them measured), centred vertically like the icon beside it.
+    const compositor::Rect message = laid.rect(6);
+    EXPECT_EQ(message.x, 47.0f);
+    EXPECT_EQ(message.w, 261.0f);
+    EXPECT_LT(message.h, 44.0f);
+    EXPECT_FLOAT_EQ(message.y + message.h / 2, 22.0f);
+    EXPECT_EQ(laid.node(6).text->text, "Guardado");
+    EXPECT_EQ(laid.node(6).text->color, to_raster(look.accent));
+    EXPECT_EQ(laid.node(6).text->size, 12.0f);
+    EXPECT_EQ(laid.node(6).text->align, text::TextAlignment::Start);
 
     // One click on the card gives one dismiss message: no other node answers a press.
     std::vector<Msg> clicks;
@@ -156,11 +165,11 @@ TEST(ToastCardTest, ActionButtonsSendTheirOwnMessages) {
     const Laid laid(
         single_toast_view<Msg>(Toast::info(7, "Borrado", 3s, kNow), Dismissed{7}, std::move(actions)), 400,
         44);
-    ASSERT_EQ(laid.size(), 8u);
+    ASSERT_EQ(laid.size(), 9u);
     EXPECT_EQ(laid.node(1).on_click, Msg(Dismissed{7}));
-    for (std::size_t i : {6u, 7u}) {
+    for (std::size_t i : {7u, 8u}) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(laid.node(i).on_click, Msg(Pressed{static_cast<int>(i) - 5}));
+        EXPECT_EQ(laid.node(i).on_click, Msg(Pressed{static_cast<int>(i) - 6}));
         EXPECT_EQ(laid.node(i).radius, 6.0);
         EXPECT_EQ(laid.node(i).background, (raster::Color{1, 1, 1, 30.0f / 255.0f}));
         EXPECT_EQ(laid.node(i).text->size, 11.0f);

@@ -20,12 +20,16 @@ namespace vossmer::controls {
 
 inline constexpr std::chrono::milliseconds kToastAnimation{160};
 
-// The layouts of a card's parts and of the stack.
+// The layouts of a card's parts and of the stack. The text box fills the
+// card's remaining width and height and centres the message, whose leaf is as
+// tall as its lines, on the cross axis: a start-aligned text leaf draws from
+// its top edge.
 struct ToastStyles {
     layout::Style card;
     layout::Style stripe;
     layout::Style icon_box;
     layout::Style text;
+    layout::Style message;
     layout::Style action;
 };
 ToastStyles toast_styles();
@@ -35,8 +39,8 @@ layout::Style toast_column_style(const ToastStackGeometry& geometry);
 // Black at 84/255, blur 18, offset (0, 8).
 compositor::ShadowSpec toast_shadow();
 
-// One card: stripe, kind icon, message and one button per (label, message)
-// action.
+// One card: stripe, kind icon, the message centred in its box and one button
+// per (label, message) action.
 template <typename Msg>
 compositor::View<Msg> single_toast_view(const Toast& toast, Msg dismiss,
                                         std::vector<std::pair<std::string, Msg>> actions) {
@@ -58,9 +62,14 @@ compositor::View<Msg> single_toast_view(const Toast& toast, Msg dismiss,
     icon.push_back(icon_view<Msg>(look.icon, look.accent, 1.6f));
     parts.push_back(std::move(icon_box).children(std::move(icon)));
 
+    View message;
+    message.attrs.style = std::move(styles.message);
+    std::vector<View> lines;
+    lines.push_back(
+        std::move(message).text_aligned(toast.message, 12.0f, accent, text::TextAlignment::Start));
     View text;
     text.attrs.style = std::move(styles.text);
-    parts.push_back(std::move(text).text_aligned(toast.message, 12.0f, accent, text::TextAlignment::Start));
+    parts.push_back(std::move(text).children(std::move(lines)));
 
     for (auto& [label, message] : actions) {
         View button;
