@@ -317,24 +317,26 @@ constexpr std::uint64_t kLongText = 1u << 6;    // the length follows as a word 
 // The length of the text, below 2^40, sits at bit 16.
 constexpr unsigned kLengthShift = 16;
 
-// The text's fixed fields lie next to each other: the two words of the colour,
-// three of the six metrics, and one of its six flags (0 or 1 each) and its
-// alignment, the byte after them (padding) masked off.
-static_assert(std::is_standard_layout_v<TextSpec> && std::is_standard_layout_v<raster::Color>);
+// The text's fixed fields lie next to each other: three words of the six
+// metrics, one of the six flags (0 or 1 each) and the alignment, the byte
+// after them (padding) masked off, and the two words of the colour.
+static_assert(std::is_standard_layout_v<TextMeasure> && std::is_standard_layout_v<raster::Color>);
 static_assert(sizeof(raster::Color) == 16 && offsetof(raster::Color, g) == 4 &&
               offsetof(raster::Color, b) == 8 && offsetof(raster::Color, a) == 12);
-static_assert(offsetof(TextSpec, weight) == offsetof(TextSpec, size) + 4 &&
-              offsetof(TextSpec, letter_spacing) == offsetof(TextSpec, line_height) + 4 &&
-              offsetof(TextSpec, width) == offsetof(TextSpec, word_spacing) + 4);
-static_assert(offsetof(TextSpec, ellipsis) == offsetof(TextSpec, italic) + 1 &&
-              offsetof(TextSpec, underline) == offsetof(TextSpec, italic) + 2 &&
-              offsetof(TextSpec, strikethrough) == offsetof(TextSpec, italic) + 3 &&
-              offsetof(TextSpec, nowrap) == offsetof(TextSpec, italic) + 4 &&
-              offsetof(TextSpec, break_anywhere) == offsetof(TextSpec, italic) + 5 &&
-              offsetof(TextSpec, align) == offsetof(TextSpec, italic) + 6 &&
-              sizeof(text::TextAlignment) == 1 && offsetof(TextSpec, italic) + 8 <= sizeof(TextSpec));
+static_assert(offsetof(TextMeasure, weight) == offsetof(TextMeasure, size) + 4 &&
+              offsetof(TextMeasure, letter_spacing) == offsetof(TextMeasure, line_height) + 4 &&
+              offsetof(TextMeasure, width) == offsetof(TextMeasure, word_spacing) + 4);
+static_assert(offsetof(TextMeasure, ellipsis) == offsetof(TextMeasure, italic) + 1 &&
+              offsetof(TextMeasure, underline) == offsetof(TextMeasure, italic) + 2 &&
+              offsetof(TextMeasure, strikethrough) == offsetof(TextMeasure, italic) + 3 &&
+              offsetof(TextMeasure, nowrap) == offsetof(TextMeasure, italic) + 4 &&
+              offsetof(TextMeasure, break_anywhere) == offsetof(TextMeasure, italic) + 5 &&
+              offsetof(TextMeasure, align) == offsetof(TextMeasure, italic) + 6 &&
+              sizeof(text::TextAlignment) == 1 && offsetof(TextMeasure, italic) + 8 <= sizeof(TextMeasure));
+// Every field of for_each_text_field is fed below; a new one changes the size.
+static_assert(sizeof(TextMeasure) == kTextMeasureSize, "a new text field: feed it in feed_text");
 
-inline std::uint64_t text_bytes(const TextSpec& t, std::size_t offset) {
+inline std::uint64_t text_bytes(const TextMeasure& t, std::size_t offset) {
     return load64(reinterpret_cast<const char*>(&t) + offset);
 }
 
@@ -349,12 +351,13 @@ inline std::uint64_t text_bytes(const TextSpec& t, std::size_t offset) {
         (long_text ? kLongText : std::uint64_t{n} << kLengthShift);
     f.room(7);
     f.put(head);
-    f.put(text_bytes(t, offsetof(TextSpec, italic)) & 0x00ff'ffff'ffff'ffffu);
-    f.put(text_bytes(t, offsetof(TextSpec, size)));
-    f.put(text_bytes(t, offsetof(TextSpec, line_height)));
-    f.put(text_bytes(t, offsetof(TextSpec, word_spacing)));
-    f.put(text_bytes(t, offsetof(TextSpec, color)));
-    f.put(text_bytes(t, offsetof(TextSpec, color) + 8));
+    const TextMeasure& m = t;
+    f.put(text_bytes(m, offsetof(TextMeasure, italic)) & 0x00ff'ffff'ffff'ffffu);
+    f.put(text_bytes(m, offsetof(TextMeasure, size)));
+    f.put(text_bytes(m, offsetof(TextMeasure, line_height)));
+    f.put(text_bytes(m, offsetof(TextMeasure, word_spacing)));
+    f.put(load64(reinterpret_cast<const char*>(&t.color)));
+    f.put(load64(reinterpret_cast<const char*>(&t.color) + 8));
     if (long_text) f.word(n);
     if (t.max_lines) f.word(*t.max_lines);
     f.bytes(t.text.data(), n);

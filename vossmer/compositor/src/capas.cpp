@@ -13,36 +13,37 @@
 #include "vossmer-compositor/render/rango.hpp"
 
 namespace vossmer::compositor::capas {
+
+raster::Rect unite_boxes(const raster::Rect& a, const raster::Rect& b) {
+    return {std::fmin(a.x0, b.x0), std::fmin(a.y0, b.y0), std::fmax(a.x1, b.x1), std::fmax(a.y1, b.y1)};
+}
+
 namespace {
 
-// The node's rect grown by its shadow: the offset box widened by 3 * blur + spread.
-OverBox contribution(const NodeBase& node, const Rect& r) {
-    OverBox b{r.x, r.y, r.x + r.w, r.y + r.h};
+// The node's rect grown by its shadow: the offset box widened by 3 * blur +
+// spread, computed in float.
+raster::Rect contribution(const NodeBase& node, const Rect& r) {
+    const float x0 = r.x, y0 = r.y, x1 = r.x + r.w, y1 = r.y + r.h;
     const std::optional<ShadowSpec>& shadow = node.rare().shadow;
-    if (!shadow) return b;
+    if (!shadow) return {x0, y0, x1, y1};
     const auto g = static_cast<float>(3.0 * shadow->blur + shadow->spread);
     const auto dx = static_cast<float>(shadow->offset_x);
     const auto dy = static_cast<float>(shadow->offset_y);
-    return {std::fmin(b.x0, b.x0 + dx - g), std::fmin(b.y0, b.y0 + dy - g), std::fmax(b.x1, b.x1 + dx + g),
-            std::fmax(b.y1, b.y1 + dy + g)};
+    return {std::fmin(x0, x0 + dx - g), std::fmin(y0, y0 + dy - g), std::fmax(x1, x1 + dx + g),
+            std::fmax(y1, y1 + dy + g)};
 }
 
 // A NaN coordinate of either side keeps the other's.
-void unite(std::optional<OverBox>& acc, const OverBox& b) {
-    if (!acc) {
-        acc = b;
-        return;
-    }
-    acc = OverBox{std::fmin(acc->x0, b.x0), std::fmin(acc->y0, b.y0), std::fmax(acc->x1, b.x1),
-                  std::fmax(acc->y1, b.y1)};
+void unite(std::optional<raster::Rect>& acc, const raster::Rect& b) {
+    acc = acc ? unite_boxes(*acc, b) : b;
 }
 
 }  // namespace
 
-std::optional<OverBox> over_bbox(BaseNodes nodes, const ComputedLayout& layout) {
+std::optional<raster::Rect> over_bbox(BaseNodes nodes, const ComputedLayout& layout) {
     constexpr float margin = 8.0f;
     const std::size_t n = nodes.size();
-    std::optional<OverBox> acc;
+    std::optional<raster::Rect> acc;
     for (std::size_t k = 0; k < n;) {
         const NodeBase& node = nodes[k];
         if (node.over_layer) {
@@ -59,7 +60,8 @@ std::optional<OverBox> over_bbox(BaseNodes nodes, const ComputedLayout& layout) 
         ++k;
     }
     if (!acc) return std::nullopt;
-    return OverBox{acc->x0 - margin, acc->y0 - margin, acc->x1 + margin, acc->y1 + margin};
+    const auto f = [](double v) { return static_cast<float>(v); };
+    return raster::Rect{f(acc->x0) - margin, f(acc->y0) - margin, f(acc->x1) + margin, f(acc->y1) + margin};
 }
 
 bool paint_over_layers_at(raster::Scene& scene, BaseNodes nodes, const ComputedLayout& layout,

@@ -8,24 +8,42 @@ namespace vossmer::compositor {
 
 namespace {
 
+// One text field into a measure signature; optional ones say first whether
+// they are present.
+void feed(suite::Fnv1a& h, const std::string& s) {
+    h.text(s);
+}
+void feed(suite::Fnv1a& h, float v) {
+    h.f32(v);
+}
+void feed(suite::Fnv1a& h, bool v) {
+    h.u8(v ? 1 : 0);
+}
+void feed(suite::Fnv1a& h, text::TextAlignment v) {
+    h.u64(static_cast<std::uint64_t>(v));
+}
+void feed(suite::Fnv1a& h, const std::optional<std::size_t>& v) {
+    h.u64(v.has_value());
+    h.u64(v.value_or(0));
+}
+void feed(suite::Fnv1a& h, const std::optional<std::string>& v) {
+    h.u64(v.has_value());
+    h.text(v ? std::string_view(*v) : std::string_view());
+}
+// Texts with spans get no signature: only their absence is fed.
+void feed(suite::Fnv1a& h, const std::optional<std::vector<text::TextSpan>>& v) {
+    h.u64(v.has_value());
+}
+
 MeasureSig text_sig(const NodeBase& node) {
     if (!node.text) return 0;
     const TextSpec& t = *node.text;
     if (t.runs) return 0;
     if (t.spans) return std::nullopt;
     suite::Fnv1a h;
-    h.text(t.text);
-    for (const float f : {t.size, t.weight, t.line_height, t.letter_spacing, t.word_spacing, t.width})
-        h.f32(f);
-    h.u64(static_cast<std::uint64_t>(t.align));
-    h.u64(static_cast<std::uint64_t>(t.italic) | static_cast<std::uint64_t>(t.ellipsis) << 1 |
-          static_cast<std::uint64_t>(t.nowrap) << 2 | static_cast<std::uint64_t>(t.break_anywhere) << 3);
-    h.u64(t.max_lines.has_value());
-    h.u64(t.max_lines.value_or(0));
-    h.u64(t.family.has_value());
-    h.text(t.family ? std::string_view(*t.family) : std::string_view());
-    h.text(t.features);
-    h.text(t.variations);
+    for_each_text_field(t, [&h](const auto& field, TextFieldRole role) {
+        if (role == TextFieldRole::size) feed(h, field);
+    });
     return h.value();
 }
 

@@ -30,7 +30,7 @@ TEST(OverBox, CoversOverLayersAndOverPaintersWithTheirShadowsAndAMargin) {
     struct Case {
         std::string name;
         std::function<void(NodeFixture&)> build;
-        std::optional<OverBox> expected;
+        std::optional<raster::Rect> expected;
     };
     const std::vector<Case> cases = {
         {"nothing over",
@@ -43,21 +43,21 @@ TEST(OverBox, CoversOverLayersAndOverPaintersWithTheirShadowsAndAMargin) {
              f.add(Rect{0, 0, 500, 500}, 1);
              f.add(Rect{100, 50, 20, 10}).over_layer = true;
          },
-         OverBox{92, 42, 128, 68}},
+         raster::Rect{92, 42, 128, 68}},
         {"a root with a shadow",
          [&](NodeFixture& f) {
              MountedNode<Msg>& n = f.add(Rect{100, 50, 20, 10});
              n.over_layer = true;
              n.rare_mut().shadow = shadow;
          },
-         OverBox{85, 39, 135, 79}},
+         raster::Rect{85, 39, 135, 79}},
         {"effect shadows do not count",
          [&](NodeFixture& f) {
              MountedNode<Msg>& n = f.add(Rect{100, 50, 20, 10});
              n.over_layer = true;
              n.rare_mut().effects.push_back(Effect{Effect::DropShadow{shadow}});
          },
-         OverBox{92, 42, 128, 68}},
+         raster::Rect{92, 42, 128, 68}},
         {"descendants and an over-painter united",
          [](NodeFixture& f) {
              f.add(Rect{100, 50, 20, 10}, 2).over_layer = true;
@@ -66,7 +66,7 @@ TEST(OverBox, CoversOverLayersAndOverPaintersWithTheirShadowsAndAMargin) {
              f.add(Rect{0, 0, 5, 5});  // neither
              f.add(Rect{-20, 0, 5, 5}).rare_mut().over_painter = make_handler<PainterFn>(noop_painter);
          },
-         OverBox{-28, -8, 158, 103}},
+         raster::Rect{-28, -8, 158, 103}},
         {"an over-painter without a rect",
          [](NodeFixture& f) {
              f.add(std::nullopt).rare_mut().over_painter = make_handler<PainterFn>(noop_painter);
@@ -77,13 +77,13 @@ TEST(OverBox, CoversOverLayersAndOverPaintersWithTheirShadowsAndAMargin) {
              f.add(Rect{100, 50, 20, 10}, 5).over_layer = true;
              f.add(Rect{100, 50, 30, 10});
          },
-         OverBox{92, 42, 138, 68}},
+         raster::Rect{92, 42, 138, 68}},
         {"a NaN coordinate keeps the other",
          [](NodeFixture& f) {
              f.add(Rect{100, 50, 20, 10}, 1).over_layer = true;
              f.add(Rect{std::numeric_limits<float>::quiet_NaN(), 40, 5, 5});
          },
-         OverBox{92, 32, 128, 68}},
+         raster::Rect{92, 32, 128, 68}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

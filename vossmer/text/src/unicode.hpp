@@ -22,7 +22,7 @@ inline char32_t decode(std::string_view s, std::size_t& i) {
 
 // Whether `i` is the start of a UTF-8 sequence (or the end of the text).
 inline bool is_boundary(std::string_view s, std::size_t i) {
-    return i == 0 || i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80;
+    return i == 0 || i >= s.size() || suite::is_utf8_lead(s[i]);
 }
 
 // The Unicode White_Space property.

@@ -101,8 +101,8 @@ class OverLayerPass {
         result_.over_paint = micros_between(start, painted_at);
         if (!painted) return;
 
-        const std::uint32_t tw = suite::saturate_cast<std::uint32_t>(std::max(clip.width, 1.0f));
-        const std::uint32_t th = suite::saturate_cast<std::uint32_t>(std::max(clip.height, 1.0f));
+        const std::uint32_t tw = suite::saturate_cast<std::uint32_t>(std::max(clip.rect.w, 1.0f));
+        const std::uint32_t th = suite::saturate_cast<std::uint32_t>(std::max(clip.rect.h, 1.0f));
         const std::optional<std::uint64_t> fingerprint =
             over_nocache() ? std::nullopt : raster::huella::huella_escena(scene);
         const bool reused =
@@ -117,9 +117,9 @@ class OverLayerPass {
         if (!hit) render(scene, fingerprint, tw, th);
         result_.over_raster = micros_between(textured_at, now());
 
-        stack_.overlay.composite_rect(stack_.hal.device, stack_.hal.queue, encoder_, frame_.target_view,
-                                      stack_.over_scratch->view, {clip.x0, clip.y0, clip.width, clip.height},
-                                      frame_.width, frame_.height);
+        stack_.overlay.composite_rect(
+            stack_.hal.device, stack_.hal.queue, encoder_, frame_.target_view, stack_.over_scratch->view,
+            {clip.rect.x, clip.rect.y, clip.rect.w, clip.rect.h}, frame_.width, frame_.height);
         result_.work = true;
     }
 
@@ -127,14 +127,12 @@ class OverLayerPass {
     Clock::time_point now() const { return timed_ ? Clock::now() : Clock::time_point{}; }
 
     OverClip clip_for(const PassTree& main, const std::optional<PassTree>& overlay) const {
-        std::optional<compositor::capas::OverBox> box = compositor::capas::over_bbox(main.nodes, main.layout);
+        std::optional<raster::Rect> box = compositor::capas::over_bbox(main.nodes, main.layout);
         if (overlay) {
-            const std::optional<compositor::capas::OverBox> other =
+            const std::optional<raster::Rect> other =
                 compositor::capas::over_bbox(overlay->nodes, overlay->layout);
             if (box && other)
-                box =
-                    compositor::capas::OverBox{std::fmin(box->x0, other->x0), std::fmin(box->y0, other->y0),
-                                               std::fmax(box->x1, other->x1), std::fmax(box->y1, other->y1)};
+                box = compositor::capas::unite_boxes(*box, *other);
             else if (other)
                 box = other;
         }
@@ -144,15 +142,16 @@ class OverLayerPass {
     bool paint(raster::Scene& scene, const PassTree& main, const std::optional<PassTree>& overlay,
                const OverClip& clip) {
         bool painted = compositor::capas::paint_over_at(scene, main.nodes, main.layout, stack_.typesetter,
-                                                        clip.x0, clip.y0);
-        painted |= compositor::capas::paint_over_layers_at(scene, main.nodes, main.layout, stack_.typesetter,
-                                                           main.hover, main.drop_target, clip.x0, clip.y0);
+                                                        clip.rect.x, clip.rect.y);
+        painted |=
+            compositor::capas::paint_over_layers_at(scene, main.nodes, main.layout, stack_.typesetter,
+                                                    main.hover, main.drop_target, clip.rect.x, clip.rect.y);
         if (overlay) {
             painted |= compositor::capas::paint_over_at(scene, overlay->nodes, overlay->layout,
-                                                        stack_.typesetter, clip.x0, clip.y0);
+                                                        stack_.typesetter, clip.rect.x, clip.rect.y);
             painted |= compositor::capas::paint_over_layers_at(scene, overlay->nodes, overlay->layout,
                                                                stack_.typesetter, overlay->hover,
-                                                               std::nullopt, clip.x0, clip.y0);
+                                                               std::nullopt, clip.rect.x, clip.rect.y);
         }
         return painted;
     }
@@ -214,27 +213,29 @@ bool has_over_content(const PassTree& main, const std::optional<PassTree>& overl
 
 }  // namespace
 
-OverClip over_clip(std::optional<compositor::capas::OverBox> box, std::uint32_t width, std::uint32_t height,
+OverClip over_clip(std::optional<raster::Rect> box, std::uint32_t width, std::uint32_t height,
                    bool fullframe) {
     const float w = static_cast<float>(width);
     const float h = static_cast<float>(height);
-    const OverClip full{0.0f, 0.0f, w, h, true};
+    const OverClip full{{0.0f, 0.0f, w, h}, true};
     if (fullframe || !box) return full;
-    // fmax and fmin pass over a NaN operand, so a NaN edge becomes the frame's.
-    const float x0 = std::fmax(std::floor(box->x0 / grid) * grid, 0.0f);
-    const float y0 = std::fmax(std::floor(box->y0 / grid) * grid, 0.0f);
-    const float x1 = std::fmin(std::ceil(box->x1 / grid) * grid, w);
-    const float y1 = std::fmin(std::ceil(box->y1 / grid) * grid, h);
+    // The box's corners were computed in float; fmax and fmin pass over a NaN
+    // operand, so a NaN edge becomes the frame's.
+    const auto f = [](double v) { return static_cast<float>(v); };
+    const float x0 = std::fmax(std::floor(f(box->x0) / grid) * grid, 0.0f);
+    const float y0 = std::fmax(std::floor(f(box->y0) / grid) * grid, 0.0f);
+    const float x1 = std::fmin(std::ceil(f(box->x1) / grid) * grid, w);
+    const float y1 = std::fmin(std::ceil(f(box->y1) / grid) * grid, h);
     if (!(x1 > x0) || !(y1 > y0)) return full;
-    return {x0, y0, x1 - x0, y1 - y0, false};
+    return {{x0, y0, x1 - x0, y1 - y0}, false};
 }
 
 std::string over_clip_line(const OverClip& clip, std::uint32_t width, std::uint32_t height) {
     const double share =
-        static_cast<double>(clip.width) * clip.height / (static_cast<double>(width) * height) * 100.0;
-    return fmt::format("[over] recorte {}x{} en ({},{}) — {:.1f}% del frame {}x{}", decimal_corto(clip.width),
-                       decimal_corto(clip.height), decimal_corto(clip.x0), decimal_corto(clip.y0), share,
-                       width, height);
+        static_cast<double>(clip.rect.w) * clip.rect.h / (static_cast<double>(width) * height) * 100.0;
+    return fmt::format("[over] recorte {}x{} en ({},{}) — {:.1f}% del frame {}x{}",
+                       decimal_corto(clip.rect.w), decimal_corto(clip.rect.h), decimal_corto(clip.rect.x),
+                       decimal_corto(clip.rect.y), share, width, height);
 }
 
 std::string decimal_corto(float value) {

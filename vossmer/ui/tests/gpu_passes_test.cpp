@@ -22,7 +22,6 @@ namespace vossmer::ui::road {
 namespace {
 
 using namespace std::chrono_literals;
-using compositor::capas::OverBox;
 
 const raster::Color black = rgb(0, 0, 0);
 const raster::Color white = rgb(255, 255, 255);
@@ -43,22 +42,22 @@ std::vector<std::string> lines_with(const std::string& text, std::string_view pr
 TEST(OverClip, TheBoxSnapsOutToThe32PixelGridInsideTheFrame) {
     const struct {
         const char* name;
-        std::optional<OverBox> box;
+        std::optional<raster::Rect> box;
         bool fullframe;
         OverClip clip;
     } rows[] = {
-        {"small box", OverBox{10, 10, 50, 20}, false, {0, 0, 64, 32, false}},
-        {"inner box", OverBox{40, 70, 100, 90}, false, {32, 64, 96, 32, false}},
-        {"past the far edges", OverBox{700, 500, 900, 700}, false, {672, 480, 128, 120, false}},
-        {"right of the frame", OverBox{900, 10, 950, 20}, false, {0, 0, 800, 600, true}},
+        {"small box", raster::Rect{10, 10, 50, 20}, false, {0, 0, 64, 32, false}},
+        {"inner box", raster::Rect{40, 70, 100, 90}, false, {32, 64, 96, 32, false}},
+        {"past the far edges", raster::Rect{700, 500, 900, 700}, false, {672, 480, 128, 120, false}},
+        {"right of the frame", raster::Rect{900, 10, 950, 20}, false, {0, 0, 800, 600, true}},
         {"no box", std::nullopt, false, {0, 0, 800, 600, true}},
-        {"switch", OverBox{10, 10, 50, 20}, true, {0, 0, 800, 600, true}},
-        {"NaN near edges", OverBox{nan, nan, 50, 20}, false, {0, 0, 64, 32, false}},
-        {"NaN far edges", OverBox{10, 10, nan, nan}, false, {0, 0, 800, 600, false}},
-        {"all NaN", OverBox{nan, nan, nan, nan}, false, {0, 0, 800, 600, false}},
-        {"infinite box", OverBox{-inf, -inf, inf, inf}, false, {0, 0, 800, 600, false}},
-        {"infinite near edge", OverBox{inf, 10, 50, 20}, false, {0, 0, 800, 600, true}},
-        {"infinite far edge", OverBox{10, 10, -inf, 20}, false, {0, 0, 800, 600, true}},
+        {"switch", raster::Rect{10, 10, 50, 20}, true, {0, 0, 800, 600, true}},
+        {"NaN near edges", raster::Rect{nan, nan, 50, 20}, false, {0, 0, 64, 32, false}},
+        {"NaN far edges", raster::Rect{10, 10, nan, nan}, false, {0, 0, 800, 600, false}},
+        {"all NaN", raster::Rect{nan, nan, nan, nan}, false, {0, 0, 800, 600, false}},
+        {"infinite box", raster::Rect{-inf, -inf, inf, inf}, false, {0, 0, 800, 600, false}},
+        {"infinite near edge", raster::Rect{inf, 10, 50, 20}, false, {0, 0, 800, 600, true}},
+        {"infinite far edge", raster::Rect{10, 10, -inf, 20}, false, {0, 0, 800, 600, true}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -23,6 +23,20 @@ constexpr std::size_t utf8_char_count(std::string_view s) {
     return count;
 }
 
+// Whether byte offset `at` starts a character of `s` or is its end; false
+// past the end.
+constexpr bool is_utf8_boundary(std::string_view s, std::size_t at) {
+    return at == s.size() || (at < s.size() && is_utf8_lead(s[at]));
+}
+
+// The offset of the lead byte of the character that holds byte `at`
+// (`at < s.size()`): back over continuation bytes, stopping at 0.
+constexpr std::size_t utf8_char_start(std::string_view s, std::size_t at) {
+    while (at > 0 && !is_utf8_lead(s[at]))
+        --at;
+    return at;
+}
+
 // The length in bytes of the first `chars` characters of `s` (all of `s`
 // when it has fewer): the offset of the next lead byte, so that a sequence is
 // never split.

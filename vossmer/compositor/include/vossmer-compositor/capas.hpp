@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include <vossmer-raster/geometry.hpp>
 #include <vossmer-raster/scene.hpp>
 
 #include "vossmer-compositor/computed_layout.hpp"
@@ -21,22 +22,17 @@ class Typesetter;
 
 namespace vossmer::compositor::capas {
 
-// Corner-to-corner box in window pixels.
-struct OverBox {
-    float x0 = 0.0f;
-    float y0 = 0.0f;
-    float x1 = 0.0f;
-    float y1 = 0.0f;
-    friend constexpr bool operator==(const OverBox&, const OverBox&) = default;
-};
-
 // The region the over-layer pass covers: the rects of every node of every
 // over-layer subtree (a root's `subtree_end` past the nodes counts as their
 // end) and of every node with an over-painter, each grown by its `shadow`
 // (offset, then 3 * blur + spread), united and grown by 8 on every side.
 // Nodes without a rect add nothing; none when nothing contributes. Effect
-// shadows do not count.
-std::optional<OverBox> over_bbox(BaseNodes nodes, const ComputedLayout& layout);
+// shadows do not count. The corners are window pixels computed in float, so
+// each converts back to float exactly.
+std::optional<raster::Rect> over_bbox(BaseNodes nodes, const ComputedLayout& layout);
+
+// The smallest box holding both; a NaN corner of either keeps the other's.
+raster::Rect unite_boxes(const raster::Rect& a, const raster::Rect& b);
 
 // Paints every over-layer subtree into `scene` shifted by (-ox, -oy), each as
 // `paint_range` from its root to its subtree end; true when one was painted.

@@ -33,10 +33,7 @@ namespace vossmer::ui {
 
 // The rectangle of the frame the over-layer pass covers.
 struct OverClip {
-    float x0 = 0.0f;
-    float y0 = 0.0f;
-    float width = 0.0f;
-    float height = 0.0f;
+    compositor::Rect rect;
     // The whole frame (no box, an empty clipped box, or VOSSMER_OVER_FULLFRAME).
     bool full = true;
     bool operator==(const OverClip&) const = default;
@@ -46,7 +43,7 @@ struct OverClip {
 // edges moved out to the 32-pixel grid and clamped to the frame; the full
 // frame without a box, with `fullframe`, or when the clamped box is empty. A
 // NaN edge takes the frame's edge; infinities clamp.
-OverClip over_clip(std::optional<compositor::capas::OverBox> box, std::uint32_t width, std::uint32_t height,
+OverClip over_clip(std::optional<raster::Rect> box, std::uint32_t width, std::uint32_t height,
                    bool fullframe);
 
 // "[over] recorte 64x32 en (0,0) — 0.4% del frame 800x600".

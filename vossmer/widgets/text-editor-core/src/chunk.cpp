@@ -171,7 +171,7 @@ bool break_at(std::string_view s, std::size_t i, bool next_is_lf) {
 }
 
 bool continuation(char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+    return !suite::is_utf8_lead(c);
 }
 
 // Characters, breaks and LFs of s counted as a text of its own, in one pass.
@@ -407,7 +407,7 @@ std::string_view well_formed(std::string_view text, std::string& storage) {
     // ASCII a block at a time straight to the next byte above 0x7F, and take
     // the common sequences inline before the exact check of the rest.
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const auto tail = [&](std::size_t k) { return k < text.size() && (byte(k) & 0xC0) == 0x80; };
+    const auto tail = [&](std::size_t k) { return k < text.size() && continuation(text[k]); };
     std::size_t i = 0;
     while (i < text.size()) {
         if (i + kBlock <= text.size()) {

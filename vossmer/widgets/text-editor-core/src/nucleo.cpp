@@ -5,6 +5,7 @@
 
 #include "chunk.hpp"
 #include "node.hpp"
+#include "suite-base/utf8.hpp"
 
 namespace vossmer::editor {
 
@@ -142,7 +143,7 @@ Leaf* make_leaf(std::string_view text) {
 }
 
 bool continuation(char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+    return !suite::is_utf8_lead(c);
 }
 
 // Ends of the pieces a well-formed text is cut into: as few as fit in leaves,

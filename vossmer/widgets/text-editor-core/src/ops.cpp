@@ -98,10 +98,7 @@ std::size_t leading_white_space(std::string_view text) {
 // Bytes of the break that ends `line_text`, a line that has one.
 std::size_t break_bytes(std::string_view line_text) {
     if (line_text.ends_with("\r\n")) return 2;
-    std::size_t start = line_text.size();
-    while (start > 0 && (static_cast<unsigned char>(line_text[start - 1]) & 0xC0) == 0x80)
-        --start;
-    return line_text.size() - (start > 0 ? start - 1 : 0);
+    return line_text.size() - suite::utf8_char_start(line_text, line_text.size() - 1);
 }
 
 std::optional<EditDelta> move_line(Buffer& buffer, Cursor& cursor, std::size_t swap_at, std::size_t to_line) {

@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+#include <suite-base/utf8.hpp>
+
 namespace vossmer::editor {
 namespace {
 
@@ -210,7 +212,7 @@ bool rust_fits(std::string_view text, Estimate& estimate) {
                 if (end == std::string_view::npos || end - i > 12) end = i + 1;
             } else if (i + 1 < n) {
                 std::size_t len = 1;
-                while (i + 1 + len < n && (static_cast<unsigned char>(text[i + 1 + len]) & 0xC0) == 0x80)
+                while (i + 1 + len < n && !suite::is_utf8_lead(text[i + 1 + len]))
                     ++len;
                 if (i + 1 + len < n && text[i + 1 + len] == '\'') end = i + 1 + len;
             }

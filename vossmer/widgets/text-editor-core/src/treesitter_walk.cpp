@@ -29,7 +29,7 @@ std::size_t char_step(std::string_view text, std::size_t at) {
 }
 
 bool on_char_boundary(std::string_view text, std::size_t at) {
-    return at == text.size() || (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80);
+    return suite::is_utf8_boundary(text, at);
 }
 
 // The text's lines as `iterate_lines` splits them, which are the parser's rows,

@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "suite-base/fnv1a.hpp"
+
 namespace vossmer::editor::sintaxis {
 
 TablaPalabras::TablaPalabras(const EspecSintaxis& spec) : ignora_caso_(spec.ignora_caso) {
@@ -30,11 +32,10 @@ std::optional<SpanKind> TablaPalabras::find(std::string_view word) const {
 }
 
 std::size_t TablaPalabras::hash(std::string_view word) const {
-    std::uint64_t h = 0xcbf29ce484222325u;  // FNV-1a
-    for (char c : word) {
-        h ^= static_cast<unsigned char>(ignora_caso_ ? ascii_lower(c) : c);
-        h *= 0x100000001b3u;
-    }
+    suite::Fnv1a fnv;
+    for (char c : word)
+        fnv.byte(static_cast<unsigned char>(ignora_caso_ ? ascii_lower(c) : c));
+    const std::uint64_t h = fnv.value();
     return static_cast<std::size_t>(h ^ (h >> 29));
 }
 

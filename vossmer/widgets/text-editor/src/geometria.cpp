@@ -66,10 +66,6 @@ std::string_view sin_salto_final(std::string_view text) {
     return text;
 }
 
-bool lead_byte(char byte) {
-    return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
-}
-
 // The breaks of `chars` (characters without trailing CR or LF: a u32 string,
 // or ASCII bytes) at width w ≥ 1, appended.
 template <class Chars, class Out>
@@ -109,8 +105,7 @@ void decode_into(std::string_view text, std::u32string& out) {
             continue;
         }
         // Two-byte characters (Latin, Greek, Cyrillic…) without the call.
-        if (byte >= 0xC2 && byte < 0xE0 && i + 1 < text.size() &&
-            (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) {
+        if (byte >= 0xC2 && byte < 0xE0 && i + 1 < text.size() && !suite::is_utf8_lead(text[i + 1])) {
             out[n++] =
                 static_cast<char32_t>((byte & 0x1F) << 6 | (static_cast<unsigned char>(text[i + 1]) & 0x3F));
             i += 2;
@@ -145,15 +140,10 @@ bool mapa_valido(const MapaAjuste* mapa, std::size_t lineas) {
            !mapa->cortes.empty();
 }
 
-// Characters of well-formed UTF-8 text.
-std::size_t char_count(std::string_view text) {
-    return static_cast<std::size_t>(std::ranges::count_if(text, lead_byte));
-}
-
 }  // namespace
 
 float Monoespaciada::ancho(std::string_view texto) const {
-    return static_cast<float>(std::ranges::count_if(texto, lead_byte)) * avance;
+    return static_cast<float>(suite::utf8_char_count(texto)) * avance;
 }
 
 float Monoespaciada::x_de_columna(std::string_view, std::size_t columna) const {
@@ -221,7 +211,7 @@ std::optional<MapaAjuste> MapaAjuste::construir(std::size_t columnas, std::size_
 
 std::optional<MapaAjuste> MapaAjuste::construir(std::size_t columnas, const Buffer& buffer) {
     return build_map(columnas, buffer.len_lines(), buffer, [&](std::size_t, std::string_view text) {
-        return text.size() > columnas && char_count(text) > columnas;
+        return text.size() > columnas && suite::utf8_char_count(text) > columnas;
     });
 }
 
@@ -387,13 +377,7 @@ std::string texto_de_fila(std::string_view linea, const DireccionFila& direccion
 }
 
 std::size_t byte_de_columna(std::string_view texto, std::size_t columna) {
-    std::size_t seen = 0;
-    for (std::size_t i = 0; i < texto.size(); ++i) {
-        if (!lead_byte(texto[i])) continue;
-        if (seen == columna) return i;
-        ++seen;
-    }
-    return texto.size();
+    return suite::utf8_prefix_length(texto, columna);
 }
 
 // ---- Desplazamiento

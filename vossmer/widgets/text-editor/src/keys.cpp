@@ -5,7 +5,6 @@
 #include <array>
 
 #include "suite-base/utf8.hpp"
-#include "text_units.hpp"
 #include "vossmer-text-editor-core/unicode.hpp"
 #include "vossmer-text-editor/state.hpp"
 

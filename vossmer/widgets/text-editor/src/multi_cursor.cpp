@@ -17,7 +17,6 @@
 #include <set>
 
 #include "suite-base/utf8.hpp"
-#include "text_units.hpp"
 
 namespace vossmer::editor {
 
@@ -151,8 +150,8 @@ bool EditorState::apply_edit_all(EditFn edit, std::string_view text, Coalesce co
             target.anchor = buffer.offset_to_pos(static_cast<std::size_t>(entry.anchor));
         if (std::optional<EditDelta> delta = edit(*this, target, text)) {
             any = true;
-            const auto removed = static_cast<Signed>(detail::char_count(delta->removed));
-            const auto change = static_cast<Signed>(detail::char_count(delta->inserted)) - removed;
+            const auto removed = static_cast<Signed>(suite::utf8_char_count(delta->removed));
+            const auto change = static_cast<Signed>(suite::utf8_char_count(delta->inserted)) - removed;
             const Signed old_end = static_cast<Signed>(delta->pos) + removed;
             queue_input_edit(*delta);
             step.push_back(std::move(*delta));

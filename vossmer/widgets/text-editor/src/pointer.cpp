@@ -7,7 +7,7 @@
 #include <variant>
 
 #include "suite-base/saturate.hpp"
-#include "text_units.hpp"
+#include "suite-base/utf8.hpp"
 
 namespace vossmer::editor {
 
@@ -43,7 +43,7 @@ std::size_t col_at(float x, float advance) {
 
 // Whether a byte offset starts a character of `text` or is its end.
 bool on_boundary(std::string_view text, std::size_t at) {
-    return at == text.size() || (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80);
+    return suite::is_utf8_boundary(text, at);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "text_units.hpp"
+#include "suite-base/utf8.hpp"
 
 namespace vossmer::editor {
 
@@ -171,8 +171,8 @@ void EditorState::shift_extras(const EditDelta& delta, const std::vector<Offsets
 void EditorState::shift_extras(std::size_t pos, std::string_view removed_text, std::string_view inserted_text,
                                const std::vector<Offsets>& before) {
     if (before.empty() || extra_cursors.empty()) return;
-    const std::size_t removed = detail::char_count(removed_text);
-    const std::size_t added = detail::char_count(inserted_text);
+    const std::size_t removed = suite::utf8_char_count(removed_text);
+    const std::size_t added = suite::utf8_char_count(inserted_text);
     const std::size_t old_end = pos + removed;
     if (added == removed) return;
     const auto moved = [&](std::size_t offset) { return offset - removed + added; };

@@ -6,6 +6,7 @@
 #include "suite-base/saturate.hpp"
 #include "vossmer-text-editor-core/plegado.hpp"
 #include "vossmer-text-editor/state.hpp"
+#include "vossmer-to-raster/to_raster.hpp"
 
 namespace vossmer::editor {
 
@@ -37,11 +38,23 @@ DeFila<T> cut_columns(std::span<const T> items, const DireccionFila& fila) {
 
 }  // namespace
 
-text::RunBrush with_alpha(text::RunBrush color, float factor) {
+std::array<text::RunBrush, EditorPalette::kSlots> EditorPalette::defecto() {
+    constexpr std::uint8_t rgb[kSlots][3] = {
+        {16, 20, 28},    {22, 26, 36},    {58, 78, 128},   {18, 22, 30},    {214, 222, 232},
+        {140, 152, 170}, {214, 222, 232}, {110, 140, 220}, {54, 64, 86},    {54, 64, 86},
+        {220, 110, 110}, {229, 192, 123}, {97, 175, 239},  {140, 152, 170},
+    };
+    std::array<text::RunBrush, kSlots> out{};
+    for (std::size_t i = 0; i < kSlots; ++i)
+        out[i] = to_run_brush(raster::Color::rgba8(rgb[i][0], rgb[i][1], rgb[i][2]));
+    return out;
+}
+
+text::RunBrush faded(text::RunBrush color, float factor) {
     const float f = factor > 0 ? std::min(factor, 1.0f) : 0.0f;
     const float alpha = static_cast<float>(to_8bit(color.a)) * f;
     const auto a = suite::saturate_cast<std::uint8_t>(std::clamp(alpha, 0.0f, 255.0f));
-    return {to_8bit(color.r) / 255.0f, to_8bit(color.g) / 255.0f, to_8bit(color.b) / 255.0f, a / 255.0f};
+    return to_run_brush(raster::Color::rgba8(to_8bit(color.r), to_8bit(color.g), to_8bit(color.b), a));
 }
 
 DeFila<text::ColoredRun> runs_de_fila(std::span<const text::ColoredRun> runs, std::string_view linea,

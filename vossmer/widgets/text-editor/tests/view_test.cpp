@@ -31,7 +31,7 @@ TEST(EditorView, DefaultPalette) {
         EXPECT_EQ(c.a, 1.0f);
 }
 
-TEST(EditorView, WithAlpha) {
+TEST(EditorView, Faded) {
     struct Case {
         const char* name;
         RunBrush color;
@@ -51,7 +51,7 @@ TEST(EditorView, WithAlpha) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(with_alpha(c.color, c.factor), c.expected);
+        EXPECT_EQ(faded(c.color, c.factor), c.expected);
     }
 }
 

@@ -17,23 +17,9 @@ float clamp_keep_nan(float v, float lo, float hi) {
     return v < lo ? lo : v > hi ? hi : v;
 }
 
-float one_line_width(text::Typesetter& ts, std::string_view text, float size,
-                     const std::optional<std::string>& family) {
-    if (text.empty()) return 0.0f;
-    std::optional<std::string_view> fam;
-    if (family) fam = *family;
-    return ts
-        .layout(text, size, std::nullopt, text::TextAlignment::Start, 1.2f, false, fam, 400.0f, false, false,
-                0.0f, 0.0f)
-        .width();
-}
-
 // The last code point of well-formed UTF-8 text that is not empty.
 char32_t last_char(std::string_view text) {
-    std::size_t at = text.size() - 1;
-    while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
-        --at;
-    return suite::decode_utf8_at(text, at).cp;
+    return suite::decode_utf8_at(text, suite::utf8_char_start(text, text.size() - 1)).cp;
 }
 
 // The width of the first k characters, whose ends `ends` lists; a prefix
@@ -72,45 +58,46 @@ text::Typesetter& measure_ts() {
     return *ts;
 }
 
-float medir_crudo(std::string_view text, const Metricas& metricas) {
+float medir_con(text::Typesetter& ts, std::string_view text, const Metricas& metricas) {
     if (text.empty()) return 0.0f;
-    return one_line_width(measure_ts(), text, metricas.tamano, metricas.familia);
+    std::optional<std::string_view> family;
+    if (metricas.familia) family = *metricas.familia;
+    return ts
+        .layout(text, metricas.tamano, std::nullopt, text::TextAlignment::Start, 1.2f, false, family, 400.0f,
+                false, false, 0.0f, 0.0f)
+        .width();
+}
+
+float medir_crudo(std::string_view text, const Metricas& metricas) {
+    if (text.empty()) return 0.0f;  // without creating the measuring typesetter
+    return medir_con(measure_ts(), text, metricas);
 }
 
 float ancho_con_ts(text::Typesetter& ts, std::string_view text) {
-    return one_line_width(ts, text, 13.0f, std::nullopt);
-}
-
-float medir_con(text::Typesetter& ts, std::string_view text, const Metricas& metricas) {
-    return one_line_width(ts, text, metricas.tamano, metricas.familia);
+    return medir_con(ts, text, Metricas{});
 }
 
 std::vector<std::size_t> char_boundaries(std::string_view text) {
     std::vector<std::size_t> out;
     out.reserve(text.size() + 1);
     for (std::size_t i = 0; i < text.size(); ++i)
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) out.push_back(i);
+        if (suite::is_utf8_lead(text[i])) out.push_back(i);
     out.push_back(text.size());
     return out;
-}
-
-std::size_t char_count(std::string_view text) {
-    return static_cast<std::size_t>(std::ranges::count_if(
-        text, [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }));
-}
-
-float prefix_width_m(std::string_view text, std::size_t n, const Metricas& metricas) {
-    return prefix_on(text, char_boundaries(text), n,
-                     [&](std::string_view s) { return medir_crudo(s, metricas); });
-}
-
-float prefix_width(std::string_view text, std::size_t n) {
-    return prefix_width_m(text, n, Metricas{});
 }
 
 float measure_prefix(text::Typesetter& ts, std::string_view text, std::size_t n, const Metricas& metricas) {
     return prefix_on(text, char_boundaries(text), n,
                      [&](std::string_view s) { return medir_con(ts, s, metricas); });
+}
+
+float prefix_width_m(std::string_view text, std::size_t n, const Metricas& metricas) {
+    if (n == 0 || text.empty()) return 0.0f;  // without creating the measuring typesetter
+    return measure_prefix(measure_ts(), text, n, metricas);
+}
+
+float prefix_width(std::string_view text, std::size_t n) {
+    return prefix_width_m(text, n, Metricas{});
 }
 
 std::size_t col_from_x_pad_m(std::string_view text, float x, float pad, const Metricas& metricas) {

@@ -94,7 +94,7 @@ TextInputState TextInputState::make_multiline() {
 std::string TextInputState::display_text() const {
     std::string text = editor.text();
     if (!masked) return text;
-    const std::size_t count = char_count(text);
+    const std::size_t count = suite::utf8_char_count(text);
     std::string bullets;
     bullets.reserve(count * 3);
     for (std::size_t i = 0; i < count; ++i)
@@ -111,9 +111,7 @@ void TextInputState::push_str(std::string_view s) {
 std::optional<char32_t> TextInputState::pop() {
     const std::string text = editor.text();
     if (text.empty()) return std::nullopt;
-    std::size_t start = text.size() - 1;
-    while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
-        --start;
+    const std::size_t start = suite::utf8_char_start(text, text.size() - 1);
     const char32_t last = suite::decode_utf8_at(text, start).cp;
     editor.set_text(std::string_view(text).substr(0, start));
     return last;
@@ -231,7 +229,7 @@ float TextInputState::scroll_for(std::string_view display, std::size_t caret) co
     const float avail = w - 22.0f;
     const float total = medir_crudo(display, defaults);
     if (avail <= 1.0f || total <= avail) return 0.0f;
-    const float caret_x = prefix_width_m(display, std::min(caret, char_count(display)), defaults);
+    const float caret_x = prefix_width_m(display, std::min(caret, suite::utf8_char_count(display)), defaults);
     const float scroll = caret_x - avail + 8.0f;
     const float most = total - avail;
     return scroll < 0.0f ? 0.0f : scroll > most ? most : scroll;

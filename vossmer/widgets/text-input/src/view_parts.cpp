@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <suite-base/utf8.hpp>
 #include <vossmer-controls/button_look.hpp>
 #include <vossmer-controls/shapes.hpp>
 #include <vossmer-to-raster/to_raster.hpp>
@@ -48,7 +49,7 @@ FieldLook field_look(const TextInputState& state, std::string_view placeholder, 
     if (!focused) return look;
     const editor::Buffer& buffer = state.editor.buffer;
     const editor::Cursor& cursor = state.editor.cursor;
-    const std::size_t shown_chars = look.placeholder_shown ? 0 : char_count(look.display);
+    const std::size_t shown_chars = look.placeholder_shown ? 0 : suite::utf8_char_count(look.display);
     const auto in_shown = [&](std::size_t col) {
         return std::min(col > shown.start ? col - shown.start : 0, shown_chars);
     };

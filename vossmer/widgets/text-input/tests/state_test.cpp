@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <suite-base/alloc_counter.hpp>
+#include <suite-base/utf8.hpp>
 #include <vossmer-clipboard/clipboard.hpp>
 #include <vossmer-text-input/state.hpp>
 #include <vossmer-text-input/view_parts.hpp>
@@ -293,7 +294,7 @@ TEST(TextInputStateTest, ATenMegabytePasteAndItsUndoCopyTheTextOnlyAFewTimes) {
     ASSERT_TRUE(field.apply_key_with_clipboard(command("v"), clip));
     const auto pasted = suite::testing::thread_counts() - before_paste;
     EXPECT_TRUE(field.text() == expected);
-    EXPECT_EQ(field.editor.cursor.col, char_count(expected));
+    EXPECT_EQ(field.editor.cursor.col, suite::utf8_char_count(expected));
     // The clipboard's copy, the edit's own, and the rope's leaves with the
     // text joined to the leaf it lands in before it is cut into leaves.
     EXPECT_LT(pasted.bytes_allocated, 5 * size);
@@ -332,7 +333,7 @@ TEST(TextInputStateTest, ATenMegabyteFieldShowsAndMeasuresOnlyAroundTheCaret) {
         const FieldLook look = field_look(field, "", true, TextInputPalette{});
         const TextInputState::Shown shown = field.shown_text();
         EXPECT_EQ(look.display, shown.text);
-        EXPECT_EQ(char_count(look.display), TextInputState::kShownChars);
+        EXPECT_EQ(suite::utf8_char_count(look.display), TextInputState::kShownChars);
         EXPECT_EQ(shown.start + look.caret_col, caret);
         if (!masked) {
             EXPECT_EQ(look.display.substr(look.caret_col - 1, 1), "Z");

@@ -29,23 +29,13 @@ struct EditorPalette {
     // The default value is the editor's default palette.
     std::array<text::RunBrush, kSlots> colores = defecto();
 
-    static constexpr std::array<text::RunBrush, kSlots> defecto() {
-        constexpr std::uint8_t rgb[kSlots][3] = {
-            {16, 20, 28},    {22, 26, 36},    {58, 78, 128},   {18, 22, 30},    {214, 222, 232},
-            {140, 152, 170}, {214, 222, 232}, {110, 140, 220}, {54, 64, 86},    {54, 64, 86},
-            {220, 110, 110}, {229, 192, 123}, {97, 175, 239},  {140, 152, 170},
-        };
-        std::array<text::RunBrush, kSlots> out{};
-        for (std::size_t i = 0; i < kSlots; ++i)
-            out[i] = {rgb[i][0] / 255.0f, rgb[i][1] / 255.0f, rgb[i][2] / 255.0f, 1.0f};
-        return out;
-    }
+    static std::array<text::RunBrush, kSlots> defecto();
     bool operator==(const EditorPalette&) const = default;
 };
 
 // The colour quantised to 8 bits per component with its alpha multiplied by
 // `factor` (clamped to [0, 1]; NaN counts as 0).
-text::RunBrush with_alpha(text::RunBrush color, float factor);
+text::RunBrush faded(text::RunBrush color, float factor);
 
 // The elements of one row cut from a line's list: the list itself, borrowed,
 // when the line is one row, else a new list clipped to the row.

@@ -42,28 +42,41 @@ struct Metricas {
 // the thread; apart from the one vossmer-text measures with. Not re-entrant.
 text::Typesetter& measure_ts();
 
-// Width of `text` on one line by the measuring typesetter at the metrics'
-// size and family (line height 1.2, weight 400, no width limit); trailing
-// white space is not counted. 0 for an empty text.
-float medir_crudo(std::string_view text, const Metricas& metricas);
-// The same by `ts` at size 13 in the default family.
-float ancho_con_ts(text::Typesetter& ts, std::string_view text);
-// The same by `ts` at the metrics' size and family.
+// Two measurements, each under the several names the field's callers know
+// it by (the names are part of the widget's interface):
+//
+// | measurement         | typesetter, metrics    | name           |
+// |---------------------|------------------------|----------------|
+// | one line of text    | `ts`, `metricas`       | medir_con      |
+// |                     | measure_ts, `metricas` | medir_crudo    |
+// |                     | `ts`, default          | ancho_con_ts   |
+// | first n characters  | `ts`, `metricas`       | measure_prefix |
+// |                     | measure_ts, `metricas` | prefix_width_m |
+// |                     | measure_ts, default    | prefix_width   |
+//
+// The default metrics are size 13 in the default family.
+
+// Width of `text` on one line by `ts` at the metrics' size and family (line
+// height 1.2, weight 400, no width limit); trailing white space is not
+// counted. 0 for an empty text.
 float medir_con(text::Typesetter& ts, std::string_view text, const Metricas& metricas);
+// medir_con by the measuring typesetter.
+float medir_crudo(std::string_view text, const Metricas& metricas);
+// medir_con with the default metrics.
+float ancho_con_ts(text::Typesetter& ts, std::string_view text);
 
 // Byte offset of each character start of well-formed UTF-8 text, followed by
 // the text's size (so entry n is where the first n characters end).
 std::vector<std::size_t> char_boundaries(std::string_view text);
-std::size_t char_count(std::string_view text);
 
-// Width of the first `n` characters (all when n exceeds the count); a prefix
-// ending in white space is measured with "0" appended, minus the width of
-// "0", so a caret after a typed space stands where the space ends.
-float prefix_width_m(std::string_view text, std::size_t n, const Metricas& metricas);
-// With the default metrics.
-float prefix_width(std::string_view text, std::size_t n);
-// The same rule by `ts` at the metrics' size and family.
+// Width of the first `n` characters by `ts` (all when n exceeds the count); a
+// prefix ending in white space is measured with "0" appended, minus the width
+// of "0", so a caret after a typed space stands where the space ends.
 float measure_prefix(text::Typesetter& ts, std::string_view text, std::size_t n, const Metricas& metricas);
+// measure_prefix by the measuring typesetter.
+float prefix_width_m(std::string_view text, std::size_t n, const Metricas& metricas);
+// prefix_width_m with the default metrics.
+float prefix_width(std::string_view text, std::size_t n);
 
 // The character boundary nearest to x − pad: 0 for an empty text or a point
 // at or left of the padding (NaN included), the character count past the end;

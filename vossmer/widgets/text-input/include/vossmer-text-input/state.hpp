@@ -167,6 +167,11 @@ class TextInputState {
     editor::EditorState editor;
     // The x kept across vertical moves of the area.
     std::optional<float> x_preferida;
+    // The three shared cells below are part of the field's interface: the
+    // painter of the latest view writes the box width while painting and the
+    // next event reads it, and copies of the state share them. Nothing else
+    // in the field feeds painted values back; sizes a view needs within a
+    // frame come from the compositor's layout builders.
     // The box width as last painted; 1 or less before the first paint.
     std::shared_ptr<std::atomic<float>> ancho_caja;
     // The area's vertical scroll.
