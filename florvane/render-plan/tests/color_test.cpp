@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace florvane {
 namespace {
@@ -228,9 +230,43 @@ TEST(AddTexture, ColoursOfEachDetail) {
     }
 }
 
+// The run's colours are cell_color's bit for bit: on ordinary mixes, empty and
+// nearly empty cells, negative, infinite and NaN layers, in runs of every
+// length around the vector width and from every offset.
+TEST(CellColors, AreCellColorBitForBit) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float specials[] = {0.0f, -0.0f, 1e-8f, 1.1920929e-7f, 3.0f, -2.0f, nan, inf, -inf, 1e30f, 0.37f};
+    World w(101, 1);
+    std::uint32_t state = 12345;
+    const auto next = [&] { return state = state * 1664525u + 1013904223u; };
+    std::vector<float>* layers[] = {&w.grid.materia, &w.grid.psique, &w.grid.poder, &w.grid.oro,
+                                    &w.grid.degradacion};
+    for (std::uint64_t i = 0; i < 101; ++i)
+        for (std::vector<float>* layer : layers)
+            (*layer)[i] = next() % 4 == 0 ? specials[next() % std::size(specials)]
+                                          : static_cast<float>(next() % 10000) / 97.0f;
+    Palette odd;
+    odd.background = {0.1f, nan, 2.0f, 0.5f};
+    odd.psique = {-0.3f, 1.5f, inf, 1.0f};
+    for (const Palette& pal : {Palette{}, odd})
+        for (std::uint64_t first : {0u, 1u, 7u, 30u})
+            for (std::uint64_t n : {0u, 1u, 7u, 8u, 9u, 17u, 64u, 71u}) {
+                std::vector<Rgba> run(n);
+                cell_colors(w, first, run, pal);
+                for (std::uint64_t i = 0; i < n; ++i) {
+                    const Rgba want = cell_color(w, first + i, pal);
+                    ASSERT_EQ(std::memcmp(run[i].data(), want.data(), sizeof want), 0)
+                        << "cell " << first + i << " of a run of " << n << " from " << first;
+                }
+            }
+}
+
 TEST(CellColorDeathTest, IndexOutsideTheLayersStops) {
     const World w = one_cell({});
     EXPECT_DEATH(cell_color(w, 1, Palette{}), "materia");
+    std::vector<Rgba> run(2);
+    EXPECT_DEATH(cell_colors(w, 0, run, Palette{}), "materia");
     std::vector<Quad> quads;
     World short_oro = w;
     short_oro.grid.oro.clear();

@@ -1,12 +1,17 @@
 #include <florvane-voxel/voxelize.hpp>
 
+#include <florvane-render-plan/color.hpp>
 #include <suite-base/saturate.hpp>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace florvane {
@@ -152,6 +157,128 @@ TEST(Voxelize, ShadingMatchesTheReferenceRounding) {
                                  reference_byte(params.palette.background[2], y, h), 255};
                 ASSERT_EQ(voxel(g, 0, y, 0), want) << "h " << h << " y " << y << " channels from " << i;
             }
+        }
+    }
+}
+
+// The cache written as plainly as the rule reads: one column at a time, one
+// voxel at a time through `set` and `clear`, with `column_height`, `cell_color`
+// and reference_byte.
+struct PlainCache {
+    std::vector<ColumnEntry> entries;
+    std::uint64_t width, depth;
+
+    PlainCache(std::uint64_t w, std::uint64_t d) : entries(w * d), width(w), depth(d) {}
+
+    std::uint64_t apply(VoxelGrid& g, const World& w, const ZWeights& weights, const VoxelParams& params) {
+        const std::uint64_t rows = std::min({w.grid.height, depth, std::uint64_t{g.dims.z}});
+        const std::uint64_t cols = std::min({w.grid.width, width, std::uint64_t{g.dims.x}});
+        const std::uint32_t cap = g.dims.y > 1 ? g.dims.y - 1 : 1;
+        std::uint64_t n = 0;
+        for (std::uint32_t z = 0; z < rows; ++z)
+            for (std::uint32_t x = 0; x < cols; ++x) {
+                const std::uint64_t cell = x + w.grid.width * z;
+                const std::uint32_t h = std::min(column_height(w, weights, params, cell), cap);
+                const Rgba c = cell_color(w, cell, params.palette);
+                ColumnEntry& e = entries[x + width * z];
+                if (e.valid && e.height == h && std::memcmp(e.color.data(), c.data(), sizeof c) == 0)
+                    continue;
+                for (std::uint32_t y = 0; y < h; ++y)
+                    g.set(
+                        x, y, z,
+                        {reference_byte(c[0], y, h), reference_byte(c[1], y, h), reference_byte(c[2], y, h)});
+                if (e.valid)
+                    for (std::uint32_t y = h; y < e.height; ++y)
+                        g.clear(x, y, z);
+                e = {true, h, c};
+                ++n;
+            }
+        return n;
+    }
+};
+
+// A world whose layers move as a society's do, with now and then a cell
+// emptied, a negative, infinite or NaN value: the row-at-a-time cache must
+// write every voxel, detail byte and dirty box exactly as the plain one.
+TEST(ColumnCache, MatchesThePlainColumnByColumnCache) {
+    std::mt19937 random(0x5EED);
+    const auto unit = [&] { return static_cast<float>(random() >> 8) * (1.0f / 16777216.0f); };
+    World w(37, 23);
+    const auto stir = [&](World& world, float spread) {
+        std::vector<float>* layers[] = {&world.grid.materia, &world.grid.psique, &world.grid.poder,
+                                        &world.grid.oro, &world.grid.degradacion};
+        for (std::uint64_t i = 0; i < world.grid.cell_count(); ++i) {
+            for (std::size_t l = 0; l < 5; ++l) {
+                float& v = (*layers[l])[i];
+                if (unit() < 0.6f) v += (unit() - 0.45f) * spread * (l == 0 ? 8.0f : 1.0f);
+            }
+            const float odd = unit();
+            if (odd < 0.02f) {
+                for (std::vector<float>* layer : layers)
+                    (*layer)[i] = 0.0f;
+            } else if (odd < 0.025f) {
+                (*layers[random() % 5])[i] = -3.0f;
+            } else if (odd < 0.028f) {
+                (*layers[random() % 5])[i] = std::numeric_limits<float>::quiet_NaN();
+            } else if (odd < 0.03f) {
+                (*layers[random() % 5])[i] = (random() % 2 ? 1 : -1) * std::numeric_limits<float>::infinity();
+            }
+        }
+    };
+    stir(w, 40.0f);
+
+    VoxelParams odd_colours;
+    odd_colours.palette.background = {2.0f, -0.5f, std::numeric_limits<float>::quiet_NaN(), 0.3f};
+    odd_colours.palette.materia = {1.5f, 0.3f, std::numeric_limits<float>::infinity(), 1.0f};
+    const struct Case {
+        const char* name;
+        UVec3 grid;
+        std::uint64_t cache_w, cache_d;
+        ZWeights weights;
+        VoxelParams params;
+        bool brush;
+    } cases[] = {
+        {"the application's settings", {37, 48, 23}, 37, 23, kMateria, {}, false},
+        {"a low grid clips the columns", {30, 12, 20}, 37, 23, kMateria, sized(48, 2, 0.35f), false},
+        {"a grid one voxel high", {16, 1, 9}, 16, 9, kMateria, {}, false},
+        {"a narrow cache, with a brush", {37, 48, 23}, 21, 23, kMateria, {}, true},
+        {"all weights, colours outside [0, 1]",
+         {40, 30, 30},
+         40,
+         30,
+         {1, 0.5f, -0.25f, 2, 0.75f},
+         odd_colours,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World world = w;
+        VoxelGrid fast(c.grid), plain(c.grid);
+        if (c.brush) {
+            fast.set_detail_brush(0.75f, 0.5f);
+            plain.set_detail_brush(0.75f, 0.5f);
+        }
+        ColumnCache cache(c.cache_w, c.cache_d);
+        PlainCache reference(c.cache_w, c.cache_d);
+        for (int step = 0; step < 6; ++step) {
+            SCOPED_TRACE("step " + std::to_string(step));
+            ASSERT_EQ(cache.apply(fast, world, c.weights, c.params),
+                      reference.apply(plain, world, c.weights, c.params));
+            ASSERT_EQ(fast.rgba, plain.rgba);
+            ASSERT_EQ(fast.detail, plain.detail);
+            ASSERT_EQ(fast.dirty, plain.dirty);
+            ASSERT_EQ(cache.entries.size(), reference.entries.size());
+            for (std::size_t i = 0; i < cache.entries.size(); ++i) {
+                const ColumnEntry &a = cache.entries[i], &b = reference.entries[i];
+                ASSERT_TRUE(a.valid == b.valid && a.height == b.height &&
+                            std::memcmp(a.color.data(), b.color.data(), sizeof a.color) == 0)
+                    << "entry " << i;
+            }
+            if (step % 2 == 1) {  // the renderer takes the box now and then
+                fast.dirty.reset();
+                plain.dirty.reset();
+            }
+            stir(world, step == 3 ? 0.0f : 6.0f);  // one step changes only the odd cells
         }
     }
 }

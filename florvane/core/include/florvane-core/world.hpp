@@ -1,7 +1,9 @@
 #pragma once
 // The records of one simulated society: the grid of five layers, the agents as
 // parallel columns, the concepts on the map and the per-tick caches. A World is a
-// plain value: cloned whole for the rewind history and moved between threads.
+// plain value: copied for a plan's recipe and into the rewind history (which
+// keeps most snapshots as differences against the next), and moved between
+// threads.
 
 #include <algorithm>
 #include <array>

@@ -11,6 +11,7 @@
 #include <florvane-render-plan/plan.hpp>
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace florvane {
@@ -18,6 +19,12 @@ namespace florvane {
 // The palette colours of the layers weighted by the cell's non-negative layer
 // values, alpha 1; the background colour (its alpha too) when the cell is empty.
 Rgba cell_color(const World& world, std::uint64_t idx, const Palette& palette);
+
+// `cell_color` of the out.size() cells from index `first` on (a row of the map,
+// say), bit for bit the same colours, in one pass that the compiler vectorises:
+// what a caller colouring every cell uses. A run that leaves a layer is coloured
+// cell by cell, so the process stops at the same cell with the same message.
+void cell_colors(const World& world, std::uint64_t first, std::span<Rgba> out, const Palette& palette);
 
 // Background blended toward the colour of `layer` by the layer's value over its
 // full-scale value (60, 20, 15, 25, 5 in layer order), clamped to [0, 1]; alpha 1.

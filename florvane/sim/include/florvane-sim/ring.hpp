@@ -1,8 +1,9 @@
 #pragma once
 // A ring of at most `capacity` elements, oldest first, that replaces its oldest
-// element once full. The slots keep their storage: pushing into a full ring
-// copy-assigns over the oldest element, so copies of equal-sized worlds allocate
-// nothing. Capacity 0 means no bound.
+// element once full (trail frames, laboratory samples). The slots keep their
+// storage: pushing into a full ring copy-assigns over the oldest element, and
+// `push_slot` hands it out to be overwritten, so a trail frame of as many agents
+// as the one it replaces allocates nothing. Capacity 0 means no bound.
 
 #include <suite-base/check.hpp>
 
