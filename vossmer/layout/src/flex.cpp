@@ -142,12 +142,14 @@ struct FlexRun {
 
     std::optional<float> stretched_cross(const FlexItem& it) const {
         // An item that will be stretched across a definite single line knows its
-        // cross size before its line is built.
-        if (it.align != AlignItems::stretch || !it.style->size.get(cross).is_auto() || !inner.get(cross) ||
+        // cross size before its line is built. A cross size the container was
+        // only given by its parent's layout, not definite for its content,
+        // does not count.
+        if (it.align != AlignItems::stretch || !it.style->size.get(cross).is_auto() || !pct.get(cross) ||
             wrap)
             return std::nullopt;
         if (!it.margin_auto.start(cross) || !it.margin_auto.end(cross)) return std::nullopt;
-        return clamp_opt(*inner.get(cross) - sum(it.margin, cross), it.min.get(cross), it.max.get(cross));
+        return clamp_opt(*pct.get(cross) - sum(it.margin, cross), it.min.get(cross), it.max.get(cross));
     }
 
     // An item's cross size before its line is built, where its style or a
@@ -157,19 +159,23 @@ struct FlexRun {
         return stretched_cross(it);
     }
 
+    // The width a column item takes in the container's, within its minimum
+    // and maximum.
+    float fitted_width(FlexItem& it) {
+        if (!it.fitted_width) {
+            Size<AvailableSpace> fit{avail.width, AvailableSpace::max_content()};
+            it.fitted_width = engine.measure_size(it.id, {}, pct, fit).width;
+        }
+        return *it.fitted_width;
+    }
+
     // An item's content size along the main axis in `main_space` (min- or
     // max-content), its cross size as far as `item_known` gives it.
     float measure_main(FlexItem& it, OptionalSize item_known, AvailableSpace main_space) {
         // A column lays an item out in its width before it asks for its
         // height: the width the item takes in the container's, within its
         // minimum and maximum, so that percentages inside it resolve.
-        if (!row && !item_known.width) {
-            if (!it.fitted_width) {
-                Size<AvailableSpace> fit{avail.width, AvailableSpace::max_content()};
-                it.fitted_width = engine.measure_size(it.id, {}, pct, fit).width;
-            }
-            item_known.width = it.fitted_width;
-        }
+        if (!row && !item_known.width) item_known.width = fitted_width(it);
         Size<AvailableSpace> item_avail;
         item_avail.get(cross) = avail.get(cross);
         item_avail.get(main) = main_space;
@@ -257,6 +263,11 @@ struct FlexRun {
             item_known.get(cross) = known_cross(it);
             if (!basis && it.ratio && item_known.get(cross)) {
                 basis = it.ratio->along(main, *item_known.get(cross));
+                min_may_exceed_basis = true;
+            } else if (!basis && it.ratio && !row) {
+                // A column item laid out in the width it takes: its height
+                // through the ratio from that width.
+                basis = it.ratio->height_from(fitted_width(it));
                 min_may_exceed_basis = true;
             }
             if (!basis) basis = measure_main(it, item_known, AvailableSpace::max_content());

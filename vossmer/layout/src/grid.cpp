@@ -739,6 +739,17 @@ struct GridRun {
             avail.width = AvailableSpace::definite(width);
             // A percentage column gap resolves against the width found.
             gap[0] = s.gap.width.resolve(inner.width).value_or(0.0f);
+            // A height through the aspect ratio follows the width found; the
+            // rows are sized in it.
+            if (!known.height && !in.content_size) {
+                known = engine.with_aspect_ratio(id, known, aspect_of(s, pb), b, in.parent_size,
+                                                 in.available_space);
+                if (known.height) {
+                    inner.height = std::max(0.0f, *known.height - pb.height);
+                    avail.height = AvailableSpace::definite(*inner.height);
+                    gap[1] = s.gap.height.resolve(inner.height).value_or(0.0f);
+                }
+            }
         }
         size_tracks(0);
         size_rows();

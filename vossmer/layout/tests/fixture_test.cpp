@@ -58,17 +58,12 @@ const std::set<std::string>& known_differences() {
         // tree_96: a box with a ratio and only a border: its width through its ratio from the border's
         // height.
         "random_mixed/tree_96",
-        // tree_114: a grid container with a ratio as a grid item aligned at the start: its height through its
-        // ratio from its width.
-        "random_mixed/tree_114",
         // tree_124: a grid with a ratio aligned at the end of a column: its width through its ratio from its
         // content's height.
         "random_mixed/tree_124",
         // tree_127: a ratio item in a fr column of a grid in a definite height: its width through its ratio
         // from the stretched row.
         "random_mixed/tree_127",
-        // tree_129: an empty grid with a ratio justified to the end: the browser gives it no width.
-        "random_mixed/tree_129",
         // tree_131: a leaf with a minimum height and a ratio: its width through the ratio in its parent's
         // max-
         // content width.
@@ -122,9 +117,6 @@ const std::set<std::string>& known_differences() {
         // through the ratio.
         "random_mixed/tree_275",
         // Aspect ratios with percentages, minimums and maximums.
-        // tree_20: a leaf with a ratio in a stretched row: its width through the ratio from the stretched
-        // height.
-        "random_mixed/tree_20",
         // tree_34: a leaf with a percentage height and a ratio in a block of fixed height: its width through
         // the ratio.
         "random_mixed/tree_34",
@@ -143,9 +135,6 @@ const std::set<std::string>& known_differences() {
         // tree_79: an empty grid with a ratio and rows minmax(20px, 1fr) minmax(10%, 2fr): its width through
         // the ratio from its rows.
         "random_mixed/tree_79",
-        // tree_88: a flex item with a minimum width and a ratio in a wrapping column: its height through the
-        // ratio from the stretched width.
-        "random_mixed/tree_88",
         // tree_90: a block with a ratio whose child has a minimum height: the block grows and its width
         // follows through the ratio.
         "random_mixed/tree_90",
