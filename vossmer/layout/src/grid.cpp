@@ -39,6 +39,9 @@ struct Track {
     TrackSize sizing;    // in use: percentages of an unknown size are auto
     float base = 0;
     float limit = 0;
+    // A growth limit that was infinite until a spanning item set it keeps
+    // taking the space the next spanning items bring.
+    bool infinitely_growable = false;
     bool flexible() const { return sizing.max.kind == TrackBound::Kind::fr; }
 };
 
@@ -240,13 +243,23 @@ void grow_bases(const std::vector<Track*>& targets, float extra) {
         if (t->limit < t->base) t->limit = t->base;
 }
 
-// Shares `extra` equally between the growth limits of `targets` (a limit not
-// yet set counts from the base size).
+// Shares `extra` equally between the growth limits of `targets` that are
+// not set yet (counting from the base size) or were set by a spanning item;
+// a limit set otherwise takes none, unless every target has one.
 void grow_limits(const std::vector<Track*>& targets, float extra) {
     if (!(extra > 0) || targets.empty()) return;
-    const float share = extra / static_cast<float>(targets.size());
-    for (Track* t : targets)
-        t->limit = (std::isinf(t->limit) ? t->base : t->limit) + share;
+    std::size_t open = 0;
+    for (const Track* t : targets)
+        if (std::isinf(t->limit) || t->infinitely_growable) ++open;
+    const float share = extra / static_cast<float>(open ? open : targets.size());
+    for (Track* t : targets) {
+        if (std::isinf(t->limit)) {
+            t->limit = t->base + share;
+            t->infinitely_growable = true;
+        } else if (!open || t->infinitely_growable) {
+            t->limit += share;
+        }
+    }
 }
 
 TrackSize implicit_track(const std::vector<TrackSize>& pattern, int index_from_explicit_end, bool before) {
@@ -426,22 +439,30 @@ struct GridRun {
         // is flexible, has no automatic minimum.
         if (is_scroll_container(*it.style, ax) || (spans_flexible && it.span[a].count() > 1))
             return it.box.padding_border.get(ax) + outer_margin(it, ax);
-        float c = contribution(it, a, false);
-        // Limited by a fixed maximum of the spanned tracks.
+        return limited_by_fixed_maximum(it, a, contribution(it, a, false));
+    }
+    // A contribution limited by the spanned tracks' maximums where all are fixed.
+    float limited_by_fixed_maximum(const GridItem& it, int a, float c) const {
         float fixed_max = 0;
-        bool all_fixed = true;
+        const Axis track_axis = a == 0 ? Axis::horizontal : Axis::vertical;
         for (int t = it.span[a].start; t < it.span[a].end; ++t) {
             const TrackBound& m = tracks[a][t].sizing.max;
-            const Axis track_axis = a == 0 ? Axis::horizontal : Axis::vertical;
             if (m.kind == TrackBound::Kind::length)
                 fixed_max += m.value;
             else if (m.kind == TrackBound::Kind::percent && inner.get(track_axis))
                 fixed_max += percent_of(m.value, *inner.get(track_axis));
             else
-                all_fixed = false;
+                return c;
         }
-        if (all_fixed) c = std::min(c, fixed_max + gap[a] * static_cast<float>(it.span[a].count() - 1));
-        return c;
+        return std::min(c, fixed_max + gap[a] * static_cast<float>(it.span[a].count() - 1));
+    }
+    // The contribution an auto minimum takes while the grid is sized under a
+    // min- or max-content constraint: the min-content contribution, limited
+    // by fixed maximums of the spanned tracks, floored by the minimum
+    // contribution.
+    float limited_min_content(GridItem& it, int a) {
+        return std::max(limited_by_fixed_maximum(it, a, contribution(it, a, false)),
+                        minimum_contribution(it, a, false));
     }
 
     // The track sizing algorithm over one axis, step by step.
@@ -471,6 +492,7 @@ struct GridRun {
             t.base = resolve_bound(t.sizing.min).value_or(0.0f);
             std::optional<float> lim = resolve_bound(t.sizing.max);
             t.limit = lim ? std::max(*lim, t.base) : infinity;
+            t.infinitely_growable = false;
         }
         axis.gaps_total = axis.ts.empty() ? 0 : gap[axis.a] * static_cast<float>(axis.ts.size() - 1);
     }
@@ -529,7 +551,7 @@ struct GridRun {
                 break;
             case TrackBound::Kind::auto_:
                 t.base = std::max(t.base, axis.space.kind == AvailableSpace::Kind::max_content
-                                              ? contribution(it, a, true)
+                                              ? limited_min_content(it, a)
                                               : minimum_contribution(it, a, false));
                 break;
             default:
@@ -567,11 +589,10 @@ struct GridRun {
             grow_bases(targets, needed - bases);
         };
         grow_minimums(is_intrinsic_kind,
-                      max_content_space ? contribution(it, a, true) : minimum_contribution(it, a, false));
+                      max_content_space ? limited_min_content(it, a) : minimum_contribution(it, a, false));
         grow_minimums([](K k) { return k == K::min_content || k == K::max_content; },
                       contribution(it, a, false));
-        grow_minimums([&](K k) { return k == K::max_content || (k == K::auto_ && max_content_space); },
-                      contribution(it, a, true));
+        grow_minimums([&](K k) { return k == K::max_content; }, contribution(it, a, true));
         float limits = spanned_gaps;
         targets.clear();
         for (int t = it.span[a].start; t < it.span[a].end; ++t) {

@@ -20,10 +20,6 @@ namespace {
 const std::set<std::string>& known_differences() {
     static const std::set<std::string> names = {
         // First set.
-        // tree_47: a grid sized for its max-content width: the browser gives an auto column its single-span
-        // item's min-content width and lets a spanning item grow both columns (105 px), the grid algorithm
-        // asks for the max-content width there (100 px).
-        "random/tree_47",
         // tree_99: a centred item of a multi-line column narrower than its items: the browser reports it as
         // wide as its line (20 px) while its text is laid out at its min-content width.
         "random/tree_99",
@@ -126,9 +122,6 @@ const std::set<std::string>& known_differences() {
         // tree_52: an absolutely positioned leaf with top, bottom and a ratio: its height through the ratio
         // from its width.
         "random_mixed/tree_52",
-        // tree_57: an absolutely positioned grid with a ratio: its height through the ratio from its width,
-        // percentage rows in that height.
-        "random_mixed/tree_57",
         // tree_65: a grid with a percentage height of an indefinite one and a ratio: both sizes through the
         // ratio from zero.
         "random_mixed/tree_65",
@@ -184,9 +177,6 @@ const std::set<std::string>& known_differences() {
         // tree_123: columns minmax(0, 25%) 25% auto of an auto-width grid: a ratio item's size through the
         // column width the browser finds (38 px, not 37.5 px).
         "random_mixed/tree_123",
-        // tree_8: columns minmax(10%, 40px) 2fr sized for the max-content width: the browser's fr size is
-        // smaller.
-        "random_mixed/tree_8",
         // tree_22: a 0.5fr row of an auto-height grid: a percentage height inside it resolves against the row
         // the browser finds (3.5 px, not 7 px).
         "random_mixed/tree_22",
@@ -207,20 +197,11 @@ const std::set<std::string>& known_differences() {
         // minimum
         // contribution.
         "random_mixed/tree_72",
-        // tree_82: an item spanning three auto rows of min-content columns: how its height is shared among
-        // the
-        // rows.
-        "random_mixed/tree_82",
         // tree_97: an item spanning three implicit columns: the browser leaves the spare width in the last
         // column.
         "random_mixed/tree_97",
         // tree_122: an item with auto margins spanning three implicit columns beside a fixed-width item.
         "random_mixed/tree_122",
-        // tree_140: columns minmax(auto, 40px) minmax(10%, auto) with an item of negative margins.
-        "random_mixed/tree_140",
-        // tree_146: an item spanning two implicit columns in a grid of definite height: the second column's
-        // width.
-        "random_mixed/tree_146",
         // tree_165: columns minmax(auto, min-content) auto: the auto column does not take the spare max-
         // content width.
         "random_mixed/tree_165",
