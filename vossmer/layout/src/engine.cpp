@@ -5,6 +5,27 @@
 
 namespace vossmer::layout {
 
+namespace {
+
+// A box with a ratio and an auto width takes its height's minimum (its
+// padding and border at least) and maximum through the ratio as its width's,
+// where its own minimum or maximum width is auto; a transferred minimum stays
+// within the maximum width, a transferred maximum above the minimum width.
+void transfer_height_limits(const Style& style, BoxSizes& b) {
+    const std::optional<AspectRatio> ratio = aspect_of(style, b.padding_border);
+    if (!ratio || !style.size.width.is_auto()) return;
+    if (style.min_size.width.is_auto()) {
+        const float low = ratio->width_from(std::max(b.min.height.value_or(0.0f), b.padding_border.height));
+        b.min.width = b.max.width ? std::min(low, *b.max.width) : low;
+    }
+    if (style.max_size.width.is_auto() && b.max.height) {
+        const float high = ratio->width_from(*b.max.height);
+        b.max.width = std::max(high, b.min.width.value_or(0.0f));
+    }
+}
+
+}  // namespace
+
 BoxSizes resolve_box(const Style& style, const OptionalSize& parent_size) {
     BoxSizes b;
     b.padding = resolve_edges(style.padding, parent_size.width);
@@ -26,6 +47,7 @@ BoxSizes resolve_box(const Style& style, const OptionalSize& parent_size) {
         if (b.size.get(a)) b.size.get(a) = std::max(*b.size.get(a), pb);
         if (b.max.get(a)) b.max.get(a) = std::max(*b.max.get(a), pb);
     }
+    transfer_height_limits(style, b);
     return b;
 }
 

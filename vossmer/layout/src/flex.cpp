@@ -223,7 +223,8 @@ struct FlexRun {
         float automatic = min_content_of(it);
         if (it.size.get(main)) automatic = std::min(automatic, *it.size.get(main));
         if (it.max_main) automatic = std::min(automatic, *it.max_main);
-        it.min_main = std::max(automatic, it.padding_border.get(main));
+        // A minimum through the aspect ratio holds beside the automatic one.
+        it.min_main = std::max({automatic, it.padding_border.get(main), it.min.get(main).value_or(0.0f)});
         it.hypothetical_main =
             std::max(clamp_opt(it.flex_basis, it.min_main, it.max_main), it.padding_border.get(main));
     }
@@ -278,10 +279,10 @@ struct FlexRun {
                 it.min_main = std::max(it.min.get(main).value_or(0.0f), it.padding_border.get(main));
                 it.min_resolved = true;
             } else if (is_scroll_container(cs, main)) {
-                it.min_main = it.padding_border.get(main);
+                it.min_main = std::max(it.padding_border.get(main), it.min.get(main).value_or(0.0f));
                 it.min_resolved = true;
             } else {
-                it.min_main = it.padding_border.get(main);
+                it.min_main = std::max(it.padding_border.get(main), it.min.get(main).value_or(0.0f));
             }
             it.hypothetical_main =
                 std::max(clamp_opt(it.flex_basis, it.min_main, it.max_main), it.padding_border.get(main));

@@ -29,8 +29,6 @@ const std::set<std::string>& known_differences() {
         // axis while the box only contributes its intrinsic size.
         // tree_5: a grid item's width through its ratio from its row's height (7 px from 14 px).
         "random_mixed/tree_5",
-        // tree_11: a block's width through its ratio from its percentage maximum height.
-        "random_mixed/tree_11",
         // tree_14: a grid item's width through its ratio from a minmax(15px, auto) row.
         "random_mixed/tree_14",
         // tree_29: a flex item's width through its ratio from its maximum height, padding included.
@@ -46,24 +44,15 @@ const std::set<std::string>& known_differences() {
         "random_mixed/tree_54",
         // tree_61: a grid item's width through its ratio from a minmax(10%, 40px) row.
         "random_mixed/tree_61",
-        // tree_67: a ratio item in a grid column of minmax(20px, max-content) beside a percentage column.
-        "random_mixed/tree_67",
         // tree_84: a grid item with a ratio and negative margins: its width through its ratio from its
         // content's height.
         "random_mixed/tree_84",
-        // tree_96: a box with a ratio and only a border: its width through its ratio from the border's
-        // height.
-        "random_mixed/tree_96",
         // tree_124: a grid with a ratio aligned at the end of a column: its width through its ratio from its
         // content's height.
         "random_mixed/tree_124",
         // tree_127: a ratio item in a fr column of a grid in a definite height: its width through its ratio
         // from the stretched row.
         "random_mixed/tree_127",
-        // tree_131: a leaf with a minimum height and a ratio: its width through the ratio in its parent's
-        // max-
-        // content width.
-        "random_mixed/tree_131",
         // tree_132: percentage width and height with a ratio in an auto-sized row: the width through the
         // ratio
         // from the row's height.
@@ -81,25 +70,15 @@ const std::set<std::string>& known_differences() {
         // tree_218: an empty grid with a ratio in an absolutely positioned grid: its height through its ratio
         // from its tracks' width.
         "random_mixed/tree_218",
-        // tree_222: an absolutely positioned grid with a minimum height and a ratio: its shrink-to-fit width
-        // through the ratio.
-        "random_mixed/tree_222",
         // tree_245: a grid with a ratio and auto margins in an absolutely positioned grid: its height through
         // its ratio.
         "random_mixed/tree_245",
-        // tree_246: a box with a ratio and only a border inside an auto-sized item: its width through the
-        // ratio from the border's height.
-        "random_mixed/tree_246",
         // tree_262: a grid item with a ratio: its width and height through the ratio floored by its content.
         "random_mixed/tree_262",
         // tree_264: a flex item with a fixed width and a ratio is not shrunk below it: its transferred size
         // is
         // its automatic minimum.
         "random_mixed/tree_264",
-        // tree_292: a flex item with a minimum height and a ratio: its width through the ratio counts into
-        // its
-        // parent's max-content width.
-        "random_mixed/tree_292",
         // tree_297: an absolutely positioned grid with a ratio and implicit 30px columns: its height through
         // the ratio over its content's.
         "random_mixed/tree_297",
@@ -154,9 +133,6 @@ const std::set<std::string>& known_differences() {
         // tree_212: percentage width and fixed height with a ratio inside an absolutely positioned box sized
         // to its content.
         "random_mixed/tree_212",
-        // tree_248: a grid item with a percentage maximum height and a ratio: its width limited through the
-        // ratio.
-        "random_mixed/tree_248",
         // tree_257: a percentage width with a fixed height and a ratio inside an absolutely positioned box
         // sized to its content.
         "random_mixed/tree_257",
