@@ -319,6 +319,8 @@ struct GridRun {
     float content[2] = {0, 0};  // the tracks' extent with their gaps
     Size<float> size;           // the container's border box
     std::vector<float> track_start[2];
+    // Set once the rows are sized and the columns are sized again in them.
+    bool rows_known = false;
 
     GridRun(Engine& engine, NodeId id, const LayoutInput& in, const BoxSizes& b, OptionalSize& known)
         : engine(engine), id(id), in(in), s(engine.style(id)), b(b), known(known), pb(b.padding_border) {
@@ -384,6 +386,18 @@ struct GridRun {
         }
     }
 
+    // Whether an item with an aspect ratio and no size of its own takes its
+    // height from its rows when its width is asked for: with `normal` or
+    // stretch alignment and no auto margins on both axes.
+    bool height_follows_rows(const GridItem& it) const {
+        const Style& cs = *it.style;
+        if (!cs.aspect_ratio || !cs.size.width.is_auto() || !cs.size.height.is_auto()) return false;
+        const std::optional<AlignItems> block = cs.align_self.or_else([&] { return s.align_items; });
+        const std::optional<AlignItems> inline_ = cs.justify_self.or_else([&] { return s.justify_items; });
+        return (!block || block == AlignItems::stretch) && (!inline_ || inline_ == AlignItems::stretch) &&
+               it.margin.top && it.margin.bottom && it.margin.left && it.margin.right;
+    }
+
     // Whether an item's stretch on an axis is asked for (by the item or the
     // container) rather than the default of `normal`.
     bool explicit_stretch(const GridItem& it, int a) const {
@@ -404,7 +418,12 @@ struct GridRun {
     // An item's known size on the other axis while sizing axis `a`: for rows,
     // the width it will get in its columns.
     std::optional<float> cross_known(const GridItem& it, int a) const {
-        if (a == 0) return std::nullopt;
+        if (a == 0) {
+            if (!rows_known || !height_follows_rows(it)) return std::nullopt;
+            return std::max(clamp_opt(area(it, 1) - outer_margin(it, Axis::vertical), it.box.min.height,
+                                      it.box.max.height),
+                            it.box.padding_border.height);
+        }
         Axis ca = Axis::horizontal;
         if (it.box.size.width) return clamp_opt(it.box.size.width, it.box.min.width, it.box.max.width);
         if (it.align[0] == AlignItems::stretch && it.margin.left && it.margin.right)
@@ -739,8 +758,26 @@ struct GridRun {
         return total;
     }
 
-    // The columns, an auto width fitted to them first, then the rows.
+    // The columns, an auto width fitted to them first, then the rows. Where
+    // an item's width follows from its rows' height through its aspect
+    // ratio, the columns and then the rows are sized once more in the rows
+    // found (CSS grid 12.1, step 3).
     void size_columns_and_rows() {
+        const OptionalSize first_known = known, first_inner = inner;
+        const Size<AvailableSpace> first_avail = avail;
+        const float first_gap[2] = {gap[0], gap[1]};
+        size_columns_then_rows();
+        if (!std::any_of(items.begin(), items.end(),
+                         [&](const GridItem& it) { return height_follows_rows(it); }))
+            return;
+        rows_known = true;
+        known = first_known, inner = first_inner, avail = first_avail;
+        gap[0] = first_gap[0], gap[1] = first_gap[1];
+        for (GridItem& it : items)
+            it.min_content[0] = it.max_content[0] = std::nullopt;
+        size_columns_then_rows();
+    }
+    void size_columns_then_rows() {
         if (!inner.width && avail.width.is_definite()) {
             // An auto width in definite space is fit-content: the max-content
             // width of the columns when it fits, else the space, but not below

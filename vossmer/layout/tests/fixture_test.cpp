@@ -39,9 +39,6 @@ const std::set<std::string>& known_differences() {
         "random_mixed/tree_37",
         // tree_45: a grid item in a 1fr column takes its width through its ratio from its row's height.
         "random_mixed/tree_45",
-        // tree_54: a grid item in a max-content row: its width through its ratio from the row, not from the
-        // column.
-        "random_mixed/tree_54",
         // tree_61: a grid item's width through its ratio from a minmax(10%, 40px) row.
         "random_mixed/tree_61",
         // tree_84: a grid item with a ratio and negative margins: its width through its ratio from its
@@ -57,9 +54,6 @@ const std::set<std::string>& known_differences() {
         // ratio
         // from the row's height.
         "random_mixed/tree_132",
-        // tree_145: a grid item with a ratio spanning two columns: its width through its ratio from a child's
-        // fixed height.
-        "random_mixed/tree_145",
         // tree_170: a flex item with a minimum height and a ratio: its width through the ratio in its
         // parent's
         // max-content width.
@@ -150,9 +144,6 @@ const std::set<std::string>& known_differences() {
         // tree_7: columns minmax(10%, 2fr) 0.5fr sized for the max-content width: the percentage minimum and
         // the fr share.
         "random_mixed/tree_7",
-        // tree_123: columns minmax(0, 25%) 25% auto of an auto-width grid: a ratio item's size through the
-        // column width the browser finds (38 px, not 37.5 px).
-        "random_mixed/tree_123",
         // tree_22: a 0.5fr row of an auto-height grid: a percentage height inside it resolves against the row
         // the browser finds (3.5 px, not 7 px).
         "random_mixed/tree_22",
