@@ -125,7 +125,10 @@ OptionalSize Engine::with_aspect_ratio(NodeId child, OptionalSize sizes,
     const Axis given = other(axis);
     float v = clamp_opt(ratio->along(axis, *sizes.get(given)), box.min.get(axis), box.max.get(axis));
     const Style& s = style(child);
-    if (s.min_size.get(axis).is_auto() && !is_scroll_container(s, axis)) {
+    // A height property that is set (a percentage of an unknown height)
+    // takes that floor away.
+    const bool height_set = axis == Axis::vertical && !s.size.height.is_auto();
+    if (s.min_size.get(axis).is_auto() && !height_set && !is_scroll_container(s, axis)) {
         OptionalSize known;
         known.get(given) = sizes.get(given);
         if (axis == Axis::horizontal) available.width = AvailableSpace::min_content();

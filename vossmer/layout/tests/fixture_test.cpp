@@ -50,10 +50,6 @@ const std::set<std::string>& known_differences() {
         // tree_127: a ratio item in a fr column of a grid in a definite height: its width through its ratio
         // from the stretched row.
         "random_mixed/tree_127",
-        // tree_132: percentage width and height with a ratio in an auto-sized row: the width through the
-        // ratio
-        // from the row's height.
-        "random_mixed/tree_132",
         // tree_170: a flex item with a minimum height and a ratio: its width through the ratio in its
         // parent's
         // max-content width.
@@ -76,9 +72,6 @@ const std::set<std::string>& known_differences() {
         // tree_297: an absolutely positioned grid with a ratio and implicit 30px columns: its height through
         // the ratio over its content's.
         "random_mixed/tree_297",
-        // tree_75: a flex container whose height follows its width through its ratio: the browser lets its
-        // content overflow that height.
-        "random_mixed/tree_75",
         // tree_100: an absolutely positioned flex container with a fixed width and a ratio: its content
         // overflows the height through the ratio.
         "random_mixed/tree_100",
@@ -95,9 +88,6 @@ const std::set<std::string>& known_differences() {
         // tree_52: an absolutely positioned leaf with top, bottom and a ratio: its height through the ratio
         // from its width.
         "random_mixed/tree_52",
-        // tree_65: a grid with a percentage height of an indefinite one and a ratio: both sizes through the
-        // ratio from zero.
-        "random_mixed/tree_65",
         // tree_79: an empty grid with a ratio and rows minmax(20px, 1fr) minmax(10%, 2fr): its width through
         // the ratio from its rows.
         "random_mixed/tree_79",
