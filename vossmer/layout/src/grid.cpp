@@ -1005,15 +1005,19 @@ struct GridRun {
             if (!first && last && gl.start.kind == K::span) first = *last - std::max<int>(1, gl.start.value);
             if (first && !last && gl.end.kind == K::span) last = *first + std::max<int>(1, gl.end.value);
             if (first && last && *first > *last) std::swap(first, last);
+            // Two equal lines leave only the start one: the area ends at the
+            // padding edge.
+            const bool one_line = first && last && *first == *last;
             float lo = b.border.start(ax);
             float hi = size.get(ax) - b.border.end(ax);
             // Without tracks the only line is at the content edge.
             const float content_start = b.border.start(ax) + b.padding.start(ax);
             if (n == 0 && first == 0) lo = content_start;
-            if (n == 0 && last == 0) hi = content_start;
+            if (n == 0 && last == 0 && !one_line) hi = content_start;
             if (first && *first >= 0 && *first < n) lo = track_start[a][*first];
             if (first && *first == n && n > 0) lo = track_start[a][n - 1] + tracks[a][n - 1].base;
-            if (last && *last > 0 && *last <= n) hi = track_start[a][*last - 1] + tracks[a][*last - 1].base;
+            if (last && !one_line && *last > 0 && *last <= n)
+                hi = track_start[a][*last - 1] + tracks[a][*last - 1].base;
             area.origin.get(ax) = lo;
             area.size.get(ax) = std::max(0.0f, hi - lo);
         }

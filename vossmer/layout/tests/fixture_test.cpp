@@ -182,17 +182,10 @@ const std::set<std::string>& known_differences() {
         // last line.
         "random_mixed/tree_51",
         // Absolutely positioned boxes.
-        // tree_18: a grid-row of 2 / -1 with only one explicit row: the area between the lines the browser
-        // finds.
-        "random_mixed/tree_18",
         // tree_36: a grid-column of 2 / -1 with one explicit column and a right inset.
         "random_mixed/tree_36",
-        // tree_41: a grid-row of 2 / -1 in a grid of fixed height whose row is minmax(min-content, 40px).
-        "random_mixed/tree_41",
         // tree_120: a grid-row span 2 / 3 area with top and bottom insets and align-self: flex-end.
         "random_mixed/tree_120",
-        // tree_240: a percentage width against a grid area that starts past the last explicit column.
-        "random_mixed/tree_240",
         // tree_69: a shrink-to-fit width of text inside a padded flex item.
         "random_mixed/tree_69",
         // tree_149: a shrink-to-fit width inside a padded item of a 50px flex basis: the available width is
