@@ -308,6 +308,14 @@ void Engine::layout_absolute_children(NodeId container, Size<float> size, const 
         Size<AvailableSpace> avail{
             AvailableSpace::definite(cb.width - inset.left.value_or(0) - inset.right.value_or(0)),
             AvailableSpace::definite(cb.height - inset.top.value_or(0) - inset.bottom.value_or(0))};
+        // Without insets, a box at the start of its static position has the
+        // space from there to the containing block's end.
+        for (Axis a : {Axis::horizontal, Axis::vertical}) {
+            if (inset.start(a) || inset.end(a)) continue;
+            const float at = static_position(child, a, 0);
+            if (at != static_position(child, a, 1)) continue;
+            avail.get(a).value = std::max(0.0f, avail.get(a).value - (at - area.origin.get(a)));
+        }
         LayoutOutput out = compute(child, {RunMode::perform_layout, known, cb_opt, avail, false});
         Size<float> box = out.size;
         if (known.width) box.width = *known.width;

@@ -186,8 +186,6 @@ const std::set<std::string>& known_differences() {
         "random_mixed/tree_36",
         // tree_120: a grid-row span 2 / 3 area with top and bottom insets and align-self: flex-end.
         "random_mixed/tree_120",
-        // tree_69: a shrink-to-fit width of text inside a padded flex item.
-        "random_mixed/tree_69",
         // tree_149: a shrink-to-fit width inside a padded item of a 50px flex basis: the available width is
         // its padding box.
         "random_mixed/tree_149",
@@ -198,14 +196,8 @@ const std::set<std::string>& known_differences() {
         "random_mixed/tree_173",
         // tree_210: text inside a box of zero width with padding: its shrink-to-fit width.
         "random_mixed/tree_210",
-        // tree_235: nested absolutely positioned boxes with a maximum width: the innermost box's
-        // shrink-to-fit
-        // size.
-        "random_mixed/tree_235",
         // tree_236: a shrink-to-fit width in an item of percentage width with padding (86 px, not 90 px).
         "random_mixed/tree_236",
-        // tree_242: text under a padded block: its shrink-to-fit width (39 px, not 40 px).
-        "random_mixed/tree_242",
         // tree_271: left and right insets with margins 2px 5% 4px auto: the auto margin against a percentage
         // one.
         "random_mixed/tree_271",
