@@ -590,6 +590,15 @@ struct FlexRun {
             it.target_cross = std::max(
                 clamp_opt(line.cross_size - sum(it.margin, cross), it.min.get(cross), it.max.get(cross)),
                 it.padding_border.get(cross));
+        } else if (wrap && !row && it.style->size.width.is_auto() && !it.style->aspect_ratio &&
+                   line.cross_size - sum(it.margin, cross) > it.target_cross + 1e-3f) {
+            // In a line wider than the space the item was fitted in, an auto
+            // width is fitted again in the line's width (its height stays).
+            const float room = line.cross_size - sum(it.margin, cross);
+            const float widest =
+                engine.measure_size(it.id, {}, pct, {AvailableSpace::max_content(), avail.height}).width;
+            it.target_cross =
+                std::max(it.target_cross, clamp_opt(std::min(widest, room), it.min.width, it.max.width));
         }
         float free = line.cross_size - it.target_cross - sum(it.margin, cross);
         if (auto_start || auto_end) {

@@ -19,10 +19,6 @@ namespace {
 // differs, and fails once it matches (so the list shrinks as the engine grows).
 const std::set<std::string>& known_differences() {
     static const std::set<std::string> names = {
-        // First set.
-        // tree_99: a centred item of a multi-line column narrower than its items: the browser reports it as
-        // wide as its line (20 px) while its text is laid out at its min-content width.
-        "random/tree_99",
         // Second random set (tools/random_fixtures.py --mixed 64 300), each with the rule its reduced tree
         // (tools/reduce_fixtures.py) shows. Aspect ratios: a size transferred through the ratio from the
         // other
