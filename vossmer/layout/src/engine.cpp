@@ -231,6 +231,13 @@ LayoutOutput Engine::leaf(NodeId id, const LayoutInput& in) {
         }
         if (!size.width) {
             size.width = clamp_opt(content.width + b.padding_border.width, b.min.width, b.max.width);
+            // A width held by its minimum or maximum is the one the content
+            // is laid out in.
+            if (!size.height && std::abs(*size.width - b.padding_border.width - content.width) > 1e-3f) {
+                OptionalSize fixed = known;
+                fixed.width = std::max(0.0f, *size.width - b.padding_border.width);
+                content.height = (*measure_)(fixed, avail, id).height;
+            }
         }
         if (!size.height) {
             const bool through_ratio =

@@ -202,8 +202,6 @@ const std::set<std::string>& known_differences() {
         // Flex layout.
         // tree_19: a wrapping column-reverse root: an item with a maximum width among others.
         "random_mixed/tree_19",
-        // tree_24: a column-reverse root: an item of max-width 0 with auto side margins among others.
-        "random_mixed/tree_24",
         // tree_86: a column with a 5% gap and a nested grid with percentage padding: a 1/64 px difference in
         // the gap.
         "random_mixed/tree_86",
