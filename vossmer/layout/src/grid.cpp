@@ -1010,8 +1010,10 @@ struct GridRun {
             const bool one_line = first && last && *first == *last;
             float lo = b.border.start(ax);
             float hi = size.get(ax) - b.border.end(ax);
-            // Without tracks the only line is at the content edge.
-            const float content_start = b.border.start(ax) + b.padding.start(ax);
+            // Without tracks the only line is where the content alignment puts
+            // it (at the content edge for the default).
+            const float content_start =
+                track_start[a].empty() ? b.border.start(ax) + b.padding.start(ax) : track_start[a][0];
             if (n == 0 && first == 0) lo = content_start;
             if (n == 0 && last == 0 && !one_line) hi = content_start;
             if (first && *first >= 0 && *first < n) lo = track_start[a][*first];

@@ -197,20 +197,22 @@ const std::set<std::string>& known_differences() {
         // tree_271: left and right insets with margins 2px 5% 4px auto: the auto margin against a percentage
         // one.
         "random_mixed/tree_271",
-        // tree_213: an absolutely positioned grid with a percentage minimum height placing an item on row 3.
+        // tree_213: the 2fr row of a grid of indefinite height with a percentage minimum height: the browser
+        // lets the flexible row take the space up to that minimum; the engine stretches the auto row into it.
         "random_mixed/tree_213",
         // Flex layout.
-        // tree_19: a wrapping column-reverse root: an item with a maximum width among others.
+        // tree_19: a child's percentage margins inside a box whose height follows its width through its
+        // ratio: the browser resolves them against the width found from the content (90 px); the engine lets
+        // the content's height floor the ratio and widen the box (92 px).
         "random_mixed/tree_19",
-        // tree_86: a column with a 5% gap and a nested grid with percentage padding: a 1/64 px difference in
-        // the gap.
-        "random_mixed/tree_86",
         // tree_166: a row-reverse container with space-evenly whose items overflow it.
         "random_mixed/tree_166",
         // tree_193: a wrap-reverse column of zero width with align-items: flex-end: an item's width in its
         // line.
         "random_mixed/tree_193",
-        // tree_202: a column item of zero flex basis whose child has a percentage height.
+        // tree_202: a grid item with a percentage minimum height spanning rows minmax(10%, 40px) auto: while
+        // the rows are sized the browser counts that minimum as auto; the engine resolves it (45 px, not
+        // 40 px).
         "random_mixed/tree_202",
         // tree_273: a wrap-reverse row of zero width with align-content: space-around and an item of 100%
         // height.
