@@ -20,13 +20,11 @@
 namespace florvane {
 namespace {
 
-// Under the sanitizers the exit itself is slow: the leak check walks a heap
-// holding the rewind ring's worlds.
-#if defined(__SANITIZE_ADDRESS__)
+// A guard against a close that hangs, not a speed: the exit takes about half
+// a second on an idle machine, but its teardown (the GPU stack, the rewind
+// ring's worlds, under the sanitizers the leak check over that heap) can take
+// seconds on a busy one. The time is printed.
 constexpr auto kCloseBound = std::chrono::seconds(30);
-#else
-constexpr auto kCloseBound = std::chrono::seconds(3);
-#endif
 
 using namespace std::chrono_literals;
 namespace uitest = vossmer::ui::testing;
@@ -57,9 +55,8 @@ TEST(FlorvaneOnScreen, RunsAndClosesCleanly) {
     ASSERT_TRUE(app.running()) << app.err();
     EXPECT_EQ(app.err().find("florvane · "), std::string::npos) << app.err();
 
-    // Closing waits on no job or timer (the toast expiry alone sleeps 4 s). It
-    // takes well under a second on an idle machine; the bound leaves room for a
-    // loaded one (a second and more with the whole machine busy).
+    // Closing waits on no job or timer: the plan jobs and the tick timer run
+    // on detached threads the exit does not join.
     uitest::send_close(x->display(), *window);
     const auto asked = std::chrono::steady_clock::now();
     EXPECT_EQ(app.wait(60s), 0) << app.err();
