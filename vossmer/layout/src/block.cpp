@@ -54,6 +54,11 @@ LayoutOutput Engine::block(NodeId id, const LayoutInput& in) {
                 inner = std::max(contribution(AvailableSpace::min_content()), aw.value);
         }
         width = std::max(clamp_opt(inner + pb.width, b.min.width, b.max.width), pb.width);
+        // A height through the aspect ratio follows the width found.
+        if (!known.height && !in.content_size) {
+            known.width = width;
+            known = with_aspect_ratio(id, known, aspect_of(s, pb), b, in.parent_size, in.available_space);
+        }
     }
     const float inner_width = std::max(0.0f, width - pb.width);
     const OptionalSize inner{inner_width, sub(known.height, pb.height)};

@@ -5,6 +5,27 @@
 
 namespace vossmer::layout {
 
+namespace {
+
+// A box with a ratio and an auto width takes its height's minimum (its
+// padding and border at least) and maximum through the ratio as its width's,
+// where its own minimum or maximum width is auto; a transferred minimum stays
+// within the maximum width, a transferred maximum above the minimum width.
+void transfer_height_limits(const Style& style, BoxSizes& b) {
+    const std::optional<AspectRatio> ratio = aspect_of(style, b.padding_border);
+    if (!ratio || !style.size.width.is_auto()) return;
+    if (style.min_size.width.is_auto()) {
+        const float low = ratio->width_from(std::max(b.min.height.value_or(0.0f), b.padding_border.height));
+        b.min.width = b.max.width ? std::min(low, *b.max.width) : low;
+    }
+    if (style.max_size.width.is_auto() && b.max.height) {
+        const float high = ratio->width_from(*b.max.height);
+        b.max.width = std::max(high, b.min.width.value_or(0.0f));
+    }
+}
+
+}  // namespace
+
 BoxSizes resolve_box(const Style& style, const OptionalSize& parent_size) {
     BoxSizes b;
     b.padding = resolve_edges(style.padding, parent_size.width);
@@ -26,6 +47,7 @@ BoxSizes resolve_box(const Style& style, const OptionalSize& parent_size) {
         if (b.size.get(a)) b.size.get(a) = std::max(*b.size.get(a), pb);
         if (b.max.get(a)) b.max.get(a) = std::max(*b.max.get(a), pb);
     }
+    transfer_height_limits(style, b);
     return b;
 }
 
@@ -103,7 +125,10 @@ OptionalSize Engine::with_aspect_ratio(NodeId child, OptionalSize sizes,
     const Axis given = other(axis);
     float v = clamp_opt(ratio->along(axis, *sizes.get(given)), box.min.get(axis), box.max.get(axis));
     const Style& s = style(child);
-    if (s.min_size.get(axis).is_auto() && !is_scroll_container(s, axis)) {
+    // A height property that is set (a percentage of an unknown height)
+    // takes that floor away.
+    const bool height_set = axis == Axis::vertical && !s.size.height.is_auto();
+    if (s.min_size.get(axis).is_auto() && !height_set && !is_scroll_container(s, axis)) {
         OptionalSize known;
         known.get(given) = sizes.get(given);
         if (axis == Axis::horizontal) available.width = AvailableSpace::min_content();
@@ -206,6 +231,13 @@ LayoutOutput Engine::leaf(NodeId id, const LayoutInput& in) {
         }
         if (!size.width) {
             size.width = clamp_opt(content.width + b.padding_border.width, b.min.width, b.max.width);
+            // A width held by its minimum or maximum is the one the content
+            // is laid out in.
+            if (!size.height && std::abs(*size.width - b.padding_border.width - content.width) > 1e-3f) {
+                OptionalSize fixed = known;
+                fixed.width = std::max(0.0f, *size.width - b.padding_border.width);
+                content.height = (*measure_)(fixed, avail, id).height;
+            }
         }
         if (!size.height) {
             const bool through_ratio =
@@ -283,6 +315,14 @@ void Engine::layout_absolute_children(NodeId container, Size<float> size, const 
         Size<AvailableSpace> avail{
             AvailableSpace::definite(cb.width - inset.left.value_or(0) - inset.right.value_or(0)),
             AvailableSpace::definite(cb.height - inset.top.value_or(0) - inset.bottom.value_or(0))};
+        // Without insets, a box at the start of its static position has the
+        // space from there to the containing block's end.
+        for (Axis a : {Axis::horizontal, Axis::vertical}) {
+            if (inset.start(a) || inset.end(a)) continue;
+            const float at = static_position(child, a, 0);
+            if (at != static_position(child, a, 1)) continue;
+            avail.get(a).value = std::max(0.0f, avail.get(a).value - (at - area.origin.get(a)));
+        }
         LayoutOutput out = compute(child, {RunMode::perform_layout, known, cb_opt, avail, false});
         Size<float> box = out.size;
         if (known.width) box.width = *known.width;

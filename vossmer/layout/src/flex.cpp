@@ -142,12 +142,14 @@ struct FlexRun {
 
     std::optional<float> stretched_cross(const FlexItem& it) const {
         // An item that will be stretched across a definite single line knows its
-        // cross size before its line is built.
-        if (it.align != AlignItems::stretch || !it.style->size.get(cross).is_auto() || !inner.get(cross) ||
+        // cross size before its line is built. A cross size the container was
+        // only given by its parent's layout, not definite for its content,
+        // does not count.
+        if (it.align != AlignItems::stretch || !it.style->size.get(cross).is_auto() || !pct.get(cross) ||
             wrap)
             return std::nullopt;
         if (!it.margin_auto.start(cross) || !it.margin_auto.end(cross)) return std::nullopt;
-        return clamp_opt(*inner.get(cross) - sum(it.margin, cross), it.min.get(cross), it.max.get(cross));
+        return clamp_opt(*pct.get(cross) - sum(it.margin, cross), it.min.get(cross), it.max.get(cross));
     }
 
     // An item's cross size before its line is built, where its style or a
@@ -157,19 +159,23 @@ struct FlexRun {
         return stretched_cross(it);
     }
 
+    // The width a column item takes in the container's, within its minimum
+    // and maximum.
+    float fitted_width(FlexItem& it) {
+        if (!it.fitted_width) {
+            Size<AvailableSpace> fit{avail.width, AvailableSpace::max_content()};
+            it.fitted_width = engine.measure_size(it.id, {}, pct, fit).width;
+        }
+        return *it.fitted_width;
+    }
+
     // An item's content size along the main axis in `main_space` (min- or
     // max-content), its cross size as far as `item_known` gives it.
     float measure_main(FlexItem& it, OptionalSize item_known, AvailableSpace main_space) {
         // A column lays an item out in its width before it asks for its
         // height: the width the item takes in the container's, within its
         // minimum and maximum, so that percentages inside it resolve.
-        if (!row && !item_known.width) {
-            if (!it.fitted_width) {
-                Size<AvailableSpace> fit{avail.width, AvailableSpace::max_content()};
-                it.fitted_width = engine.measure_size(it.id, {}, pct, fit).width;
-            }
-            item_known.width = it.fitted_width;
-        }
+        if (!row && !item_known.width) item_known.width = fitted_width(it);
         Size<AvailableSpace> item_avail;
         item_avail.get(cross) = avail.get(cross);
         item_avail.get(main) = main_space;
@@ -217,7 +223,8 @@ struct FlexRun {
         float automatic = min_content_of(it);
         if (it.size.get(main)) automatic = std::min(automatic, *it.size.get(main));
         if (it.max_main) automatic = std::min(automatic, *it.max_main);
-        it.min_main = std::max(automatic, it.padding_border.get(main));
+        // A minimum through the aspect ratio holds beside the automatic one.
+        it.min_main = std::max({automatic, it.padding_border.get(main), it.min.get(main).value_or(0.0f)});
         it.hypothetical_main =
             std::max(clamp_opt(it.flex_basis, it.min_main, it.max_main), it.padding_border.get(main));
     }
@@ -258,6 +265,11 @@ struct FlexRun {
             if (!basis && it.ratio && item_known.get(cross)) {
                 basis = it.ratio->along(main, *item_known.get(cross));
                 min_may_exceed_basis = true;
+            } else if (!basis && it.ratio && !row) {
+                // A column item laid out in the width it takes: its height
+                // through the ratio from that width.
+                basis = it.ratio->height_from(fitted_width(it));
+                min_may_exceed_basis = true;
             }
             if (!basis) basis = measure_main(it, item_known, AvailableSpace::max_content());
             it.flex_basis = std::max(*basis, it.padding_border.get(main));
@@ -267,10 +279,10 @@ struct FlexRun {
                 it.min_main = std::max(it.min.get(main).value_or(0.0f), it.padding_border.get(main));
                 it.min_resolved = true;
             } else if (is_scroll_container(cs, main)) {
-                it.min_main = it.padding_border.get(main);
+                it.min_main = std::max(it.padding_border.get(main), it.min.get(main).value_or(0.0f));
                 it.min_resolved = true;
             } else {
-                it.min_main = it.padding_border.get(main);
+                it.min_main = std::max(it.padding_border.get(main), it.min.get(main).value_or(0.0f));
             }
             it.hypothetical_main =
                 std::max(clamp_opt(it.flex_basis, it.min_main, it.max_main), it.padding_border.get(main));
@@ -578,6 +590,15 @@ struct FlexRun {
             it.target_cross = std::max(
                 clamp_opt(line.cross_size - sum(it.margin, cross), it.min.get(cross), it.max.get(cross)),
                 it.padding_border.get(cross));
+        } else if (wrap && !row && it.style->size.width.is_auto() && !it.style->aspect_ratio &&
+                   line.cross_size - sum(it.margin, cross) > it.target_cross + 1e-3f) {
+            // In a line wider than the space the item was fitted in, an auto
+            // width is fitted again in the line's width (its height stays).
+            const float room = line.cross_size - sum(it.margin, cross);
+            const float widest =
+                engine.measure_size(it.id, {}, pct, {AvailableSpace::max_content(), avail.height}).width;
+            it.target_cross =
+                std::max(it.target_cross, clamp_opt(std::min(widest, room), it.min.width, it.max.width));
         }
         float free = line.cross_size - it.target_cross - sum(it.margin, cross);
         if (auto_start || auto_end) {

@@ -39,6 +39,9 @@ struct Track {
     TrackSize sizing;    // in use: percentages of an unknown size are auto
     float base = 0;
     float limit = 0;
+    // A growth limit that was infinite until a spanning item set it keeps
+    // taking the space the next spanning items bring.
+    bool infinitely_growable = false;
     bool flexible() const { return sizing.max.kind == TrackBound::Kind::fr; }
 };
 
@@ -240,13 +243,23 @@ void grow_bases(const std::vector<Track*>& targets, float extra) {
         if (t->limit < t->base) t->limit = t->base;
 }
 
-// Shares `extra` equally between the growth limits of `targets` (a limit not
-// yet set counts from the base size).
+// Shares `extra` equally between the growth limits of `targets` that are
+// not set yet (counting from the base size) or were set by a spanning item;
+// a limit set otherwise takes none, unless every target has one.
 void grow_limits(const std::vector<Track*>& targets, float extra) {
     if (!(extra > 0) || targets.empty()) return;
-    const float share = extra / static_cast<float>(targets.size());
-    for (Track* t : targets)
-        t->limit = (std::isinf(t->limit) ? t->base : t->limit) + share;
+    std::size_t open = 0;
+    for (const Track* t : targets)
+        if (std::isinf(t->limit) || t->infinitely_growable) ++open;
+    const float share = extra / static_cast<float>(open ? open : targets.size());
+    for (Track* t : targets) {
+        if (std::isinf(t->limit)) {
+            t->limit = t->base + share;
+            t->infinitely_growable = true;
+        } else if (!open || t->infinitely_growable) {
+            t->limit += share;
+        }
+    }
 }
 
 TrackSize implicit_track(const std::vector<TrackSize>& pattern, int index_from_explicit_end, bool before) {
@@ -306,6 +319,8 @@ struct GridRun {
     float content[2] = {0, 0};  // the tracks' extent with their gaps
     Size<float> size;           // the container's border box
     std::vector<float> track_start[2];
+    // Set once the rows are sized and the columns are sized again in them.
+    bool rows_known = false;
 
     GridRun(Engine& engine, NodeId id, const LayoutInput& in, const BoxSizes& b, OptionalSize& known)
         : engine(engine), id(id), in(in), s(engine.style(id)), b(b), known(known), pb(b.padding_border) {
@@ -371,6 +386,18 @@ struct GridRun {
         }
     }
 
+    // Whether an item with an aspect ratio and no size of its own takes its
+    // height from its rows when its width is asked for: with `normal` or
+    // stretch alignment and no auto margins on both axes.
+    bool height_follows_rows(const GridItem& it) const {
+        const Style& cs = *it.style;
+        if (!cs.aspect_ratio || !cs.size.width.is_auto() || !cs.size.height.is_auto()) return false;
+        const std::optional<AlignItems> block = cs.align_self.or_else([&] { return s.align_items; });
+        const std::optional<AlignItems> inline_ = cs.justify_self.or_else([&] { return s.justify_items; });
+        return (!block || block == AlignItems::stretch) && (!inline_ || inline_ == AlignItems::stretch) &&
+               it.margin.top && it.margin.bottom && it.margin.left && it.margin.right;
+    }
+
     // Whether an item's stretch on an axis is asked for (by the item or the
     // container) rather than the default of `normal`.
     bool explicit_stretch(const GridItem& it, int a) const {
@@ -391,7 +418,12 @@ struct GridRun {
     // An item's known size on the other axis while sizing axis `a`: for rows,
     // the width it will get in its columns.
     std::optional<float> cross_known(const GridItem& it, int a) const {
-        if (a == 0) return std::nullopt;
+        if (a == 0) {
+            if (!rows_known || !height_follows_rows(it)) return std::nullopt;
+            return std::max(clamp_opt(area(it, 1) - outer_margin(it, Axis::vertical), it.box.min.height,
+                                      it.box.max.height),
+                            it.box.padding_border.height);
+        }
         Axis ca = Axis::horizontal;
         if (it.box.size.width) return clamp_opt(it.box.size.width, it.box.min.width, it.box.max.width);
         if (it.align[0] == AlignItems::stretch && it.margin.left && it.margin.right)
@@ -426,22 +458,30 @@ struct GridRun {
         // is flexible, has no automatic minimum.
         if (is_scroll_container(*it.style, ax) || (spans_flexible && it.span[a].count() > 1))
             return it.box.padding_border.get(ax) + outer_margin(it, ax);
-        float c = contribution(it, a, false);
-        // Limited by a fixed maximum of the spanned tracks.
+        return limited_by_fixed_maximum(it, a, contribution(it, a, false));
+    }
+    // A contribution limited by the spanned tracks' maximums where all are fixed.
+    float limited_by_fixed_maximum(const GridItem& it, int a, float c) const {
         float fixed_max = 0;
-        bool all_fixed = true;
+        const Axis track_axis = a == 0 ? Axis::horizontal : Axis::vertical;
         for (int t = it.span[a].start; t < it.span[a].end; ++t) {
             const TrackBound& m = tracks[a][t].sizing.max;
-            const Axis track_axis = a == 0 ? Axis::horizontal : Axis::vertical;
             if (m.kind == TrackBound::Kind::length)
                 fixed_max += m.value;
             else if (m.kind == TrackBound::Kind::percent && inner.get(track_axis))
                 fixed_max += percent_of(m.value, *inner.get(track_axis));
             else
-                all_fixed = false;
+                return c;
         }
-        if (all_fixed) c = std::min(c, fixed_max + gap[a] * static_cast<float>(it.span[a].count() - 1));
-        return c;
+        return std::min(c, fixed_max + gap[a] * static_cast<float>(it.span[a].count() - 1));
+    }
+    // The contribution an auto minimum takes while the grid is sized under a
+    // min- or max-content constraint: the min-content contribution, limited
+    // by fixed maximums of the spanned tracks, floored by the minimum
+    // contribution.
+    float limited_min_content(GridItem& it, int a) {
+        return std::max(limited_by_fixed_maximum(it, a, contribution(it, a, false)),
+                        minimum_contribution(it, a, false));
     }
 
     // The track sizing algorithm over one axis, step by step.
@@ -471,6 +511,7 @@ struct GridRun {
             t.base = resolve_bound(t.sizing.min).value_or(0.0f);
             std::optional<float> lim = resolve_bound(t.sizing.max);
             t.limit = lim ? std::max(*lim, t.base) : infinity;
+            t.infinitely_growable = false;
         }
         axis.gaps_total = axis.ts.empty() ? 0 : gap[axis.a] * static_cast<float>(axis.ts.size() - 1);
     }
@@ -529,7 +570,7 @@ struct GridRun {
                 break;
             case TrackBound::Kind::auto_:
                 t.base = std::max(t.base, axis.space.kind == AvailableSpace::Kind::max_content
-                                              ? contribution(it, a, true)
+                                              ? limited_min_content(it, a)
                                               : minimum_contribution(it, a, false));
                 break;
             default:
@@ -567,11 +608,10 @@ struct GridRun {
             grow_bases(targets, needed - bases);
         };
         grow_minimums(is_intrinsic_kind,
-                      max_content_space ? contribution(it, a, true) : minimum_contribution(it, a, false));
+                      max_content_space ? limited_min_content(it, a) : minimum_contribution(it, a, false));
         grow_minimums([](K k) { return k == K::min_content || k == K::max_content; },
                       contribution(it, a, false));
-        grow_minimums([&](K k) { return k == K::max_content || (k == K::auto_ && max_content_space); },
-                      contribution(it, a, true));
+        grow_minimums([&](K k) { return k == K::max_content; }, contribution(it, a, true));
         float limits = spanned_gaps;
         targets.clear();
         for (int t = it.span[a].start; t < it.span[a].end; ++t) {
@@ -718,8 +758,26 @@ struct GridRun {
         return total;
     }
 
-    // The columns, an auto width fitted to them first, then the rows.
+    // The columns, an auto width fitted to them first, then the rows. Where
+    // an item's width follows from its rows' height through its aspect
+    // ratio, the columns and then the rows are sized once more in the rows
+    // found (CSS grid 12.1, step 3).
     void size_columns_and_rows() {
+        const OptionalSize first_known = known, first_inner = inner;
+        const Size<AvailableSpace> first_avail = avail;
+        const float first_gap[2] = {gap[0], gap[1]};
+        size_columns_then_rows();
+        if (!std::any_of(items.begin(), items.end(),
+                         [&](const GridItem& it) { return height_follows_rows(it); }))
+            return;
+        rows_known = true;
+        known = first_known, inner = first_inner, avail = first_avail;
+        gap[0] = first_gap[0], gap[1] = first_gap[1];
+        for (GridItem& it : items)
+            it.min_content[0] = it.max_content[0] = std::nullopt;
+        size_columns_then_rows();
+    }
+    void size_columns_then_rows() {
         if (!inner.width && avail.width.is_definite()) {
             // An auto width in definite space is fit-content: the max-content
             // width of the columns when it fits, else the space, but not below
@@ -739,6 +797,17 @@ struct GridRun {
             avail.width = AvailableSpace::definite(width);
             // A percentage column gap resolves against the width found.
             gap[0] = s.gap.width.resolve(inner.width).value_or(0.0f);
+            // A height through the aspect ratio follows the width found; the
+            // rows are sized in it.
+            if (!known.height && !in.content_size) {
+                known = engine.with_aspect_ratio(id, known, aspect_of(s, pb), b, in.parent_size,
+                                                 in.available_space);
+                if (known.height) {
+                    inner.height = std::max(0.0f, *known.height - pb.height);
+                    avail.height = AvailableSpace::definite(*inner.height);
+                    gap[1] = s.gap.height.resolve(inner.height).value_or(0.0f);
+                }
+            }
         }
         size_tracks(0);
         size_rows();
@@ -936,15 +1005,21 @@ struct GridRun {
             if (!first && last && gl.start.kind == K::span) first = *last - std::max<int>(1, gl.start.value);
             if (first && !last && gl.end.kind == K::span) last = *first + std::max<int>(1, gl.end.value);
             if (first && last && *first > *last) std::swap(first, last);
+            // Two equal lines leave only the start one: the area ends at the
+            // padding edge.
+            const bool one_line = first && last && *first == *last;
             float lo = b.border.start(ax);
             float hi = size.get(ax) - b.border.end(ax);
-            // Without tracks the only line is at the content edge.
-            const float content_start = b.border.start(ax) + b.padding.start(ax);
+            // Without tracks the only line is where the content alignment puts
+            // it (at the content edge for the default).
+            const float content_start =
+                track_start[a].empty() ? b.border.start(ax) + b.padding.start(ax) : track_start[a][0];
             if (n == 0 && first == 0) lo = content_start;
-            if (n == 0 && last == 0) hi = content_start;
+            if (n == 0 && last == 0 && !one_line) hi = content_start;
             if (first && *first >= 0 && *first < n) lo = track_start[a][*first];
             if (first && *first == n && n > 0) lo = track_start[a][n - 1] + tracks[a][n - 1].base;
-            if (last && *last > 0 && *last <= n) hi = track_start[a][*last - 1] + tracks[a][*last - 1].base;
+            if (last && !one_line && *last > 0 && *last <= n)
+                hi = track_start[a][*last - 1] + tracks[a][*last - 1].base;
             area.origin.get(ax) = lo;
             area.size.get(ax) = std::max(0.0f, hi - lo);
         }

@@ -19,22 +19,12 @@ namespace {
 // differs, and fails once it matches (so the list shrinks as the engine grows).
 const std::set<std::string>& known_differences() {
     static const std::set<std::string> names = {
-        // First set.
-        // tree_47: a grid sized for its max-content width: the browser gives an auto column its single-span
-        // item's min-content width and lets a spanning item grow both columns (105 px), the grid algorithm
-        // asks for the max-content width there (100 px).
-        "random/tree_47",
-        // tree_99: a centred item of a multi-line column narrower than its items: the browser reports it as
-        // wide as its line (20 px) while its text is laid out at its min-content width.
-        "random/tree_99",
         // Second random set (tools/random_fixtures.py --mixed 64 300), each with the rule its reduced tree
         // (tools/reduce_fixtures.py) shows. Aspect ratios: a size transferred through the ratio from the
         // other
         // axis while the box only contributes its intrinsic size.
         // tree_5: a grid item's width through its ratio from its row's height (7 px from 14 px).
         "random_mixed/tree_5",
-        // tree_11: a block's width through its ratio from its percentage maximum height.
-        "random_mixed/tree_11",
         // tree_14: a grid item's width through its ratio from a minmax(15px, auto) row.
         "random_mixed/tree_14",
         // tree_29: a flex item's width through its ratio from its maximum height, padding included.
@@ -45,41 +35,17 @@ const std::set<std::string>& known_differences() {
         "random_mixed/tree_37",
         // tree_45: a grid item in a 1fr column takes its width through its ratio from its row's height.
         "random_mixed/tree_45",
-        // tree_54: a grid item in a max-content row: its width through its ratio from the row, not from the
-        // column.
-        "random_mixed/tree_54",
         // tree_61: a grid item's width through its ratio from a minmax(10%, 40px) row.
         "random_mixed/tree_61",
-        // tree_67: a ratio item in a grid column of minmax(20px, max-content) beside a percentage column.
-        "random_mixed/tree_67",
         // tree_84: a grid item with a ratio and negative margins: its width through its ratio from its
         // content's height.
         "random_mixed/tree_84",
-        // tree_96: a box with a ratio and only a border: its width through its ratio from the border's
-        // height.
-        "random_mixed/tree_96",
-        // tree_114: a grid container with a ratio as a grid item aligned at the start: its height through its
-        // ratio from its width.
-        "random_mixed/tree_114",
         // tree_124: a grid with a ratio aligned at the end of a column: its width through its ratio from its
         // content's height.
         "random_mixed/tree_124",
         // tree_127: a ratio item in a fr column of a grid in a definite height: its width through its ratio
         // from the stretched row.
         "random_mixed/tree_127",
-        // tree_129: an empty grid with a ratio justified to the end: the browser gives it no width.
-        "random_mixed/tree_129",
-        // tree_131: a leaf with a minimum height and a ratio: its width through the ratio in its parent's
-        // max-
-        // content width.
-        "random_mixed/tree_131",
-        // tree_132: percentage width and height with a ratio in an auto-sized row: the width through the
-        // ratio
-        // from the row's height.
-        "random_mixed/tree_132",
-        // tree_145: a grid item with a ratio spanning two columns: its width through its ratio from a child's
-        // fixed height.
-        "random_mixed/tree_145",
         // tree_170: a flex item with a minimum height and a ratio: its width through the ratio in its
         // parent's
         // max-content width.
@@ -90,31 +56,18 @@ const std::set<std::string>& known_differences() {
         // tree_218: an empty grid with a ratio in an absolutely positioned grid: its height through its ratio
         // from its tracks' width.
         "random_mixed/tree_218",
-        // tree_222: an absolutely positioned grid with a minimum height and a ratio: its shrink-to-fit width
-        // through the ratio.
-        "random_mixed/tree_222",
         // tree_245: a grid with a ratio and auto margins in an absolutely positioned grid: its height through
         // its ratio.
         "random_mixed/tree_245",
-        // tree_246: a box with a ratio and only a border inside an auto-sized item: its width through the
-        // ratio from the border's height.
-        "random_mixed/tree_246",
         // tree_262: a grid item with a ratio: its width and height through the ratio floored by its content.
         "random_mixed/tree_262",
         // tree_264: a flex item with a fixed width and a ratio is not shrunk below it: its transferred size
         // is
         // its automatic minimum.
         "random_mixed/tree_264",
-        // tree_292: a flex item with a minimum height and a ratio: its width through the ratio counts into
-        // its
-        // parent's max-content width.
-        "random_mixed/tree_292",
         // tree_297: an absolutely positioned grid with a ratio and implicit 30px columns: its height through
         // the ratio over its content's.
         "random_mixed/tree_297",
-        // tree_75: a flex container whose height follows its width through its ratio: the browser lets its
-        // content overflow that height.
-        "random_mixed/tree_75",
         // tree_100: an absolutely positioned flex container with a fixed width and a ratio: its content
         // overflows the height through the ratio.
         "random_mixed/tree_100",
@@ -122,9 +75,6 @@ const std::set<std::string>& known_differences() {
         // through the ratio.
         "random_mixed/tree_275",
         // Aspect ratios with percentages, minimums and maximums.
-        // tree_20: a leaf with a ratio in a stretched row: its width through the ratio from the stretched
-        // height.
-        "random_mixed/tree_20",
         // tree_34: a leaf with a percentage height and a ratio in a block of fixed height: its width through
         // the ratio.
         "random_mixed/tree_34",
@@ -134,18 +84,9 @@ const std::set<std::string>& known_differences() {
         // tree_52: an absolutely positioned leaf with top, bottom and a ratio: its height through the ratio
         // from its width.
         "random_mixed/tree_52",
-        // tree_57: an absolutely positioned grid with a ratio: its height through the ratio from its width,
-        // percentage rows in that height.
-        "random_mixed/tree_57",
-        // tree_65: a grid with a percentage height of an indefinite one and a ratio: both sizes through the
-        // ratio from zero.
-        "random_mixed/tree_65",
         // tree_79: an empty grid with a ratio and rows minmax(20px, 1fr) minmax(10%, 2fr): its width through
         // the ratio from its rows.
         "random_mixed/tree_79",
-        // tree_88: a flex item with a minimum width and a ratio in a wrapping column: its height through the
-        // ratio from the stretched width.
-        "random_mixed/tree_88",
         // tree_90: a block with a ratio whose child has a minimum height: the block grows and its width
         // follows through the ratio.
         "random_mixed/tree_90",
@@ -172,9 +113,6 @@ const std::set<std::string>& known_differences() {
         // tree_212: percentage width and fixed height with a ratio inside an absolutely positioned box sized
         // to its content.
         "random_mixed/tree_212",
-        // tree_248: a grid item with a percentage maximum height and a ratio: its width limited through the
-        // ratio.
-        "random_mixed/tree_248",
         // tree_257: a percentage width with a fixed height and a ratio inside an absolutely positioned box
         // sized to its content.
         "random_mixed/tree_257",
@@ -192,12 +130,6 @@ const std::set<std::string>& known_differences() {
         // tree_7: columns minmax(10%, 2fr) 0.5fr sized for the max-content width: the percentage minimum and
         // the fr share.
         "random_mixed/tree_7",
-        // tree_123: columns minmax(0, 25%) 25% auto of an auto-width grid: a ratio item's size through the
-        // column width the browser finds (38 px, not 37.5 px).
-        "random_mixed/tree_123",
-        // tree_8: columns minmax(10%, 40px) 2fr sized for the max-content width: the browser's fr size is
-        // smaller.
-        "random_mixed/tree_8",
         // tree_22: a 0.5fr row of an auto-height grid: a percentage height inside it resolves against the row
         // the browser finds (3.5 px, not 7 px).
         "random_mixed/tree_22",
@@ -218,20 +150,11 @@ const std::set<std::string>& known_differences() {
         // minimum
         // contribution.
         "random_mixed/tree_72",
-        // tree_82: an item spanning three auto rows of min-content columns: how its height is shared among
-        // the
-        // rows.
-        "random_mixed/tree_82",
         // tree_97: an item spanning three implicit columns: the browser leaves the spare width in the last
         // column.
         "random_mixed/tree_97",
         // tree_122: an item with auto margins spanning three implicit columns beside a fixed-width item.
         "random_mixed/tree_122",
-        // tree_140: columns minmax(auto, 40px) minmax(10%, auto) with an item of negative margins.
-        "random_mixed/tree_140",
-        // tree_146: an item spanning two implicit columns in a grid of definite height: the second column's
-        // width.
-        "random_mixed/tree_146",
         // tree_165: columns minmax(auto, min-content) auto: the auto column does not take the spare max-
         // content width.
         "random_mixed/tree_165",
@@ -255,19 +178,10 @@ const std::set<std::string>& known_differences() {
         // last line.
         "random_mixed/tree_51",
         // Absolutely positioned boxes.
-        // tree_18: a grid-row of 2 / -1 with only one explicit row: the area between the lines the browser
-        // finds.
-        "random_mixed/tree_18",
         // tree_36: a grid-column of 2 / -1 with one explicit column and a right inset.
         "random_mixed/tree_36",
-        // tree_41: a grid-row of 2 / -1 in a grid of fixed height whose row is minmax(min-content, 40px).
-        "random_mixed/tree_41",
         // tree_120: a grid-row span 2 / 3 area with top and bottom insets and align-self: flex-end.
         "random_mixed/tree_120",
-        // tree_240: a percentage width against a grid area that starts past the last explicit column.
-        "random_mixed/tree_240",
-        // tree_69: a shrink-to-fit width of text inside a padded flex item.
-        "random_mixed/tree_69",
         // tree_149: a shrink-to-fit width inside a padded item of a 50px flex basis: the available width is
         // its padding box.
         "random_mixed/tree_149",
@@ -278,33 +192,27 @@ const std::set<std::string>& known_differences() {
         "random_mixed/tree_173",
         // tree_210: text inside a box of zero width with padding: its shrink-to-fit width.
         "random_mixed/tree_210",
-        // tree_235: nested absolutely positioned boxes with a maximum width: the innermost box's
-        // shrink-to-fit
-        // size.
-        "random_mixed/tree_235",
         // tree_236: a shrink-to-fit width in an item of percentage width with padding (86 px, not 90 px).
         "random_mixed/tree_236",
-        // tree_242: text under a padded block: its shrink-to-fit width (39 px, not 40 px).
-        "random_mixed/tree_242",
         // tree_271: left and right insets with margins 2px 5% 4px auto: the auto margin against a percentage
         // one.
         "random_mixed/tree_271",
-        // tree_213: an absolutely positioned grid with a percentage minimum height placing an item on row 3.
+        // tree_213: the 2fr row of a grid of indefinite height with a percentage minimum height: the browser
+        // lets the flexible row take the space up to that minimum; the engine stretches the auto row into it.
         "random_mixed/tree_213",
         // Flex layout.
-        // tree_19: a wrapping column-reverse root: an item with a maximum width among others.
+        // tree_19: a child's percentage margins inside a box whose height follows its width through its
+        // ratio: the browser resolves them against the width found from the content (90 px); the engine lets
+        // the content's height floor the ratio and widen the box (92 px).
         "random_mixed/tree_19",
-        // tree_24: a column-reverse root: an item of max-width 0 with auto side margins among others.
-        "random_mixed/tree_24",
-        // tree_86: a column with a 5% gap and a nested grid with percentage padding: a 1/64 px difference in
-        // the gap.
-        "random_mixed/tree_86",
         // tree_166: a row-reverse container with space-evenly whose items overflow it.
         "random_mixed/tree_166",
         // tree_193: a wrap-reverse column of zero width with align-items: flex-end: an item's width in its
         // line.
         "random_mixed/tree_193",
-        // tree_202: a column item of zero flex basis whose child has a percentage height.
+        // tree_202: a grid item with a percentage minimum height spanning rows minmax(10%, 40px) auto: while
+        // the rows are sized the browser counts that minimum as auto; the engine resolves it (45 px, not
+        // 40 px).
         "random_mixed/tree_202",
         // tree_273: a wrap-reverse row of zero width with align-content: space-around and an item of 100%
         // height.
