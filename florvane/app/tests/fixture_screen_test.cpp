@@ -6,6 +6,7 @@
 // the 2D one, and device losses while the ticks run. Every test reads the
 // screen and holds its resource lock.
 
+#include "on_screen.hpp"
 #include "screen_fixture.hpp"
 
 #include <suite-testing/temp_env.hpp>
@@ -32,14 +33,9 @@ namespace {
 using namespace std::chrono_literals;
 namespace uitest = vossmer::ui::testing;
 namespace golden = vossmer::raster::golden;
-
-// Two equal grabs this far apart make a steady picture. The pictures are
-// taken only once the program says its loop has come to rest after the script,
-// so this only covers the way from the presented frame to the X server.
-constexpr auto kSteadyInterval = 250ms;
-
-// Written by the UI loop each time it comes to rest after drawing.
-constexpr std::string_view kRestMilestone = "reposo";
+using testing::has_display;
+using testing::OnScreen;
+using testing::settled_shot;
 
 const golden::GoldenFolder kGoldens{
     FLORVANE_SCREEN_GOLDEN_DIR, golden::update_requested(),
@@ -80,97 +76,6 @@ std::size_t count_lines(const std::string& text, std::string_view prefix) {
     for (std::string line; std::getline(in, line);)
         count += line.starts_with(prefix) ? 1 : 0;
     return count;
-}
-
-// One run of the fixture program: its window found, placed and grabbed.
-class OnScreen {
-  public:
-    explicit OnScreen(std::vector<uitest::EnvChange> options) : x_(uitest::XConnection::open()) {
-        options.emplace_back("XDG_CONFIG_HOME", dir_.file("config").string());
-        options.emplace_back("VOSSMER_TIMING", "1");
-        app_.emplace(FLORVANE_FIXTURE_PATH, dir_, options);
-        if (!x_) return;
-        window_ = uitest::wait_for_window(x_->display(), Florvane::title(), app_->pid(), 60s);
-    }
-
-    // Whether the window is there and the output has shown `milestone`
-    // within a minute.
-    ::testing::AssertionResult reached(std::string_view milestone) {
-        if (!window_) return ::testing::AssertionFailure() << "no window\n" << app_->err();
-        const std::string line = "[vossmer-timing] " + std::string(milestone);
-        const auto end = std::chrono::steady_clock::now() + 60s;
-        while (app_->out().find(line) == std::string::npos && app_->running() &&
-               std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(50ms);
-        if (app_->out().find(line) != std::string::npos) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "no " << milestone << "\n" << app_->out() << app_->err();
-    }
-
-    // Whether the UI loop came to rest, within a minute, after the output
-    // showed `milestone`: the window then shows the model as it stood then.
-    ::testing::AssertionResult rested_after(std::string_view milestone) {
-        if (auto seen = reached(milestone); !seen) return seen;
-        const std::string rest = "[vossmer-timing] " + std::string(kRestMilestone);
-        const auto rested = [&] {
-            const std::string out = app_->out();
-            return out.find(rest, out.find("[vossmer-timing] " + std::string(milestone))) !=
-                   std::string::npos;
-        };
-        const auto end = std::chrono::steady_clock::now() + 60s;
-        while (!rested() && app_->running() && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(50ms);
-        if (rested()) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "no rest after " << milestone << "\n"
-                                             << app_->out() << app_->err();
-    }
-
-    // Once two grabs `kSteadyInterval` apart are equal; also written to the
-    // test's folder as <name>.png.
-    std::expected<uitest::Screenshot, std::string> steady(const std::string& name) {
-        auto shot = uitest::grab_steady(x_->display(), *window_, 20s, kSteadyInterval);
-        if (shot) (void)uitest::write_png(*shot, dir_.file(name + ".png"));
-        return shot;
-    }
-    std::expected<uitest::Screenshot, std::string> now() { return uitest::grab(x_->display(), *window_); }
-    void place() {
-        if (window_) uitest::place_for_screenshot(x_->display(), *window_);
-    }
-
-    // The exit status after a close request.
-    int close() {
-        uitest::send_close(x_->display(), *window_);
-        return app_->wait(60s);
-    }
-    std::string out() const { return app_->out(); }
-    std::string err() const { return app_->err(); }
-    bool running() { return app_->running(); }
-
-  private:
-    suite::testing::TempDir dir_;
-    std::optional<uitest::ChildProcess> app_;
-    std::optional<uitest::XConnection> x_;
-    std::optional<uitest::XWindow> window_;
-};
-
-// The steady picture of the fixture with `script`, closed afterwards.
-std::expected<uitest::Screenshot, std::string> settled_shot(const std::string& name, std::string script,
-                                                            std::vector<uitest::EnvChange> options = {}) {
-    options.emplace_back("FLORVANE_FIXTURE_SCRIPT", std::move(script));
-    OnScreen screen(std::move(options));
-    // Placed first: the redraw that placing asks for comes long before the
-    // loop's rest after the script.
-    screen.place();
-    if (auto rested = screen.rested_after(testing::kScriptDoneMilestone); !rested)
-        return std::unexpected(rested.message());
-    auto shot = screen.steady(name);
-    const int status = screen.close();
-    if (shot && status != 0)
-        return std::unexpected("exit status " + std::to_string(status) + "\n" + screen.err());
-    return shot;
-}
-
-bool has_display() {
-    return std::getenv("DISPLAY") != nullptr;
 }
 
 TEST(FixtureOnScreen, MainWindowMatchesItsGolden) {

@@ -6,6 +6,7 @@
 // while the ensemble's actor runs ends the program with status 0. Every test
 // reads the screen and holds its resource lock.
 
+#include "on_screen.hpp"
 #include "screen_fixture.hpp"
 
 #include <suite-testing/temp_env.hpp>
@@ -29,11 +30,9 @@ namespace {
 using namespace std::chrono_literals;
 namespace uitest = vossmer::ui::testing;
 namespace golden = vossmer::raster::golden;
-
-constexpr auto kSteadyInterval = 250ms;
-
-// Written by the UI loop each time it comes to rest after drawing.
-constexpr std::string_view kRestMilestone = "reposo";
+using testing::has_display;
+using testing::OnScreen;
+using testing::settled_shot;
 
 const golden::GoldenFolder kGoldens{FLORVANE_SCREEN_GOLDEN_DIR, golden::update_requested(),
                                     "vossmer/raster/testing/update-goldens.sh "
@@ -47,79 +46,6 @@ vossmer::raster::PixelsView panel_of(const uitest::Screenshot& shot) {
     const vossmer::raster::PixelsView all = shot.pixels();
     return {all.data + std::size_t(kPanelY) * std::size_t(all.stride) + std::size_t(kPanelX) * 4, all.stride,
             kPanelW, kPanelH};
-}
-
-// One run of the fixture program: its window found, placed and grabbed.
-class OnScreen {
-  public:
-    explicit OnScreen(std::vector<uitest::EnvChange> options) : x_(uitest::XConnection::open()) {
-        options.emplace_back("XDG_CONFIG_HOME", dir_.file("config").string());
-        options.emplace_back("VOSSMER_TIMING", "1");
-        app_.emplace(FLORVANE_FIXTURE_PATH, dir_, options);
-        if (!x_) return;
-        window_ = uitest::wait_for_window(x_->display(), Florvane::title(), app_->pid(), 60s);
-    }
-
-    // Whether the UI loop came to rest, within `limit`, after the output
-    // showed `milestone`: the window then shows the model as it stood then.
-    ::testing::AssertionResult rested_after(std::string_view milestone, std::chrono::seconds limit = 120s) {
-        if (!window_) return ::testing::AssertionFailure() << "no window\n" << app_->err();
-        const std::string seen = "[vossmer-timing] " + std::string(milestone);
-        const std::string rest = "[vossmer-timing] " + std::string(kRestMilestone);
-        const auto rested = [&] {
-            const std::string out = app_->out();
-            const std::size_t at = out.find(seen);
-            return at != std::string::npos && out.find(rest, at) != std::string::npos;
-        };
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (!rested() && app_->running() && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(50ms);
-        if (rested()) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "no rest after " << milestone << "\n"
-                                             << app_->out() << app_->err();
-    }
-
-    // Once two grabs `kSteadyInterval` apart are equal; also written to the
-    // test's folder as <name>.png.
-    std::expected<uitest::Screenshot, std::string> steady(const std::string& name) {
-        auto shot = uitest::grab_steady(x_->display(), *window_, 20s, kSteadyInterval);
-        if (shot) (void)uitest::write_png(*shot, dir_.file(name + ".png"));
-        return shot;
-    }
-    void place() {
-        if (window_) uitest::place_for_screenshot(x_->display(), *window_);
-    }
-    // The exit status after a close request.
-    int close() {
-        uitest::send_close(x_->display(), *window_);
-        return app_->wait(60s);
-    }
-    std::string err() const { return app_->err(); }
-
-  private:
-    suite::testing::TempDir dir_;
-    std::optional<uitest::ChildProcess> app_;
-    std::optional<uitest::XConnection> x_;
-    std::optional<uitest::XWindow> window_;
-};
-
-// The steady picture of the fixture once `script` has run, closed afterwards.
-std::expected<uitest::Screenshot, std::string> settled_shot(const std::string& name, std::string script) {
-    OnScreen screen({{"FLORVANE_FIXTURE_SCRIPT", std::move(script)}});
-    // Placed first: the redraw that placing asks for comes long before the
-    // loop's rest after the script.
-    screen.place();
-    if (auto rested = screen.rested_after(testing::kScriptDoneMilestone); !rested)
-        return std::unexpected(rested.message());
-    auto shot = screen.steady(name);
-    const int status = screen.close();
-    if (shot && status != 0)
-        return std::unexpected("exit status " + std::to_string(status) + "\n" + screen.err());
-    return shot;
-}
-
-bool has_display() {
-    return std::getenv("DISPLAY") != nullptr;
 }
 
 // The Lab tab full: the loop closed (its target line on the population
