@@ -115,6 +115,10 @@ void place_for_screenshot(_XDisplay* display, XWindow window) {
     const int screen_height = DisplayHeight(display, DefaultScreen(display));
     XMoveWindow(display, window, screen_width - attributes.width, screen_height - attributes.height);
     XRaiseWindow(display, window);
+    // The pointer to the screen's top-left corner, off the window now in the
+    // bottom-right one: an earlier test on the same server may have left it
+    // where this window lies, and the picture would show a hovered row.
+    XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, 0, 0);
     XEvent expose{};
     expose.xexpose.type = Expose;
     expose.xexpose.window = window;

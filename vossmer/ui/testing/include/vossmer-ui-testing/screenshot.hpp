@@ -68,7 +68,8 @@ struct Screenshot {
 };
 
 // Moves the window so that its bottom-right corner is the screen's, raises
-// it, and asks it to draw itself again (an Expose event).
+// it, moves the pointer to the screen's top-left corner, off the window, and
+// asks it to draw itself again (an Expose event).
 void place_for_screenshot(_XDisplay* display, XWindow window);
 // The window's pixels now.
 [[nodiscard]] std::expected<Screenshot, std::string> grab(_XDisplay* display, XWindow window);
