@@ -145,13 +145,21 @@ TEST(FixtureOnScreen, The3dModeChangesOnlyTheMapPane) {
     EXPECT_GT(inside_colours.size(), 100u);
 }
 
+// A device loss every this many acquired frames. Under the sanitizers, with
+// the whole suite running beside it, a frame can take seconds: the losses
+// come sooner there, so that three of them fit in the test's time.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr const char* kLossPeriod = "5";
+#else
+constexpr const char* kLossPeriod = "20";
+#endif
+
 TEST(FixtureOnScreen, DeviceLossesMidSessionKeepTheMapAndTheTicks) {
     if (!has_display()) GTEST_SKIP() << "no X display (./dev test starts Xvfb)";
-    OnScreen screen({{"FLORVANE_FIXTURE_PERIODIC_TICK", "1"}, {"VOSSMER_SIMULATE_DEVICE_LOSS", "20"}});
+    OnScreen screen({{"FLORVANE_FIXTURE_PERIODIC_TICK", "1"}, {"VOSSMER_SIMULATE_DEVICE_LOSS", kLossPeriod}});
     ASSERT_TRUE(screen.reached(testing::kFirstMapMilestone));
     const std::string rebuilt = "vossmer-ui: stack GPU reconstruido tras DeviceLost";
-    // A loss every twentieth frame: three of them take about sixty frames,
-    // which under the sanitizers is close to two minutes.
+    // Three losses take three periods of frames.
     const auto end = std::chrono::steady_clock::now() + 200s;
     while (count_lines(screen.out(), rebuilt) < 3 && screen.running() &&
            std::chrono::steady_clock::now() < end)
