@@ -8,6 +8,7 @@
 #include <suite-testing/temp_env.hpp>
 #include <vossmer-ui-testing/child_process.hpp>
 #include <vossmer-ui-testing/screenshot.hpp>
+#include <vossmer-ui/timing.hpp>
 
 #include <gtest/gtest.h>
 
@@ -27,9 +28,6 @@ namespace florvane::testing {
 // taken only once the program says its loop has come to rest after the script,
 // so this only covers the way from the presented frame to the X server.
 inline constexpr std::chrono::milliseconds kSteadyInterval{250};
-
-// Written by the UI loop each time it comes to rest after drawing.
-inline constexpr std::string_view kRestMilestone = "reposo";
 
 // One run of the fixture program, with a configuration folder of its own and
 // the timing milestones on.
@@ -64,7 +62,7 @@ class OnScreen {
                                             std::chrono::seconds limit = std::chrono::seconds(120)) {
         if (!window_) return ::testing::AssertionFailure() << "no window\n" << app_->err();
         const std::string seen = "[vossmer-timing] " + std::string(milestone);
-        const std::string rest = "[vossmer-timing] " + std::string(kRestMilestone);
+        const std::string rest = "[vossmer-timing] " + std::string(vossmer::ui::rest_milestone);
         const auto rested = [&] {
             const std::string out = app_->out();
             const std::size_t at = out.find(seen);

@@ -69,9 +69,7 @@ void fire_pending_tap(RuntimeState<A>& state, const Handle<typename A::Msg>& han
 
 // The pass before the loop sleeps. Without a state it only feeds the
 // profiler, and the loop's control flow stays as it was. The first time the
-// loop comes to rest after drawing (no redraw asked for: every animation has
-// settled) it writes the milestone "reposo", by which a test knows that the
-// window shows the last model it was given.
+// loop comes to rest after drawing it writes `rest_milestone`.
 template <App A>
 void about_to_wait(RuntimeState<A>* state, const Handle<typename A::Msg>& handle, ActiveEventLoop& loop) {
     perf::CronometroOtros cronometro;
@@ -90,7 +88,7 @@ void about_to_wait(RuntimeState<A>* state, const Handle<typename A::Msg>& handle
     loop.set_control_flow(elegir_espera(deadlines));
     if (state->drawn_since_rest && !state->window.redraw_requested()) {
         state->drawn_since_rest = false;
-        timing_hito("reposo");
+        timing_hito(rest_milestone);
     }
 }
 

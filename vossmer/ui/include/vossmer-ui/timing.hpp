@@ -12,6 +12,11 @@ namespace vossmer::ui {
 // Whole milliseconds since the Unix epoch; 0 for an instant before it.
 std::uint64_t epoch_ms(std::chrono::system_clock::time_point instant);
 
+// The milestone the UI loop writes each time it comes to rest after drawing
+// (no redraw asked for, every animation settled): the window then shows the
+// last model it was given.
+inline constexpr std::string_view rest_milestone = "reposo";
+
 // "[vossmer-timing] {name} epoch_ms={ms}" on standard output when
 // VOSSMER_TIMING is set (the empty value included). Any thread.
 void timing_hito(std::string_view name);
