@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -28,17 +29,18 @@ namespace sh = florvane_canvas_shaders;
 
 namespace {
 
-// The map's vertex stages read the plan's own lists as arrays of floats, six
-// vertices a primitive: these are the layouts they expect.
-static_assert(std::is_trivially_copyable_v<Quad> && sizeof(Quad) == 36 && offsetof(Quad, rgba) == 0 &&
-              offsetof(Quad, x) == 16);
-static_assert(std::is_trivially_copyable_v<Polygon> && sizeof(Polygon) == 52 &&
-              offsetof(Polygon, points) == 0 && offsetof(Polygon, rgba) == 32);
+// One vertex of the map's triangles: a point in the kept texture's pixels
+// and the plan colour's bytes (`to_rgba8`), half the batch's vertex.
+struct MapVertex {
+    float x = 0;
+    float y = 0;
+    std::array<std::uint8_t, 4> rgba{};
+};
+static_assert(sizeof(MapVertex) == 12 && std::is_trivially_copyable_v<MapVertex>);
 
-// The map's pipelines for one device: quads and polygons drawn 4×
-// multisampled as the batch rasteriser draws its triangles (with blending, or
-// without it when every primitive is opaque), and the composite of the kept
-// texture over a target.
+// The map's pipelines for one device: its triangles drawn 4× multisampled as
+// the batch rasteriser draws its own (with blending, or without it when every
+// primitive is opaque), and the composite of the kept texture over a target.
 struct MapPipelines {
     explicit MapPipelines(const gpu::Device& d);
 
@@ -46,16 +48,13 @@ struct MapPipelines {
     gpu::BindGroupLayout uniform_layout;    // "florvane-canvas-map-bgl"
     gpu::BindGroupLayout composite_layout;  // "florvane-canvas-composite-bgl"
     gpu::Sampler sampler;
-    gpu::RenderPipeline quads, quads_opaque, polygons, polygons_opaque, composite;
+    gpu::RenderPipeline tris, tris_opaque, composite;
 };
 
 MapPipelines::MapPipelines(const gpu::Device& d) : device(d) {
     constexpr const char* shader_label = "florvane-canvas-shader";
     uniform_layout = device.create_bind_group_layout(
-        {"florvane-canvas-map-bgl",
-         {{0, gpu::ShaderStages::vertex, gpu::BufferBindingLayout{}},
-          {1, gpu::ShaderStages::vertex,
-           gpu::BufferBindingLayout{gpu::BufferBindingType::ReadOnlyStorage}}}});
+        {"florvane-canvas-map-bgl", {{0, gpu::ShaderStages::vertex, gpu::BufferBindingLayout{}}}});
     composite_layout = device.create_bind_group_layout(
         {"florvane-canvas-composite-bgl",
          {{0, gpu::ShaderStages::fragment,
@@ -72,21 +71,22 @@ MapPipelines::MapPipelines(const gpu::Device& d) : device(d) {
     const gpu::PipelineLayout map_layout =
         device.create_pipeline_layout({"florvane-canvas-map-pl", {uniform_layout}});
     const gpu::ShaderModule fragment = device.create_shader_module({shader_label, sh::map_frag});
-    auto primitive = [&](const char* label, std::span<const std::uint32_t> vertex,
-                         std::optional<gpu::BlendState> blend) {
+    const gpu::ShaderModule vertex = device.create_shader_module({shader_label, sh::map_tris_vert});
+    const gpu::VertexBufferLayout vertices{sizeof(MapVertex),
+                                           gpu::VertexStepMode::Vertex,
+                                           {{gpu::VertexFormat::Float32x2, offsetof(MapVertex, x), 0},
+                                            {gpu::VertexFormat::Unorm8x4, offsetof(MapVertex, rgba), 1}}};
+    auto triangles = [&](const char* label, std::optional<gpu::BlendState> blend) {
         gpu::RenderPipelineDescriptor desc;
         desc.label = label;
         desc.layout = map_layout;
-        desc.vertex = {device.create_shader_module({shader_label, vertex}), "main", {}};
+        desc.vertex = {vertex, "main", {vertices}};
         desc.multisample = {4, ~0ull, false};
         desc.fragment = gpu::FragmentState{fragment, "main", {{gpu::TextureFormat::Rgba8Unorm, blend}}};
         return device.create_render_pipeline(desc);
     };
-    quads = primitive("florvane-canvas-quads", sh::map_quads_vert, gpu::BlendState::alpha_blending());
-    quads_opaque = primitive("florvane-canvas-quads-opaque", sh::map_quads_vert, std::nullopt);
-    polygons =
-        primitive("florvane-canvas-polygons", sh::map_polygons_vert, gpu::BlendState::alpha_blending());
-    polygons_opaque = primitive("florvane-canvas-polygons-opaque", sh::map_polygons_vert, std::nullopt);
+    tris = triangles("florvane-canvas-tris", gpu::BlendState::alpha_blending());
+    tris_opaque = triangles("florvane-canvas-tris-opaque", std::nullopt);
 
     gpu::RenderPipelineDescriptor desc;
     desc.label = "florvane-canvas-composite";
@@ -98,26 +98,6 @@ MapPipelines::MapPipelines(const gpu::Device& d) : device(d) {
         {{gpu::TextureFormat::Rgba8Unorm, gpu::BlendState::premultiplied_alpha_blending()}}};
     composite = device.create_render_pipeline(desc);
 }
-
-// One stretch of the depth merge: consecutive quads or consecutive polygons.
-struct Run {
-    bool polygons = false;
-    std::uint32_t first = 0;
-    std::uint32_t count = 0;
-};
-
-// A plan's lists on the GPU, uploaded once for every map drawn from it.
-struct PlanBuffers {
-    std::weak_ptr<const RenderPlan> plan;
-    gpu::Buffer quads;
-    gpu::Buffer polygons;
-    std::vector<Run> runs;
-    bool translucent = false;  // some primitive's colour has an alpha other than 1
-
-    bool holds(const std::shared_ptr<const RenderPlan>& p) const {
-        return !plan.owner_before(p) && !p.owner_before(plan) && !plan.expired();
-    }
-};
 
 // What a kept map was drawn for. Pans and rectangles compare by their bits,
 // so that a NaN reuses the picture it drew, as the same inputs draw the same.
@@ -171,7 +151,7 @@ struct MapTexture {
 struct CanvasGpu {
     MapPipelines map_pipelines;
     std::optional<raster::GpuPipelines> batch_pipelines;  // made on the first `pipelines_for`
-    std::optional<PlanBuffers> buffers;
+    gpu::Buffer vertices;  // the last map's triangles, reused once the GPU is done with them
     std::optional<MapTexture> map;
 };
 
@@ -183,59 +163,35 @@ std::atomic<std::uint64_t> drawn_maps{0};
 // loss never equals the one the kept pipelines hold); the caller holds the lock.
 CanvasGpu& state_for(const gpu::Device& device) {
     if (!gpu_state || !(gpu_state->map_pipelines.device == device))
-        gpu_state.emplace(CanvasGpu{MapPipelines(device), std::nullopt, std::nullopt, std::nullopt});
+        gpu_state.emplace(CanvasGpu{MapPipelines(device), std::nullopt, {}, std::nullopt});
     return *gpu_state;
 }
 
-// A storage buffer holding `bytes`, written straight into its memory when the
-// CPU sees it; none for no bytes.
-gpu::Buffer upload(const gpu::Device& device, const gpu::Queue& queue, const char* label,
-                   std::span<const std::uint8_t> bytes) {
-    if (bytes.empty()) return {};
-    gpu::Buffer buffer =
-        device.create_buffer({label, bytes.size(), gpu::BufferUsages::storage | gpu::BufferUsages::copy_dst});
-    const std::span<std::uint8_t> mapping = buffer.host_mapping();
-    if (mapping.size() >= bytes.size())
-        std::memcpy(mapping.data(), bytes.data(), bytes.size());
-    else
-        queue.write_buffer(buffer, 0, bytes);
-    return buffer;
+// A vertex buffer for `bytes` the CPU writes straight into: the kept one when
+// it is large enough and no command holds it any more, else a new one (none
+// when the adapter's buffers are not mapped).
+gpu::Buffer vertex_buffer(gpu::Buffer& kept, const gpu::Device& device, std::uint64_t bytes) {
+    if (kept && kept.impl_.use_count() == 1 && kept.size() >= bytes) return kept;
+    kept = device.create_buffer(
+        {"florvane-canvas-tris-buf", bytes, gpu::BufferUsages::vertex | gpu::BufferUsages::copy_dst});
+    return kept;
 }
 
-template <class T>
-std::span<const std::uint8_t> bytes_of(const std::vector<T>& values) {
-    return {reinterpret_cast<const std::uint8_t*>(values.data()), values.size() * sizeof(T)};
-}
-
-// The plan's lists uploaded as they are, the runs of the depth merge, and
-// whether the batch rasteriser would blend them.
-PlanBuffers upload_plan(const std::shared_ptr<const RenderPlan>& plan, const gpu::Device& device,
-                        const gpu::Queue& queue) {
-    PlanBuffers out;
-    out.plan = plan;
-    out.quads = upload(device, queue, "florvane-canvas-quads-buf", bytes_of(plan->quads));
-    out.polygons = upload(device, queue, "florvane-canvas-polygons-buf", bytes_of(plan->polygons));
-    const Quad* const first_quad = plan->quads.data();
-    const Polygon* const first_polygon = plan->polygons.data();
-    const auto add = [&](bool polygons, std::size_t index, const Rgba& rgba) {
-        out.translucent |= !(plan_color(rgba).a == 1.0f);
-        if (!out.runs.empty() && out.runs.back().polygons == polygons) {
-            ++out.runs.back().count;
-            return;
-        }
-        out.runs.push_back({polygons, static_cast<std::uint32_t>(index), 1});
-    };
-    merge_by_depth(
-        *plan, [&](const Quad& q) { add(false, static_cast<std::size_t>(&q - first_quad), q.rgba); },
-        [&](const Polygon& p) { add(true, static_cast<std::size_t>(&p - first_polygon), p.rgba); });
-    return out;
-}
-
-// Whether some primitive of the plan reaches the node at the offset (the
-// triangle list's culling).
-bool any_primitive_reaches(const RenderPlan& plan, const CanvasOffset& o, const NodeEdges& node) {
-    return std::ranges::any_of(plan.quads, [&](const Quad& q) { return quad_reaches(q, o, node); }) ||
-           std::ranges::any_of(plan.polygons, [&](const Polygon& p) { return polygon_reaches(p, o, node); });
+// The map's triangles written into `out` (room for six vertices a
+// primitive); returns the vertices written and whether some colour has an
+// alpha other than 1 as the batch sees it.
+std::pair<std::size_t, bool> write_vertices(const RenderPlan& plan, const compositor::Rect& rect, float pan_x,
+                                            float pan_y, raster::PixelPoint origin, MapVertex* out) {
+    MapVertex* const first = out;
+    bool translucent = false;
+    for_each_primitive_tris(plan, rect, pan_x, pan_y, origin,
+                            [&](const std::array<raster::PixelPoint, 6>& tris, const Rgba& rgba) {
+                                const std::array<std::uint8_t, 4> bytes = to_rgba8(rgba);
+                                translucent |= !(plan_color(rgba).a == 1.0f);
+                                for (const raster::PixelPoint& p : tris)
+                                    *out++ = {p.x, p.y, bytes};
+                            });
+    return {static_cast<std::size_t>(out - first), translucent};
 }
 
 // A texture for `area`, the kept one when its size fits, and the composite's
@@ -287,44 +243,42 @@ void prepare_texture(MapTexture& map, const MapPipelines& pipelines, const gpu::
     map.area = area;
 }
 
-// Draws the map into the kept texture (or notes that nothing is drawn): the
-// plan's primitives in runs of the depth merge, multisampled over the area,
-// resolved into the texture cleared to transparent. The vertex stages move and
-// cull every primitive as the triangle list does, so the texture holds what a
-// batch of those triangles leaves in its resolved scratch.
-void draw_map(MapTexture& map, const MapPipelines& pipelines, const PlanBuffers& buffers,
-              const RenderPlan& plan, float pan_x, float pan_y, const gpu::Device& device,
-              gpu::CommandEncoder& encoder, const compositor::Rect& rect) {
-    const CanvasOffset o = canvas_offset(plan.bounds, rect, pan_x, pan_y);
-    const NodeEdges node = node_edges(rect);
-    map.empty = !any_primitive_reaches(plan, o, node);
+// Draws the map into the kept texture (or notes that nothing is drawn): its
+// triangles, moved by the area's origin, written straight into a vertex
+// buffer, drawn multisampled over the area and resolved into the texture
+// cleared to transparent, which then holds what a batch of the same triangles
+// leaves in its resolved scratch.
+void draw_map(MapTexture& map, CanvasGpu& state, const RenderPlan& plan, float pan_x, float pan_y,
+              const gpu::Device& device, const gpu::Queue& queue, gpu::CommandEncoder& encoder,
+              const compositor::Rect& rect) {
+    const MapPipelines& pipelines = state.map_pipelines;
+    const std::size_t most = (plan.quads.size() + plan.polygons.size()) * 6;
+    const raster::PixelPoint origin{static_cast<float>(map.area.origin_x),
+                                    static_cast<float>(map.area.origin_y)};
+    const gpu::Buffer buffer = vertex_buffer(state.vertices, device, most * sizeof(MapVertex));
+    const std::span<std::uint8_t> mapping = buffer.host_mapping();
+    std::size_t count = 0;
+    bool translucent = false;
+    if (mapping.size() >= most * sizeof(MapVertex)) {
+        std::tie(count, translucent) =
+            write_vertices(plan, rect, pan_x, pan_y, origin, reinterpret_cast<MapVertex*>(mapping.data()));
+    } else {
+        std::vector<MapVertex> staged(most);
+        std::tie(count, translucent) = write_vertices(plan, rect, pan_x, pan_y, origin, staged.data());
+        queue.write_buffer(buffer, 0,
+                           {reinterpret_cast<const std::uint8_t*>(staged.data()), count * sizeof(MapVertex)});
+    }
+    map.empty = count == 0;
     if (map.empty) return;
     drawn_maps.fetch_add(1, std::memory_order_relaxed);
-    const std::array<float, 12> uniforms{static_cast<float>(map.area.width),
-                                         static_cast<float>(map.area.height),
-                                         static_cast<float>(map.area.origin_x),
-                                         static_cast<float>(map.area.origin_y),
-                                         o.x,
-                                         o.y,
-                                         0,
-                                         0,
-                                         node.left,
-                                         node.top,
-                                         node.right,
-                                         node.bottom};
+    // The points are already moved into the texture: its origin is 0.
+    const std::array<float, 8> uniforms{
+        static_cast<float>(map.area.width), static_cast<float>(map.area.height), 0, 0, 0, 0, 0, 0};
     const gpu::Buffer uniform_buffer =
         device.create_buffer_init("florvane-canvas-map-draw-u", gpu::BufferUsages::uniform,
                                   {reinterpret_cast<const std::uint8_t*>(uniforms.data()), sizeof(uniforms)});
-    // One bind group for each list the plan has: the uniforms and the list.
-    const auto group_for = [&](const gpu::Buffer& list) {
-        if (!list) return gpu::BindGroup{};
-        return device.create_bind_group(
-            {"florvane-canvas-map-draw-bg",
-             pipelines.uniform_layout,
-             {{0, gpu::BufferBinding{uniform_buffer}}, {1, gpu::BufferBinding{list}}}});
-    };
-    const gpu::BindGroup quads_group = group_for(buffers.quads);
-    const gpu::BindGroup polygons_group = group_for(buffers.polygons);
+    const gpu::BindGroup group = device.create_bind_group(
+        {"florvane-canvas-map-draw-bg", pipelines.uniform_layout, {{0, gpu::BufferBinding{uniform_buffer}}}});
 
     if (map.draw_pass.color_attachments.empty()) {
         map.draw_pass.label = "florvane-canvas-map-draw-pass";
@@ -336,20 +290,10 @@ void draw_map(MapTexture& map, const MapPipelines& pipelines, const PlanBuffers&
     slot.ops = {gpu::LoadOp<gpu::Color>::clear({0, 0, 0, 0}), gpu::StoreOp::Store};
     {
         gpu::RenderPass pass = encoder.begin_render_pass(map.draw_pass);
-        std::optional<bool> bound;  // whether the polygons' pipeline and list are bound
-        for (const Run& run : buffers.runs) {
-            if (bound != run.polygons) {
-                if (run.polygons) {
-                    pass.set_pipeline(buffers.translucent ? pipelines.polygons : pipelines.polygons_opaque);
-                    pass.set_bind_group(0, polygons_group);
-                } else {
-                    pass.set_pipeline(buffers.translucent ? pipelines.quads : pipelines.quads_opaque);
-                    pass.set_bind_group(0, quads_group);
-                }
-                bound = run.polygons;
-            }
-            pass.draw(6 * run.count, 1, 6 * run.first);
-        }
+        pass.set_pipeline(translucent ? pipelines.tris : pipelines.tris_opaque);
+        pass.set_bind_group(0, group);
+        pass.set_vertex_buffer(0, buffer, 0, count * sizeof(MapVertex));
+        pass.draw(static_cast<std::uint32_t>(count), 1);
         pass.end();
     }
     slot.view = {};  // the descriptor keeps no frame's textures alive
@@ -417,12 +361,11 @@ void paint_map_gpu(const std::shared_ptr<const RenderPlan>& plan, float pan_x, f
     CanvasGpu& state = state_for(device);
     const MapKey key(plan, pan_x, pan_y, rect, target_width, target_height);
     if (!state.map || !state.map->key.same_as(key)) {
-        if (!state.buffers || !state.buffers->holds(plan)) state.buffers = upload_plan(plan, device, queue);
         if (!state.map) state.map.emplace(key);
         MapTexture& map = *state.map;
         map.key = key;
         prepare_texture(map, state.map_pipelines, device, *area, target_width, target_height);
-        draw_map(map, state.map_pipelines, *state.buffers, *plan, pan_x, pan_y, device, encoder, rect);
+        draw_map(map, state, *plan, pan_x, pan_y, device, queue, encoder, rect);
     }
     composite_map(*state.map, state.map_pipelines, encoder, target);
 }
