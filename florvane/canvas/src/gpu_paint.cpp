@@ -40,14 +40,18 @@ static_assert(sizeof(MapVertex) == 12 && std::is_trivially_copyable_v<MapVertex>
 
 // The map's pipelines for one device: its triangles drawn 4× multisampled as
 // the batch rasteriser draws its own (with blending, or without it when every
-// primitive is opaque), and the composite of the kept texture over a target.
+// primitive is opaque; each made on its first use, as a plan needs one), and
+// the composite of the kept texture over a target.
 struct MapPipelines {
     explicit MapPipelines(const gpu::Device& d);
+    const gpu::RenderPipeline& triangles(bool translucent);
 
     gpu::Device device;
     gpu::BindGroupLayout uniform_layout;    // "florvane-canvas-map-bgl"
     gpu::BindGroupLayout composite_layout;  // "florvane-canvas-composite-bgl"
     gpu::Sampler sampler;
+    gpu::PipelineLayout map_layout;
+    gpu::ShaderModule tris_vertex, tris_fragment;
     gpu::RenderPipeline tris, tris_opaque, composite;
 };
 
@@ -68,25 +72,9 @@ MapPipelines::MapPipelines(const gpu::Device& d) : device(d) {
     nearest.mipmap_filter = gpu::FilterMode::Nearest;
     sampler = device.create_sampler(nearest);
 
-    const gpu::PipelineLayout map_layout =
-        device.create_pipeline_layout({"florvane-canvas-map-pl", {uniform_layout}});
-    const gpu::ShaderModule fragment = device.create_shader_module({shader_label, sh::map_frag});
-    const gpu::ShaderModule vertex = device.create_shader_module({shader_label, sh::map_tris_vert});
-    const gpu::VertexBufferLayout vertices{sizeof(MapVertex),
-                                           gpu::VertexStepMode::Vertex,
-                                           {{gpu::VertexFormat::Float32x2, offsetof(MapVertex, x), 0},
-                                            {gpu::VertexFormat::Unorm8x4, offsetof(MapVertex, rgba), 1}}};
-    auto triangles = [&](const char* label, std::optional<gpu::BlendState> blend) {
-        gpu::RenderPipelineDescriptor desc;
-        desc.label = label;
-        desc.layout = map_layout;
-        desc.vertex = {vertex, "main", {vertices}};
-        desc.multisample = {4, ~0ull, false};
-        desc.fragment = gpu::FragmentState{fragment, "main", {{gpu::TextureFormat::Rgba8Unorm, blend}}};
-        return device.create_render_pipeline(desc);
-    };
-    tris = triangles("florvane-canvas-tris", gpu::BlendState::alpha_blending());
-    tris_opaque = triangles("florvane-canvas-tris-opaque", std::nullopt);
+    map_layout = device.create_pipeline_layout({"florvane-canvas-map-pl", {uniform_layout}});
+    tris_fragment = device.create_shader_module({shader_label, sh::map_frag});
+    tris_vertex = device.create_shader_module({shader_label, sh::map_tris_vert});
 
     gpu::RenderPipelineDescriptor desc;
     desc.label = "florvane-canvas-composite";
@@ -97,6 +85,26 @@ MapPipelines::MapPipelines(const gpu::Device& d) : device(d) {
         "main",
         {{gpu::TextureFormat::Rgba8Unorm, gpu::BlendState::premultiplied_alpha_blending()}}};
     composite = device.create_render_pipeline(desc);
+}
+
+const gpu::RenderPipeline& MapPipelines::triangles(bool translucent) {
+    gpu::RenderPipeline& pipeline = translucent ? tris : tris_opaque;
+    if (pipeline) return pipeline;
+    gpu::RenderPipelineDescriptor desc;
+    desc.label = translucent ? "florvane-canvas-tris" : "florvane-canvas-tris-opaque";
+    desc.layout = map_layout;
+    desc.vertex = {tris_vertex,
+                   "main",
+                   {{sizeof(MapVertex),
+                     gpu::VertexStepMode::Vertex,
+                     {{gpu::VertexFormat::Float32x2, offsetof(MapVertex, x), 0},
+                      {gpu::VertexFormat::Unorm8x4, offsetof(MapVertex, rgba), 1}}}}};
+    desc.multisample = {4, ~0ull, false};
+    std::optional<gpu::BlendState> blend;
+    if (translucent) blend = gpu::BlendState::alpha_blending();
+    desc.fragment = gpu::FragmentState{tris_fragment, "main", {{gpu::TextureFormat::Rgba8Unorm, blend}}};
+    pipeline = device.create_render_pipeline(desc);
+    return pipeline;
 }
 
 // What a kept map was drawn for. Pans and rectangles compare by their bits,
@@ -251,7 +259,7 @@ void prepare_texture(MapTexture& map, const MapPipelines& pipelines, const gpu::
 void draw_map(MapTexture& map, CanvasGpu& state, const RenderPlan& plan, float pan_x, float pan_y,
               const gpu::Device& device, const gpu::Queue& queue, gpu::CommandEncoder& encoder,
               const compositor::Rect& rect) {
-    const MapPipelines& pipelines = state.map_pipelines;
+    MapPipelines& pipelines = state.map_pipelines;
     const std::size_t most = (plan.quads.size() + plan.polygons.size()) * 6;
     const raster::PixelPoint origin{static_cast<float>(map.area.origin_x),
                                     static_cast<float>(map.area.origin_y)};
@@ -290,7 +298,7 @@ void draw_map(MapTexture& map, CanvasGpu& state, const RenderPlan& plan, float p
     slot.ops = {gpu::LoadOp<gpu::Color>::clear({0, 0, 0, 0}), gpu::StoreOp::Store};
     {
         gpu::RenderPass pass = encoder.begin_render_pass(map.draw_pass);
-        pass.set_pipeline(translucent ? pipelines.tris : pipelines.tris_opaque);
+        pass.set_pipeline(pipelines.triangles(translucent));
         pass.set_bind_group(0, group);
         pass.set_vertex_buffer(0, buffer, 0, count * sizeof(MapVertex));
         pass.draw(static_cast<std::uint32_t>(count), 1);
