@@ -129,6 +129,7 @@ void place_items(std::vector<GridItem>& items, const Style& s, int explicit_coun
     std::vector<std::array<Resolved, 2>> resolved(items.size());
     int lowest[2] = {0, 0};
     int highest[2] = {explicit_count[0], explicit_count[1]};
+    int widest_auto[2] = {0, 0};  // the largest span of an item placed automatically
     for (std::size_t i = 0; i < items.size(); ++i) {
         resolved[i][0] = resolve_lines(items[i].style->grid_column, explicit_count[0]);
         resolved[i][1] = resolve_lines(items[i].style->grid_row, explicit_count[1]);
@@ -138,13 +139,15 @@ void place_items(std::vector<GridItem>& items, const Style& s, int explicit_coun
                 lowest[a] = std::min(lowest[a], *r.start);
                 highest[a] = std::max(highest[a], *r.start + r.span);
             } else {
-                highest[a] = std::max(highest[a], r.span);
+                widest_auto[a] = std::max(widest_auto[a], r.span);
             }
         }
     }
     for (int a = 0; a < 2; ++a)
         offset[a] = -lowest[a];
-    int minor_count = highest[minor_axis] - lowest[minor_axis];
+    // Tracks before the explicit grid count into the width an automatically
+    // placed item may take; only a wider item adds tracks, at the end.
+    int minor_count = std::max(highest[minor_axis] - lowest[minor_axis], widest_auto[minor_axis]);
 
     Occupancy occupied;  // indexed (major, minor)
     auto place = [&](GridItem& it, int major, int minor, int major_span, int minor_span) {
@@ -1005,8 +1008,10 @@ struct GridRun {
             if (!first && last && gl.start.kind == K::span) first = *last - std::max<int>(1, gl.start.value);
             if (first && !last && gl.end.kind == K::span) last = *first + std::max<int>(1, gl.end.value);
             if (first && last && *first > *last) std::swap(first, last);
-            // Two equal lines leave only the start one: the area ends at the
-            // padding edge.
+            // Two equal lines leave only the start one: the area spans the one
+            // track after it, or, where the grid has no line after it, ends at
+            // the padding edge.
+            if (first && last && *first == *last && *first + 1 <= n) last = *first + 1;
             const bool one_line = first && last && *first == *last;
             float lo = b.border.start(ax);
             float hi = size.get(ax) - b.border.end(ax);

@@ -150,9 +150,6 @@ const std::set<std::string>& known_differences() {
         // minimum
         // contribution.
         "random_mixed/tree_72",
-        // tree_97: an item spanning three implicit columns: the browser leaves the spare width in the last
-        // column.
-        "random_mixed/tree_97",
         // tree_122: an item with auto margins spanning three implicit columns beside a fixed-width item.
         "random_mixed/tree_122",
         // tree_165: columns minmax(auto, min-content) auto: the auto column does not take the spare max-
@@ -178,8 +175,6 @@ const std::set<std::string>& known_differences() {
         // last line.
         "random_mixed/tree_51",
         // Absolutely positioned boxes.
-        // tree_36: a grid-column of 2 / -1 with one explicit column and a right inset.
-        "random_mixed/tree_36",
         // tree_120: a grid-row span 2 / 3 area with top and bottom insets and align-self: flex-end.
         "random_mixed/tree_120",
         // tree_149: a shrink-to-fit width inside a padded item of a 50px flex basis: the available width is
