@@ -177,21 +177,13 @@ const std::set<std::string>& known_differences() {
         // Absolutely positioned boxes.
         // tree_120: a grid-row span 2 / 3 area with top and bottom insets and align-self: flex-end.
         "random_mixed/tree_120",
-        // tree_149: a shrink-to-fit width inside a padded item of a 50px flex basis: the available width is
-        // its padding box.
-        "random_mixed/tree_149",
         // tree_163: a wrapping column with a percentage height: its shrink-to-fit width.
         "random_mixed/tree_163",
         // tree_173: a grid whose item sits on line -2: the browser counts no gap for the empty implicit
         // column.
         "random_mixed/tree_173",
-        // tree_210: text inside a box of zero width with padding: its shrink-to-fit width.
-        "random_mixed/tree_210",
         // tree_236: a shrink-to-fit width in an item of percentage width with padding (86 px, not 90 px).
         "random_mixed/tree_236",
-        // tree_271: left and right insets with margins 2px 5% 4px auto: the auto margin against a percentage
-        // one.
-        "random_mixed/tree_271",
         // tree_213: the 2fr row of a grid of indefinite height with a percentage minimum height: the browser
         // lets the flexible row take the space up to that minimum; the engine stretches the auto row into it.
         "random_mixed/tree_213",
