@@ -538,21 +538,31 @@ struct GridRun {
             else
                 fit_spanning_item(*item, axis, targets);
         }
-        // Items crossing flexible tracks grow the flexible tracks' bases.
+        // Items crossing flexible tracks grow the flexible tracks' bases: the
+        // intrinsic minimums by the item's minimum contribution, then the
+        // content-based ones by its min-content contribution and the
+        // max-content ones by its max-content contribution.
+        using K = TrackBound::Kind;
         for (GridItem& it : items) {
             if (!axis.spans_flexible(it)) continue;
-            float bases = gap[a] * static_cast<float>(it.span[a].count() - 1);
-            targets.clear();
-            for (int t = it.span[a].start; t < it.span[a].end; ++t) {
-                bases += ts[t].base;
-                if (ts[t].flexible() && is_intrinsic(ts[t].sizing.min)) targets.push_back(&ts[t]);
-            }
-            float extra = minimum_contribution(it, a, true) - bases;
-            if (extra > 0 && !targets.empty()) {
-                float share = extra / static_cast<float>(targets.size());
+            auto grow = [&](auto&& grows, auto&& needed) {
+                float bases = gap[a] * static_cast<float>(it.span[a].count() - 1);
+                targets.clear();
+                for (int t = it.span[a].start; t < it.span[a].end; ++t) {
+                    bases += ts[t].base;
+                    if (ts[t].flexible() && grows(ts[t].sizing.min.kind)) targets.push_back(&ts[t]);
+                }
+                if (targets.empty()) return;
+                const float extra = needed() - bases;
+                if (!(extra > 0)) return;
+                const float share = extra / static_cast<float>(targets.size());
                 for (Track* tr : targets)
                     tr->base += share;
-            }
+            };
+            grow(is_intrinsic_kind, [&] { return minimum_contribution(it, a, true); });
+            grow([](K k) { return k == K::min_content || k == K::max_content; },
+                 [&] { return contribution(it, a, false); });
+            grow([](K k) { return k == K::max_content; }, [&] { return contribution(it, a, true); });
         }
         for (Track& t : ts) {
             if (std::isinf(t.limit)) t.limit = t.base;
@@ -834,7 +844,8 @@ struct GridRun {
     }
 
     // Percentage tracks of an auto-sized grid counted as auto while the grid
-    // was sized; they are resolved against that size for the layout itself.
+    // was sized; they (and a percentage row gap) are resolved against that
+    // size for the layout itself.
     void resolve_percentage_tracks() {
         auto has_percent = [](const std::vector<Track>& ts) {
             return std::any_of(ts.begin(), ts.end(), [](const Track& t) {
@@ -843,7 +854,10 @@ struct GridRun {
             });
         };
         bool redo_columns = !inner.width && has_percent(tracks[0]);
-        bool redo_rows = !inner.height && has_percent(tracks[1]);
+        // A percentage row gap counted as zero while the height was found
+        // resolves against that height, and the rows are sized again with it.
+        bool redo_rows =
+            !inner.height && (has_percent(tracks[1]) || s.gap.height.kind == Dimension::Kind::percent);
         if (redo_columns) {
             inner.width = size.width - pb.width;
             avail.width = AvailableSpace::definite(*inner.width);
@@ -853,6 +867,7 @@ struct GridRun {
             if (redo_rows) {
                 inner.height = size.height - pb.height;
                 avail.height = AvailableSpace::definite(*inner.height);
+                gap[1] = s.gap.height.resolve(inner.height).value_or(0.0f);
             }
             size_rows();
             sum_content();

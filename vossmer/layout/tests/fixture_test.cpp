@@ -104,8 +104,6 @@ const std::set<std::string>& known_differences() {
         // tree_125: a block with a ratio whose child has a percentage height: its height through the ratio,
         // then grown by its content.
         "random_mixed/tree_125",
-        // tree_151: a leaf with a percentage height and a ratio in an auto-sized grid.
-        "random_mixed/tree_151",
         // tree_176: a grid with a ratio and align-content: space-around: its rows share the height through
         // the
         // ratio.
@@ -138,18 +136,8 @@ const std::set<std::string>& known_differences() {
         "random_mixed/tree_28",
         // tree_56: a minmax(0, 0.5fr) row of an auto-height grid: the fr share of the row's content.
         "random_mixed/tree_56",
-        // tree_63: rows minmax(20px, max-content) 25% with a 5% gap and percentage padding in implicit max-
-        // content columns.
-        "random_mixed/tree_63",
         // tree_68: an item spanning both implicit columns beside an item with a percentage minimum width.
         "random_mixed/tree_68",
-        // tree_70: a grid with a maximum height: an item spanning rows minmax(auto, auto) minmax(min-content,
-        // 1fr).
-        "random_mixed/tree_70",
-        // tree_72: a row minmax(auto, 40px) holding a grid whose row is minmax(10%, 40px): that grid's
-        // minimum
-        // contribution.
-        "random_mixed/tree_72",
         // tree_122: an item with auto margins spanning three implicit columns beside a fixed-width item.
         "random_mixed/tree_122",
         // tree_165: columns minmax(auto, min-content) auto: the auto column does not take the spare max-
@@ -166,21 +154,17 @@ const std::set<std::string>& known_differences() {
         // tree_284: rows minmax(auto, 25%) max-content of an auto-height grid: the percentage maximum of the
         // first row.
         "random_mixed/tree_284",
-        // tree_286: a 5% row gap in a grid of indefinite height, items aligned to the end.
-        "random_mixed/tree_286",
-        // tree_298: columns 1fr minmax(min-content, 1fr) auto with a nested grid of minimum width in the
-        // second.
-        "random_mixed/tree_298",
         // tree_51: columns 1fr 2fr 0.5fr of a grid in an absolutely positioned box: an item spanning to the
         // last line.
         "random_mixed/tree_51",
         // Absolutely positioned boxes.
-        // tree_120: a grid-row span 2 / 3 area with top and bottom insets and align-self: flex-end.
+        // tree_120: an end-aligned box overflowing the space between its insets in a grid without tracks: the
+        // browser keeps it inside the grid's padding box, not its grid area.
         "random_mixed/tree_120",
         // tree_163: a wrapping column with a percentage height: its shrink-to-fit width.
         "random_mixed/tree_163",
-        // tree_173: a grid whose item sits on line -2: the browser counts no gap for the empty implicit
-        // column.
+        // tree_173: an item with a ratio and a percentage margin in an absolutely positioned grid: its width
+        // through the ratio against the grid's fitted width (54.16 px, not 57 px).
         "random_mixed/tree_173",
         // tree_236: a shrink-to-fit width in an item of percentage width with padding (86 px, not 90 px).
         "random_mixed/tree_236",
@@ -201,8 +185,8 @@ const std::set<std::string>& known_differences() {
         // the rows are sized the browser counts that minimum as auto; the engine resolves it (45 px, not
         // 40 px).
         "random_mixed/tree_202",
-        // tree_273: a wrap-reverse row of zero width with align-content: space-around and an item of 100%
-        // height.
+        // tree_273: a grid with a ratio, a 50px flex basis and rows 1fr 2fr in a wrap-reverse row: its size
+        // through the ratio (being reduced again).
         "random_mixed/tree_273",
     };
     return names;
