@@ -855,9 +855,13 @@ struct GridRun {
         };
         bool redo_columns = !inner.width && has_percent(tracks[0]);
         // A percentage row gap counted as zero while the height was found
-        // resolves against that height, and the rows are sized again with it.
-        bool redo_rows =
-            !inner.height && (has_percent(tracks[1]) || s.gap.height.kind == Dimension::Kind::percent);
+        // resolves against that height, and the rows are sized again with it;
+        // flexible rows take their share of that height.
+        auto has_flexible = [](const std::vector<Track>& ts) {
+            return std::any_of(ts.begin(), ts.end(), [](const Track& t) { return t.flexible(); });
+        };
+        bool redo_rows = !inner.height && (has_percent(tracks[1]) || has_flexible(tracks[1]) ||
+                                           s.gap.height.kind == Dimension::Kind::percent);
         if (redo_columns) {
             inner.width = size.width - pb.width;
             avail.width = AvailableSpace::definite(*inner.width);

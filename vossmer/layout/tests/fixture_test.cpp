@@ -128,25 +128,21 @@ const std::set<std::string>& known_differences() {
         // tree_7: columns minmax(10%, 2fr) 0.5fr sized for the max-content width: the percentage minimum and
         // the fr share.
         "random_mixed/tree_7",
-        // tree_22: a 0.5fr row of an auto-height grid: a percentage height inside it resolves against the row
-        // the browser finds (3.5 px, not 7 px).
-        "random_mixed/tree_22",
         // tree_28: columns minmax(auto, 25%) 0.5fr minmax(10%, max-content) of an auto-width grid: an item
         // with negative margins.
         "random_mixed/tree_28",
-        // tree_56: a minmax(0, 0.5fr) row of an auto-height grid: the fr share of the row's content.
-        "random_mixed/tree_56",
         // tree_68: an item spanning both implicit columns beside an item with a percentage minimum width.
         "random_mixed/tree_68",
-        // tree_122: an item with auto margins spanning three implicit columns beside a fixed-width item.
+        // tree_122: an absolutely positioned box of zero width with a ratio: the browser gives it the height
+        // through the ratio (0) and lets its content overflow.
         "random_mixed/tree_122",
         // tree_165: columns minmax(auto, min-content) auto: the auto column does not take the spare max-
         // content width.
         "random_mixed/tree_165",
         // tree_201: columns 2fr minmax(min-content, 2fr) auto in a percentage width beside text.
         "random_mixed/tree_201",
-        // tree_209: an item with max-width 0 and margins 2px 5% 4px auto in a negative line of a fixed-width
-        // grid.
+        // tree_209: an absolutely positioned leaf with a ratio and percentage width and height in a box of
+        // zero size: the browser floors its width by its content (10 px).
         "random_mixed/tree_209",
         // tree_231: rows minmax(auto, 40px) minmax(min-content, min-content) under a percentage maximum
         // height.
@@ -166,11 +162,9 @@ const std::set<std::string>& known_differences() {
         // tree_173: an item with a ratio and a percentage margin in an absolutely positioned grid: its width
         // through the ratio against the grid's fitted width (54.16 px, not 57 px).
         "random_mixed/tree_173",
-        // tree_236: a shrink-to-fit width in an item of percentage width with padding (86 px, not 90 px).
+        // tree_236: a child with a percentage width, padding and a ratio in an absolutely positioned box
+        // sized to its content: its width through the ratio (7.11 px).
         "random_mixed/tree_236",
-        // tree_213: the 2fr row of a grid of indefinite height with a percentage minimum height: the browser
-        // lets the flexible row take the space up to that minimum; the engine stretches the auto row into it.
-        "random_mixed/tree_213",
         // Flex layout.
         // tree_19: a child's percentage margins inside a box whose height follows its width through its
         // ratio: the browser resolves them against the width found from the content (90 px); the engine lets
@@ -185,8 +179,8 @@ const std::set<std::string>& known_differences() {
         // the rows are sized the browser counts that minimum as auto; the engine resolves it (45 px, not
         // 40 px).
         "random_mixed/tree_202",
-        // tree_273: a grid with a ratio, a 50px flex basis and rows 1fr 2fr in a wrap-reverse row: its size
-        // through the ratio (being reduced again).
+        // tree_273: a grid item with a ratio and percentage margins in an auto-width grid: its size through
+        // the ratio while the columns are sized (8 by 16 px).
         "random_mixed/tree_273",
     };
     return names;
