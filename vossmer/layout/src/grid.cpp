@@ -538,10 +538,10 @@ struct GridRun {
             else
                 fit_spanning_item(*item, axis, targets);
         }
-        // Items crossing flexible tracks grow the flexible tracks' bases: the
-        // intrinsic minimums by the item's minimum contribution, then the
-        // content-based ones by its min-content contribution and the
-        // max-content ones by its max-content contribution.
+        // Items crossing flexible tracks grow the flexible tracks' bases, by
+        // their flex factors: the intrinsic minimums by the item's minimum
+        // contribution, then the content-based ones by its min-content
+        // contribution and the max-content ones by its max-content one.
         using K = TrackBound::Kind;
         for (GridItem& it : items) {
             if (!axis.spans_flexible(it)) continue;
@@ -555,9 +555,14 @@ struct GridRun {
                 if (targets.empty()) return;
                 const float extra = needed() - bases;
                 if (!(extra > 0)) return;
-                const float share = extra / static_cast<float>(targets.size());
+                // Shared in proportion to the tracks' flex factors (equally
+                // where they are all zero).
+                float factors = 0;
+                for (const Track* tr : targets)
+                    factors += tr->sizing.max.value;
                 for (Track* tr : targets)
-                    tr->base += share;
+                    tr->base += factors > 0 ? extra * tr->sizing.max.value / factors
+                                            : extra / static_cast<float>(targets.size());
             };
             grow(is_intrinsic_kind, [&] { return minimum_contribution(it, a, true); });
             grow([](K k) { return k == K::min_content || k == K::max_content; },

@@ -150,9 +150,6 @@ const std::set<std::string>& known_differences() {
         // tree_284: rows minmax(auto, 25%) max-content of an auto-height grid: the percentage maximum of the
         // first row.
         "random_mixed/tree_284",
-        // tree_51: columns 1fr 2fr 0.5fr of a grid in an absolutely positioned box: an item spanning to the
-        // last line.
-        "random_mixed/tree_51",
         // Absolutely positioned boxes.
         // tree_120: an end-aligned box overflowing the space between its insets in a grid without tracks: the
         // browser keeps it inside the grid's padding box, not its grid area.
@@ -170,7 +167,9 @@ const std::set<std::string>& known_differences() {
         // ratio: the browser resolves them against the width found from the content (90 px); the engine lets
         // the content's height floor the ratio and widen the box (92 px).
         "random_mixed/tree_19",
-        // tree_166: a row-reverse container with space-evenly whose items overflow it.
+        // tree_166: a grid item with a percentage minimum height spanning rows 0.5fr minmax(10%, 1fr) of a
+        // grid in a fixed-height box: while the rows are sized the browser counts that minimum as auto (as
+        // tree_202).
         "random_mixed/tree_166",
         // tree_193: a wrap-reverse column of zero width with align-items: flex-end: an item's width in its
         // line.
