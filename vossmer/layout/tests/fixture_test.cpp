@@ -125,8 +125,8 @@ const std::set<std::string>& known_differences() {
         // below its content's.
         "random_mixed/tree_287",
         // Grid track sizing.
-        // tree_7: columns minmax(10%, 2fr) 0.5fr sized for the max-content width: the percentage minimum and
-        // the fr share.
+        // tree_7: columns minmax(10%, 2fr) 0.5fr of an auto-width grid: the browser's fr for the max-content
+        // width leaves out the 0.5fr item's max-content contribution (57 px, not 97 px).
         "random_mixed/tree_7",
         // tree_28: columns minmax(auto, 25%) 0.5fr minmax(10%, max-content) of an auto-width grid: an item
         // with negative margins.
@@ -154,7 +154,9 @@ const std::set<std::string>& known_differences() {
         // tree_120: an end-aligned box overflowing the space between its insets in a grid without tracks: the
         // browser keeps it inside the grid's padding box, not its grid area.
         "random_mixed/tree_120",
-        // tree_163: a wrapping column with a percentage height: its shrink-to-fit width.
+        // tree_163: an absolutely positioned wrapping column: the browser fits its width to its widest item
+        // (10 px) and lets its other lines overflow, while a wrapping column that is a flex item is as wide
+        // as all its lines; the engine counts every line for both.
         "random_mixed/tree_163",
         // tree_173: an item with a ratio and a percentage margin in an absolutely positioned grid: its width
         // through the ratio against the grid's fitted width (54.16 px, not 57 px).
