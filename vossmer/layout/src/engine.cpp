@@ -315,13 +315,26 @@ void Engine::layout_absolute_children(NodeId container, Size<float> size, const 
         Size<AvailableSpace> avail{
             AvailableSpace::definite(cb.width - inset.left.value_or(0) - inset.right.value_or(0)),
             AvailableSpace::definite(cb.height - inset.top.value_or(0) - inset.bottom.value_or(0))};
-        // Without insets, a box at the start of its static position has the
-        // space from there to the containing block's end.
+        // Without insets, the space a box is sized in follows from where its
+        // static position aligns it: at the start, from there to the
+        // containing block's end; at the end, from the containing block's
+        // start to there; centred, as much on both sides as the nearer
+        // containing block edge leaves.
         for (Axis a : {Axis::horizontal, Axis::vertical}) {
             if (inset.start(a) || inset.end(a)) continue;
             const float at = static_position(child, a, 0);
-            if (at != static_position(child, a, 1)) continue;
-            avail.get(a).value = std::max(0.0f, avail.get(a).value - (at - area.origin.get(a)));
+            const float moved = at - static_position(child, a, 1);  // per pixel of the box's extent
+            const float low = area.origin.get(a), high = low + cb.get(a);
+            float space;
+            if (std::abs(moved) < 1e-3f)
+                space = high - at;
+            else if (std::abs(moved - 1) < 1e-3f)
+                space = at - low;
+            else if (std::abs(moved - 0.5f) < 1e-3f)
+                space = 2 * std::min(at - low, high - at);
+            else
+                continue;
+            avail.get(a).value = std::max(0.0f, space);
         }
         LayoutOutput out = compute(child, {RunMode::perform_layout, known, cb_opt, avail, false});
         Size<float> box = out.size;
@@ -335,9 +348,10 @@ void Engine::layout_absolute_children(NodeId container, Size<float> size, const 
             float extent = box.get(a);
             std::optional<float> ms = margin.start(a), me = margin.end(a);
             if (inset.start(a) && inset.end(a) && (!ms || !me)) {
-                // Auto margins share what the insets and the size leave free.
-                float free =
-                    cb.get(a) - *inset.start(a) - *inset.end(a) - extent - ms.value_or(0) - me.value_or(0);
+                // Auto margins share what the insets and the size leave free;
+                // insets wider than the containing block leave a space of zero.
+                float free = std::max(0.0f, cb.get(a) - *inset.start(a) - *inset.end(a)) - extent -
+                             ms.value_or(0) - me.value_or(0);
                 if (filled.get(a) && free < 0) {
                     // A filling size floored above the space leaves its auto
                     // margins at zero: the end inset gives way.

@@ -104,8 +104,6 @@ const std::set<std::string>& known_differences() {
         // tree_125: a block with a ratio whose child has a percentage height: its height through the ratio,
         // then grown by its content.
         "random_mixed/tree_125",
-        // tree_151: a leaf with a percentage height and a ratio in an auto-sized grid.
-        "random_mixed/tree_151",
         // tree_176: a grid with a ratio and align-content: space-around: its rows share the height through
         // the
         // ratio.
@@ -127,41 +125,24 @@ const std::set<std::string>& known_differences() {
         // below its content's.
         "random_mixed/tree_287",
         // Grid track sizing.
-        // tree_7: columns minmax(10%, 2fr) 0.5fr sized for the max-content width: the percentage minimum and
-        // the fr share.
+        // tree_7: columns minmax(10%, 2fr) 0.5fr of an auto-width grid: the browser's fr for the max-content
+        // width leaves out the 0.5fr item's max-content contribution (57 px, not 97 px).
         "random_mixed/tree_7",
-        // tree_22: a 0.5fr row of an auto-height grid: a percentage height inside it resolves against the row
-        // the browser finds (3.5 px, not 7 px).
-        "random_mixed/tree_22",
         // tree_28: columns minmax(auto, 25%) 0.5fr minmax(10%, max-content) of an auto-width grid: an item
         // with negative margins.
         "random_mixed/tree_28",
-        // tree_56: a minmax(0, 0.5fr) row of an auto-height grid: the fr share of the row's content.
-        "random_mixed/tree_56",
-        // tree_63: rows minmax(20px, max-content) 25% with a 5% gap and percentage padding in implicit max-
-        // content columns.
-        "random_mixed/tree_63",
         // tree_68: an item spanning both implicit columns beside an item with a percentage minimum width.
         "random_mixed/tree_68",
-        // tree_70: a grid with a maximum height: an item spanning rows minmax(auto, auto) minmax(min-content,
-        // 1fr).
-        "random_mixed/tree_70",
-        // tree_72: a row minmax(auto, 40px) holding a grid whose row is minmax(10%, 40px): that grid's
-        // minimum
-        // contribution.
-        "random_mixed/tree_72",
-        // tree_97: an item spanning three implicit columns: the browser leaves the spare width in the last
-        // column.
-        "random_mixed/tree_97",
-        // tree_122: an item with auto margins spanning three implicit columns beside a fixed-width item.
+        // tree_122: an absolutely positioned box of zero width with a ratio: the browser gives it the height
+        // through the ratio (0) and lets its content overflow.
         "random_mixed/tree_122",
         // tree_165: columns minmax(auto, min-content) auto: the auto column does not take the spare max-
         // content width.
         "random_mixed/tree_165",
         // tree_201: columns 2fr minmax(min-content, 2fr) auto in a percentage width beside text.
         "random_mixed/tree_201",
-        // tree_209: an item with max-width 0 and margins 2px 5% 4px auto in a negative line of a fixed-width
-        // grid.
+        // tree_209: an absolutely positioned leaf with a ratio and percentage width and height in a box of
+        // zero size: the browser floors its width by its content (10 px).
         "random_mixed/tree_209",
         // tree_231: rows minmax(auto, 40px) minmax(min-content, min-content) under a percentage maximum
         // height.
@@ -169,43 +150,28 @@ const std::set<std::string>& known_differences() {
         // tree_284: rows minmax(auto, 25%) max-content of an auto-height grid: the percentage maximum of the
         // first row.
         "random_mixed/tree_284",
-        // tree_286: a 5% row gap in a grid of indefinite height, items aligned to the end.
-        "random_mixed/tree_286",
-        // tree_298: columns 1fr minmax(min-content, 1fr) auto with a nested grid of minimum width in the
-        // second.
-        "random_mixed/tree_298",
-        // tree_51: columns 1fr 2fr 0.5fr of a grid in an absolutely positioned box: an item spanning to the
-        // last line.
-        "random_mixed/tree_51",
         // Absolutely positioned boxes.
-        // tree_36: a grid-column of 2 / -1 with one explicit column and a right inset.
-        "random_mixed/tree_36",
-        // tree_120: a grid-row span 2 / 3 area with top and bottom insets and align-self: flex-end.
+        // tree_120: an end-aligned box overflowing the space between its insets in a grid without tracks: the
+        // browser keeps it inside the grid's padding box, not its grid area.
         "random_mixed/tree_120",
-        // tree_149: a shrink-to-fit width inside a padded item of a 50px flex basis: the available width is
-        // its padding box.
-        "random_mixed/tree_149",
-        // tree_163: a wrapping column with a percentage height: its shrink-to-fit width.
+        // tree_163: an absolutely positioned wrapping column: the browser fits its width to its widest item
+        // (10 px) and lets its other lines overflow, while a wrapping column that is a flex item is as wide
+        // as all its lines; the engine counts every line for both.
         "random_mixed/tree_163",
-        // tree_173: a grid whose item sits on line -2: the browser counts no gap for the empty implicit
-        // column.
+        // tree_173: an item with a ratio and a percentage margin in an absolutely positioned grid: its width
+        // through the ratio against the grid's fitted width (54.16 px, not 57 px).
         "random_mixed/tree_173",
-        // tree_210: text inside a box of zero width with padding: its shrink-to-fit width.
-        "random_mixed/tree_210",
-        // tree_236: a shrink-to-fit width in an item of percentage width with padding (86 px, not 90 px).
+        // tree_236: a child with a percentage width, padding and a ratio in an absolutely positioned box
+        // sized to its content: its width through the ratio (7.11 px).
         "random_mixed/tree_236",
-        // tree_271: left and right insets with margins 2px 5% 4px auto: the auto margin against a percentage
-        // one.
-        "random_mixed/tree_271",
-        // tree_213: the 2fr row of a grid of indefinite height with a percentage minimum height: the browser
-        // lets the flexible row take the space up to that minimum; the engine stretches the auto row into it.
-        "random_mixed/tree_213",
         // Flex layout.
         // tree_19: a child's percentage margins inside a box whose height follows its width through its
         // ratio: the browser resolves them against the width found from the content (90 px); the engine lets
         // the content's height floor the ratio and widen the box (92 px).
         "random_mixed/tree_19",
-        // tree_166: a row-reverse container with space-evenly whose items overflow it.
+        // tree_166: a grid item with a percentage minimum height spanning rows 0.5fr minmax(10%, 1fr) of a
+        // grid in a fixed-height box: while the rows are sized the browser counts that minimum as auto (as
+        // tree_202).
         "random_mixed/tree_166",
         // tree_193: a wrap-reverse column of zero width with align-items: flex-end: an item's width in its
         // line.
@@ -214,8 +180,8 @@ const std::set<std::string>& known_differences() {
         // the rows are sized the browser counts that minimum as auto; the engine resolves it (45 px, not
         // 40 px).
         "random_mixed/tree_202",
-        // tree_273: a wrap-reverse row of zero width with align-content: space-around and an item of 100%
-        // height.
+        // tree_273: a grid item with a ratio and percentage margins in an auto-width grid: its size through
+        // the ratio while the columns are sized (8 by 16 px).
         "random_mixed/tree_273",
     };
     return names;
