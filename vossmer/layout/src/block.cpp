@@ -62,7 +62,7 @@ LayoutOutput Engine::block(NodeId id, const LayoutInput& in) {
     }
     const float inner_width = std::max(0.0f, width - pb.width);
     const OptionalSize inner{inner_width, sub(known.height, pb.height)};
-    const OptionalSize pct = percentage_base(inner, in);
+    const OptionalSize pct = with_ratio_height(percentage_base(inner, in), s, in, width);
 
     const AvailableSpace avail_height = space_from(
         inner.height, sub_space(in.available_space.height, sum(b.margin, Axis::vertical) + pb.height));

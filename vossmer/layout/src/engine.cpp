@@ -70,6 +70,15 @@ OptionalSize own_size(const Style& style, const LayoutInput& input, const BoxSiz
     return size;
 }
 
+std::optional<float> ratio_percentage_height(const Style& style, const LayoutInput& input, float width) {
+    const BoxSizes b = resolve_box(style, input.parent_size);
+    if (b.size.height) return std::nullopt;
+    const std::optional<AspectRatio> ratio = aspect_of(style, b.padding_border);
+    if (!ratio) return std::nullopt;
+    const float h = clamp_opt(ratio->height_from(width), b.min.height, b.max.height);
+    return std::max(0.0f, h - b.padding_border.height);
+}
+
 namespace {
 
 bool same_key(const LayoutInput& a, const LayoutInput& b) {

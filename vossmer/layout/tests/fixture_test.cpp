@@ -23,10 +23,6 @@ const std::set<std::string>& known_differences() {
         // (tools/reduce_fixtures.py) shows. Aspect ratios: a size transferred through the ratio from the
         // other
         // axis while the box only contributes its intrinsic size.
-        // tree_5: a grid item's width through its ratio from its row's height (7 px from 14 px).
-        "random_mixed/tree_5",
-        // tree_14: a grid item's width through its ratio from a minmax(15px, auto) row.
-        "random_mixed/tree_14",
         // tree_29: a flex item's width through its ratio from its maximum height, padding included.
         "random_mixed/tree_29",
         // tree_30: a grid item spanning two rows takes its width through its ratio from their height.
@@ -61,10 +57,6 @@ const std::set<std::string>& known_differences() {
         "random_mixed/tree_245",
         // tree_262: a grid item with a ratio: its width and height through the ratio floored by its content.
         "random_mixed/tree_262",
-        // tree_264: a flex item with a fixed width and a ratio is not shrunk below it: its transferred size
-        // is
-        // its automatic minimum.
-        "random_mixed/tree_264",
         // tree_297: an absolutely positioned grid with a ratio and implicit 30px columns: its height through
         // the ratio over its content's.
         "random_mixed/tree_297",
@@ -101,9 +93,6 @@ const std::set<std::string>& known_differences() {
         // the
         // row sized by it.
         "random_mixed/tree_112",
-        // tree_125: a block with a ratio whose child has a percentage height: its height through the ratio,
-        // then grown by its content.
-        "random_mixed/tree_125",
         // tree_151: a leaf with a percentage height and a ratio in an auto-sized grid.
         "random_mixed/tree_151",
         // tree_176: a grid with a ratio and align-content: space-around: its rows share the height through
@@ -207,9 +196,6 @@ const std::set<std::string>& known_differences() {
         "random_mixed/tree_19",
         // tree_166: a row-reverse container with space-evenly whose items overflow it.
         "random_mixed/tree_166",
-        // tree_193: a wrap-reverse column of zero width with align-items: flex-end: an item's width in its
-        // line.
-        "random_mixed/tree_193",
         // tree_202: a grid item with a percentage minimum height spanning rows minmax(10%, 40px) auto: while
         // the rows are sized the browser counts that minimum as auto; the engine resolves it (45 px, not
         // 40 px).
