@@ -33,13 +33,17 @@ LayoutOutput Engine::block(NodeId id, const LayoutInput& in) {
     if (known.width) {
         width = *known.width;
     } else {
+        // A definite height is known to the children while the width is found:
+        // a percentage height (and a width through an aspect ratio from it)
+        // resolves against it.
+        const OptionalSize heights = percentage_base({std::nullopt, content_box(known, pb).height}, in);
         auto contribution = [&](AvailableSpace space) {
             float widest = 0;
             for (NodeId c : children) {
                 const Style& cs = style(c);
                 if (cs.display == Display::none || cs.position == Position::absolute) continue;
                 Edges<float> m = resolve_edges(cs.margin, std::nullopt);
-                float w = measure_size(c, {}, {}, {space, AvailableSpace::max_content()}).width;
+                float w = measure_size(c, {}, heights, {space, AvailableSpace::max_content()}).width;
                 widest = std::max(widest, w + m.left + m.right);
             }
             return widest;

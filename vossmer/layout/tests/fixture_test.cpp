@@ -67,9 +67,6 @@ const std::set<std::string>& known_differences() {
         // through the ratio.
         "random_mixed/tree_275",
         // Aspect ratios with percentages, minimums and maximums.
-        // tree_34: a leaf with a percentage height and a ratio in a block of fixed height: its width through
-        // the ratio.
-        "random_mixed/tree_34",
         // tree_35: a flex container with a ratio in a column of fixed width: its width is the column's, its
         // height through the ratio.
         "random_mixed/tree_35",
@@ -122,9 +119,6 @@ const std::set<std::string>& known_differences() {
         // tree_22: a 0.5fr row of an auto-height grid: a percentage height inside it resolves against the row
         // the browser finds (3.5 px, not 7 px).
         "random_mixed/tree_22",
-        // tree_28: columns minmax(auto, 25%) 0.5fr minmax(10%, max-content) of an auto-width grid: an item
-        // with negative margins.
-        "random_mixed/tree_28",
         // tree_56: a minmax(0, 0.5fr) row of an auto-height grid: the fr share of the row's content.
         "random_mixed/tree_56",
         // tree_63: rows minmax(20px, max-content) 25% with a 5% gap and percentage padding in implicit max-
