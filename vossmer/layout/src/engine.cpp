@@ -155,6 +155,29 @@ LayoutOutput Engine::run(NodeId id, const LayoutInput& input) {
         hide(id);
         return {};
     }
+    // A percentage height of a height not known counts as zero when the
+    // width follows from it through the aspect ratio: the width is then the
+    // content's min-content width (where the minimum width is automatic).
+    if (n.style.aspect_ratio && !input.content_size && !input.known_dimensions.width &&
+        !input.known_dimensions.height && n.style.size.width.is_auto() &&
+        n.style.size.height.kind == Dimension::Kind::percent && !input.parent_size.height) {
+        const BoxSizes b = resolve_own_box(n.style, input);
+        const std::optional<AspectRatio> ratio = aspect_of(n.style, b.padding_border);
+        if (ratio) {
+            const float height =
+                std::max(clamp_opt(0.0f, b.min.height, b.max.height), b.padding_border.height);
+            float width = ratio->width_from(height);
+            if (n.style.min_size.width.is_auto() && !is_scroll_container(n.style, Axis::horizontal)) {
+                Size<AvailableSpace> narrowest = input.available_space;
+                narrowest.width = AvailableSpace::min_content();
+                width = std::max(width, measure_size(id, {}, input.parent_size, narrowest, true).width);
+            }
+            LayoutInput adjusted = input;
+            adjusted.known_dimensions.width =
+                std::max(clamp_opt(width, b.min.width, b.max.width), b.padding_border.width);
+            return run(id, adjusted);
+        }
+    }
     // A size that only follows from the aspect ratio does not go below the
     // content: the box is laid out with the larger size as its own.
     if (n.style.aspect_ratio && !input.content_size) {

@@ -86,10 +86,6 @@ const std::set<std::string>& known_differences() {
         // the
         // grid area's height.
         "random_mixed/tree_104",
-        // tree_112: a leaf with a percentage height and a ratio in a grid: the percentage resolves against
-        // the
-        // row sized by it.
-        "random_mixed/tree_112",
         // tree_151: a leaf with a percentage height and a ratio in an auto-sized grid.
         "random_mixed/tree_151",
         // tree_176: a grid with a ratio and align-content: space-around: its rows share the height through
