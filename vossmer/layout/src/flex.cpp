@@ -194,9 +194,11 @@ struct FlexRun {
         OptionalSize item_known;
         item_known.get(cross) = known_cross(it);
         // With an aspect ratio and a definite cross size, the size through the
-        // ratio, but not below the content's own.
+        // ratio, but not below the content's own (also beside a main size the
+        // style gives, when the cross size is given too: the automatic
+        // minimum is then the smaller of the two).
         float v;
-        if (it.ratio && item_known.get(cross) && !it.size.get(main)) {
+        if (it.ratio && item_known.get(cross) && (!it.size.get(main) || it.size.get(cross))) {
             Size<AvailableSpace> item_avail;
             item_avail.get(cross) = avail.get(cross);
             item_avail.get(main) = AvailableSpace::min_content();

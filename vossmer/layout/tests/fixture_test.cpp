@@ -92,9 +92,6 @@ const std::set<std::string>& known_differences() {
         // the
         // ratio.
         "random_mixed/tree_176",
-        // tree_212: percentage width and fixed height with a ratio inside an absolutely positioned box sized
-        // to its content.
-        "random_mixed/tree_212",
         // tree_257: a percentage width with a fixed height and a ratio inside an absolutely positioned box
         // sized to its content.
         "random_mixed/tree_257",
