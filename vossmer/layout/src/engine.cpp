@@ -333,7 +333,12 @@ void Engine::layout_absolute_children(NodeId container, Size<float> size, const 
             return v;
         };
         Size<bool> filled{};  // an auto size that fills the space between the insets
+        // With a ratio and neither size given, a width fitted to the content
+        // sets the height through the ratio: the vertical insets do not.
+        const bool height_from_width = ratio && !known.width && !known.height &&
+                                       !(inset.left && inset.right && !alignment(Axis::horizontal));
         for (Axis a : {Axis::horizontal, Axis::vertical}) {
+            if (a == Axis::vertical && height_from_width) continue;
             if (!known.get(a) && inset.start(a) && inset.end(a) && !alignment(a)) {
                 filled.get(a) = true;
                 float m = margin.start(a).value_or(0) + margin.end(a).value_or(0);
