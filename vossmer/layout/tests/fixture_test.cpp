@@ -27,10 +27,6 @@ const std::set<std::string>& known_differences() {
         "random_mixed/tree_29",
         // tree_30: a grid item spanning two rows takes its width through its ratio from their height.
         "random_mixed/tree_30",
-        // tree_37: a flex container's width through its ratio from the height of its padding.
-        "random_mixed/tree_37",
-        // tree_45: a grid item in a 1fr column takes its width through its ratio from its row's height.
-        "random_mixed/tree_45",
         // tree_61: a grid item's width through its ratio from a minmax(10%, 40px) row.
         "random_mixed/tree_61",
         // tree_84: a grid item with a ratio and negative margins: its width through its ratio from its
