@@ -143,7 +143,11 @@ OptionalSize Engine::with_aspect_ratio(NodeId child, OptionalSize sizes,
         if (axis == Axis::horizontal) available.width = AvailableSpace::min_content();
         const float content =
             measure_size(child, known, parent_size, available, true, axis == Axis::vertical).get(axis);
-        v = std::max(v, box.max.get(axis) ? std::min(content, *box.max.get(axis)) : content);
+        // Only the box's own maximum caps it, not one the ratio transfers
+        // from the other axis.
+        const std::optional<float> own_max =
+            s.max_size.get(axis).is_auto() ? std::nullopt : box.max.get(axis);
+        v = std::max(v, own_max ? std::min(content, *own_max) : content);
     }
     sizes.get(axis) = v;
     return sizes;
