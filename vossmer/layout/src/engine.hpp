@@ -421,8 +421,9 @@ class Engine {
     // the other through `ratio`, clamped by the child's minimum and maximum
     // (`box`). Where its minimum on that axis is auto and it is no scroll
     // container there, the ratio does not make it smaller than its content
-    // (capped by its own maximum, not one transferred through the ratio). Sizes with both or neither
-    // dimension, or without a ratio, come back unchanged.
+    // (capped by its own maximum, not one transferred through the ratio).
+    // Sizes with both or neither dimension, or without a ratio, come back
+    // unchanged.
     OptionalSize with_aspect_ratio(NodeId child, OptionalSize sizes, const std::optional<AspectRatio>& ratio,
                                    const BoxSizes& box, const OptionalSize& parent_size,
                                    Size<AvailableSpace> available);
