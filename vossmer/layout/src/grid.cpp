@@ -338,7 +338,13 @@ struct GridRun {
             if (avail.get(a).is_definite()) avail.get(a).value = std::max(0.0f, avail.get(a).value);
         }
         // An auto height is the content's height: rows are sized without a limit.
-        if (!inner.height) avail.height = AvailableSpace::max_content();
+        // A height through the aspect ratio (while the content is measured)
+        // is the space the rows are sized in.
+        if (!inner.height) {
+            const std::optional<float> ratio_height = with_ratio_height({}, s, in, known.width).height;
+            avail.height =
+                ratio_height ? AvailableSpace::definite(*ratio_height) : AvailableSpace::max_content();
+        }
         gap[0] = s.gap.width.resolve(inner.width).value_or(0.0f);
         gap[1] = s.gap.height.resolve(inner.height).value_or(0.0f);
     }

@@ -69,9 +69,6 @@ const std::set<std::string>& known_differences() {
         // tree_52: an absolutely positioned leaf with top, bottom and a ratio: its height through the ratio
         // from its width.
         "random_mixed/tree_52",
-        // tree_79: an empty grid with a ratio and rows minmax(20px, 1fr) minmax(10%, 2fr): its width through
-        // the ratio from its rows.
-        "random_mixed/tree_79",
         // tree_90: a block with a ratio whose child has a minimum height: the block grows and its width
         // follows through the ratio.
         "random_mixed/tree_90",
