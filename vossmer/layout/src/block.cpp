@@ -98,6 +98,9 @@ LayoutOutput Engine::block(NodeId id, const LayoutInput& in) {
                         clamp_opt(cb.size.height, cb.min.height, cb.max.height)};
         const std::optional<AspectRatio> ratio = aspect_of(cs, cb.padding_border);
         const Size<AvailableSpace> child_space{AvailableSpace::definite(inner_width), avail_height};
+        // A height through the ratio that the content made larger is not the
+        // one percentages inside resolve against: the ratio's is.
+        const bool height_through_ratio = ratio && !ck.height;
         ck = with_aspect_ratio(c, ck, ratio, cb, pct, child_space);
         float ml = m.left.value_or(0), mr = m.right.value_or(0);
         if (!ck.width) {
@@ -113,8 +116,13 @@ LayoutOutput Engine::block(NodeId id, const LayoutInput& in) {
         else if (!m.left)
             ml = free;
         const bool collapsible = collapses_with_children(cs);
-        LayoutInput ci{in.run_mode, ck,   pct, {AvailableSpace::definite(inner_width), avail_height},
-                       collapsible, false};
+        LayoutInput ci{in.run_mode,
+                       ck,
+                       pct,
+                       {AvailableSpace::definite(inner_width), avail_height},
+                       collapsible,
+                       false,
+                       height_through_ratio};
         LayoutOutput co = compute(c, ci);
         CollapsibleMargin top = CollapsibleMargin::from(m.top.value_or(0)).collapse(co.top_margin);
         CollapsibleMargin bottom = CollapsibleMargin::from(m.bottom.value_or(0)).collapse(co.bottom_margin);

@@ -327,6 +327,7 @@ void Engine::layout_absolute_children(NodeId container, Size<float> size, const 
         const std::optional<AspectRatio> ratio = aspect_of(s, b.padding_border);
         const Size<AvailableSpace> cb_space{AvailableSpace::definite(cb.width),
                                             AvailableSpace::definite(cb.height)};
+        const bool height_given = known.height.has_value();
         known = with_aspect_ratio(child, known, ratio, b, cb_opt, cb_space);
         // Its own alignment on an axis, where it gives one other than stretch:
         // a box with both insets is then sized to its content and aligned
@@ -364,7 +365,11 @@ void Engine::layout_absolute_children(NodeId container, Size<float> size, const 
             if (at != static_position(child, a, 1)) continue;
             avail.get(a).value = std::max(0.0f, avail.get(a).value - (at - area.origin.get(a)));
         }
-        LayoutOutput out = compute(child, {RunMode::perform_layout, known, cb_opt, avail, false});
+        // A height through the ratio that the content made larger is not the
+        // one percentages inside resolve against: the ratio's is.
+        const bool height_through_ratio = ratio && !height_given && !filled.height;
+        LayoutOutput out = compute(
+            child, {RunMode::perform_layout, known, cb_opt, avail, false, false, height_through_ratio});
         Size<float> box = out.size;
         if (known.width) box.width = *known.width;
         if (known.height) box.height = *known.height;

@@ -59,9 +59,6 @@ const std::set<std::string>& known_differences() {
         // tree_100: an absolutely positioned flex container with a fixed width and a ratio: its content
         // overflows the height through the ratio.
         "random_mixed/tree_100",
-        // tree_275: an absolutely positioned flex container with a ratio: its content overflows the height
-        // through the ratio.
-        "random_mixed/tree_275",
         // Aspect ratios with percentages, minimums and maximums.
         // tree_35: a flex container with a ratio in a column of fixed width: its width is the column's, its
         // height through the ratio.
