@@ -25,10 +25,10 @@
 #include <suite-testing/temp_env.hpp>
 #include <vossmer-ui-testing/child_process.hpp>
 #include <vossmer-ui-testing/screenshot.hpp>
+#include <vossmer-ui/diagnostics/timing.hpp>
 #include <vossmer-ui/eventloop/fake_backend.hpp>
-#include <vossmer-ui/gpu_stack_fake.hpp>
+#include <vossmer-ui/redraw/gpu_stack_fake.hpp>
 #include <vossmer-ui/runtime.hpp>
-#include <vossmer-ui/timing.hpp>
 
 #include <benchmark/benchmark.h>
 

@@ -8,7 +8,7 @@
 #include <florvane-app/start.hpp>
 #include <vossmer-clipboard/clipboard.hpp>
 #include <vossmer-ui/eventloop/fake_backend.hpp>
-#include <vossmer-ui/gpu_stack_fake.hpp>
+#include <vossmer-ui/redraw/gpu_stack_fake.hpp>
 #include <vossmer-ui/runtime.hpp>
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include <suite-testing/temp_env.hpp>
 #include <vossmer-ui-testing/child_process.hpp>
 #include <vossmer-ui-testing/screenshot.hpp>
-#include <vossmer-ui/timing.hpp>
+#include <vossmer-ui/diagnostics/timing.hpp>
 
 #include <gtest/gtest.h>
 

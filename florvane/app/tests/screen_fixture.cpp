@@ -4,7 +4,7 @@
 #include <florvane-app/start.hpp>
 #include <vossmer-clipboard/clipboard.hpp>
 #include <vossmer-ui/app.hpp>
-#include <vossmer-ui/timing.hpp>
+#include <vossmer-ui/diagnostics/timing.hpp>
 
 #include <charconv>
 #include <chrono>

@@ -8,9 +8,9 @@
 // the push reads.
 #include "drawn.hpp"
 
-#include <vossmer-ui/a11y_tree.hpp>
+#include <vossmer-ui/a11y/a11y_tree.hpp>
 #include <vossmer-ui/eventloop/fake_backend.hpp>
-#include <vossmer-ui/gpu_stack_fake.hpp>
+#include <vossmer-ui/redraw/gpu_stack_fake.hpp>
 #include <vossmer-ui/runtime.hpp>
 
 #include <vossmer-access/adapter.hpp>

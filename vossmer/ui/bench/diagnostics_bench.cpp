@@ -3,8 +3,8 @@
 // allocation) and the per-frame check with the profiler off (goal: 5 ns).
 // Run with VOSSMER_PERF and VOSSMER_UI_SLOW_MS unset.
 #include "suite-base/alloc_counter.hpp"
-#include "vossmer-ui/perf.hpp"
-#include "vossmer-ui/vigia.hpp"
+#include "vossmer-ui/diagnostics/perf.hpp"
+#include "vossmer-ui/diagnostics/vigia.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include <vossmer-ui/eventloop/fake_backend.hpp>
-#include <vossmer-ui/gpu_stack_fake.hpp>
+#include <vossmer-ui/redraw/gpu_stack_fake.hpp>
 #include <vossmer-ui/runtime.hpp>
 
 #include <cstddef>

@@ -11,8 +11,8 @@
 #include "drawn.hpp"
 
 #include <vossmer-ui/eventloop/fake_backend.hpp>
-#include <vossmer-ui/gpu_stack_fake.hpp>
-#include <vossmer-ui/hit_cache.hpp>
+#include <vossmer-ui/input/hit_cache.hpp>
+#include <vossmer-ui/redraw/gpu_stack_fake.hpp>
 #include <vossmer-ui/runtime.hpp>
 
 #include <vossmer-compositor/hit.hpp>

@@ -1,7 +1,7 @@
 // The runtime's accessibility adapter: requests of a client on another thread
 // reach the loop as accessibility user events of the window, in order.
 
-#include <vossmer-ui/a11y_bridge.hpp>
+#include <vossmer-ui/a11y/a11y_bridge.hpp>
 #include <vossmer-ui/eventloop/event_loop.hpp>
 #include <vossmer-ui/eventloop/fake_backend.hpp>
 

@@ -6,9 +6,9 @@
 
 #include "input_app.hpp"
 
-#include <vossmer-ui/a11y_tree.hpp>
+#include <vossmer-ui/a11y/a11y_tree.hpp>
 #include <vossmer-ui/eventloop/fake_backend.hpp>
-#include <vossmer-ui/gpu_stack_fake.hpp>
+#include <vossmer-ui/redraw/gpu_stack_fake.hpp>
 #include <vossmer-ui/runtime.hpp>
 
 #include <suite-base/alloc_counter.hpp>

@@ -4,8 +4,8 @@
 
 #include "road_harness.hpp"
 
-#include <vossmer-ui/device_loss.hpp>
-#include <vossmer-ui/present.hpp>
+#include <vossmer-ui/redraw/device_loss.hpp>
+#include <vossmer-ui/redraw/present.hpp>
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "road_harness.hpp"
 
-#include <vossmer-ui/gpu_passes.hpp>
+#include <vossmer-ui/redraw/gpu_passes.hpp>
 
 #include <gtest/gtest.h>
 

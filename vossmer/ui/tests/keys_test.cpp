@@ -5,9 +5,9 @@
 
 #include "eventloop/sdl_translate.hpp"
 
-#include <vossmer-ui/keys.hpp>
-#include <vossmer-ui/wait.hpp>
-#include <vossmer-ui/wheel.hpp>
+#include <vossmer-ui/eventloop/wait.hpp>
+#include <vossmer-ui/input/keys.hpp>
+#include <vossmer-ui/input/wheel.hpp>
 
 #include <gtest/gtest.h>
 

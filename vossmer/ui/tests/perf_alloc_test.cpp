@@ -1,6 +1,6 @@
 // The profiler's allocation figures in a program linked with the counting
 // allocator.
-#include "vossmer-ui/perf.hpp"
+#include "vossmer-ui/diagnostics/perf.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The profiler in a program without the counting allocator, with
 // VOSSMER_PERF=3 and VOSSMER_BOUNDARY_HINT=2.
-#include "vossmer-ui/perf.hpp"
+#include "vossmer-ui/diagnostics/perf.hpp"
 
 #include <suite-testing/log_capture.hpp>
 

@@ -6,9 +6,9 @@
 #include "input_app.hpp"
 
 #include <vossmer-ui/eventloop/fake_backend.hpp>
-#include <vossmer-ui/gestures.hpp>
-#include <vossmer-ui/gpu_stack_fake.hpp>
-#include <vossmer-ui/pointer_rules.hpp>
+#include <vossmer-ui/input/pointer_gestures.hpp>
+#include <vossmer-ui/input/pointer_rules.hpp>
+#include <vossmer-ui/redraw/gpu_stack_fake.hpp>
 #include <vossmer-ui/runtime.hpp>
 
 #include <gtest/gtest.h>

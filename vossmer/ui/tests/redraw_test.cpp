@@ -3,7 +3,7 @@
 
 #include "road_harness.hpp"
 
-#include <vossmer-ui/redraw.hpp>
+#include <vossmer-ui/redraw/redraw.hpp>
 
 #include <gtest/gtest.h>
 

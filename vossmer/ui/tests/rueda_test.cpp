@@ -1,7 +1,7 @@
 // The wheel policy seeded from the suite configuration and followed by the
 // watcher, unless the desktop applies the wheel itself.
 
-#include <vossmer-ui/rueda.hpp>
+#include <vossmer-ui/input/wheel.hpp>
 
 #include <vossmer-input/wheel.hpp>
 

@@ -5,15 +5,15 @@
 
 #include "input_app.hpp"
 
+#include <vossmer-ui/diagnostics/perf.hpp>
+#include <vossmer-ui/diagnostics/switches.hpp>
 #include <vossmer-ui/eventloop/fake_backend.hpp>
-#include <vossmer-ui/gpu_stack_fake.hpp>
-#include <vossmer-ui/hit_cache.hpp>
-#include <vossmer-ui/loop_timers.hpp>
-#include <vossmer-ui/perf.hpp>
-#include <vossmer-ui/redraw.hpp>
+#include <vossmer-ui/eventloop/loop_timers.hpp>
+#include <vossmer-ui/input/hit_cache.hpp>
+#include <vossmer-ui/input/wheel.hpp>
+#include <vossmer-ui/redraw/gpu_stack_fake.hpp>
+#include <vossmer-ui/redraw/redraw.hpp>
 #include <vossmer-ui/runtime.hpp>
-#include <vossmer-ui/scroll.hpp>
-#include <vossmer-ui/switches.hpp>
 
 #include <gtest/gtest.h>
 

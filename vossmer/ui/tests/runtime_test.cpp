@@ -3,10 +3,10 @@
 
 #include "demo/demo_app.hpp"
 
+#include <vossmer-ui/diagnostics/vigia.hpp>
 #include <vossmer-ui/eventloop/fake_backend.hpp>
-#include <vossmer-ui/gpu_stack_fake.hpp>
+#include <vossmer-ui/redraw/gpu_stack_fake.hpp>
 #include <vossmer-ui/runtime.hpp>
-#include <vossmer-ui/vigia.hpp>
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 // by the presents of its size.
 
 #include <vossmer-ui/eventloop/fake_backend.hpp>
-#include <vossmer-ui/gpu_stack_fake.hpp>
+#include <vossmer-ui/redraw/gpu_stack_fake.hpp>
 #include <vossmer-ui/runtime.hpp>
-#include <vossmer-ui/secondary.hpp>
+#include <vossmer-ui/windows/secondary.hpp>
 
 #include <suite-testing/log_capture.hpp>
 #include <vossmer-compositor/handlers.hpp>

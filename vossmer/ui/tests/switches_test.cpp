@@ -1,7 +1,7 @@
-#include "vossmer-ui/switches.hpp"
+#include "vossmer-ui/diagnostics/switches.hpp"
 
-#include "vossmer-ui/perf.hpp"
-#include "vossmer-ui/vigia.hpp"
+#include "vossmer-ui/diagnostics/perf.hpp"
+#include "vossmer-ui/diagnostics/vigia.hpp"
 
 #include <gtest/gtest.h>
 

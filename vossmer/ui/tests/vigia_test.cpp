@@ -1,6 +1,6 @@
-#include "vossmer-ui/vigia.hpp"
+#include "vossmer-ui/diagnostics/vigia.hpp"
 
-#include "vossmer-ui/switches.hpp"
+#include "vossmer-ui/diagnostics/switches.hpp"
 
 #include <suite-testing/log_capture.hpp>
 

@@ -5,9 +5,9 @@
 // window for a redraw.
 
 #include <vossmer-ui/app.hpp>
+#include <vossmer-ui/diagnostics/vigia.hpp>
 #include <vossmer-ui/handle.hpp>
-#include <vossmer-ui/runtime_state.hpp>
-#include <vossmer-ui/vigia.hpp>
+#include <vossmer-ui/windows/runtime_state.hpp>
 
 #include <optional>
 #include <source_location>

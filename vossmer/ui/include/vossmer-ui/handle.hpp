@@ -5,7 +5,7 @@
 // `clone`), usable from any thread; every copy delivers to the same place.
 
 #include <vossmer-ui/eventloop/proxy.hpp>
-#include <vossmer-ui/user_event.hpp>
+#include <vossmer-ui/eventloop/user_event.hpp>
 
 #include <chrono>
 #include <concepts>

@@ -5,22 +5,22 @@
 // and routes window events to the main window's handling. `run` owns the main
 // thread for the life of the process.
 
-#include <vossmer-ui/a11y_bridge.hpp>
-#include <vossmer-ui/a11y_tree.hpp>
+#include <vossmer-ui/a11y/a11y_bridge.hpp>
+#include <vossmer-ui/a11y/a11y_tree.hpp>
 #include <vossmer-ui/app.hpp>
-#include <vossmer-ui/device_loss.hpp>
+#include <vossmer-ui/diagnostics/perf.hpp>
+#include <vossmer-ui/diagnostics/timing.hpp>
+#include <vossmer-ui/diagnostics/vigia.hpp>
 #include <vossmer-ui/eventloop/event_loop.hpp>
-#include <vossmer-ui/gpu_stack.hpp>
+#include <vossmer-ui/eventloop/loop_timers.hpp>
 #include <vossmer-ui/handle.hpp>
-#include <vossmer-ui/input_events.hpp>
-#include <vossmer-ui/loop_timers.hpp>
-#include <vossmer-ui/perf.hpp>
-#include <vossmer-ui/redraw.hpp>
-#include <vossmer-ui/rueda.hpp>
-#include <vossmer-ui/runtime_state.hpp>
-#include <vossmer-ui/secondary.hpp>
-#include <vossmer-ui/timing.hpp>
-#include <vossmer-ui/vigia.hpp>
+#include <vossmer-ui/input/input_events.hpp>
+#include <vossmer-ui/input/wheel.hpp>
+#include <vossmer-ui/redraw/device_loss.hpp>
+#include <vossmer-ui/redraw/gpu_stack.hpp>
+#include <vossmer-ui/redraw/redraw.hpp>
+#include <vossmer-ui/windows/runtime_state.hpp>
+#include <vossmer-ui/windows/secondary.hpp>
 
 #include <vossmer-hal/aviso.hpp>
 #include <vossmer-hal/surface.hpp>

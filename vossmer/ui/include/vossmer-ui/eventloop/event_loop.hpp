@@ -7,9 +7,9 @@
 #include <vossmer-ui/eventloop/backend.hpp>
 #include <vossmer-ui/eventloop/control_flow.hpp>
 #include <vossmer-ui/eventloop/proxy.hpp>
+#include <vossmer-ui/eventloop/user_event.hpp>
 #include <vossmer-ui/eventloop/window.hpp>
 #include <vossmer-ui/eventloop/window_event.hpp>
-#include <vossmer-ui/user_event.hpp>
 
 #include <expected>
 #include <memory>

@@ -7,7 +7,7 @@
 // loop is gone.
 
 #include <vossmer-ui/eventloop/backend.hpp>
-#include <vossmer-ui/user_event.hpp>
+#include <vossmer-ui/eventloop/user_event.hpp>
 
 #include <deque>
 #include <expected>
