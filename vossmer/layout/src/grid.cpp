@@ -341,7 +341,13 @@ struct GridRun {
             if (avail.get(a).is_definite()) avail.get(a).value = std::max(0.0f, avail.get(a).value);
         }
         // An auto height is the content's height: rows are sized without a limit.
-        if (!inner.height) avail.height = AvailableSpace::max_content();
+        // A height through the aspect ratio (while the content is measured)
+        // is the space the rows are sized in.
+        if (!inner.height) {
+            const std::optional<float> ratio_height = with_ratio_height({}, s, in, known.width).height;
+            avail.height =
+                ratio_height ? AvailableSpace::definite(*ratio_height) : AvailableSpace::max_content();
+        }
         gap[0] = s.gap.width.resolve(inner.width).value_or(0.0f);
         gap[1] = s.gap.height.resolve(inner.height).value_or(0.0f);
     }
@@ -358,9 +364,13 @@ struct GridRun {
             it.margin = resolve_edges_auto(cs.margin, std::nullopt);
             // `normal` stretches items, except an item with an aspect ratio in
             // the block axis: its height follows from its (stretched) width.
+            // An auto width that auto margins keep from stretching lets the
+            // height stretch instead, and the width follow it.
             it.align[0] = cs.justify_self.value_or(s.justify_items.value_or(AlignItems::stretch));
-            it.align[1] = cs.align_self.value_or(
-                s.align_items.value_or(cs.aspect_ratio ? AlignItems::start : AlignItems::stretch));
+            const bool width_held = it.align[0] == AlignItems::stretch && cs.size.width.is_auto() &&
+                                    (!it.margin.left || !it.margin.right);
+            it.align[1] = cs.align_self.value_or(s.align_items.value_or(
+                cs.aspect_ratio && !width_held ? AlignItems::start : AlignItems::stretch));
             items.push_back(it);
         });
     }
@@ -391,14 +401,15 @@ struct GridRun {
 
     // Whether an item with an aspect ratio and no size of its own takes its
     // height from its rows when its width is asked for: with `normal` or
-    // stretch alignment and no auto margins on both axes.
+    // stretch alignment on both axes and no auto margins in the block axis.
     bool height_follows_rows(const GridItem& it) const {
         const Style& cs = *it.style;
         if (!cs.aspect_ratio || !cs.size.width.is_auto() || !cs.size.height.is_auto()) return false;
         const std::optional<AlignItems> block = cs.align_self.or_else([&] { return s.align_items; });
         const std::optional<AlignItems> inline_ = cs.justify_self.or_else([&] { return s.justify_items; });
+        // Auto margins across keep the width from stretching, not the height.
         return (!block || block == AlignItems::stretch) && (!inline_ || inline_ == AlignItems::stretch) &&
-               it.margin.top && it.margin.bottom && it.margin.left && it.margin.right;
+               it.margin.top && it.margin.bottom;
     }
 
     // Whether an item's stretch on an axis is asked for (by the item or the
