@@ -145,13 +145,16 @@ TEST(FixtureOnScreen, The3dModeChangesOnlyTheMapPane) {
     EXPECT_GT(inside_colours.size(), 100u);
 }
 
-// A device loss every this many acquired frames. Under the sanitizers, with
-// the whole suite running beside it, a frame can take seconds: the losses
-// come sooner there, so that three of them fit in the test's time.
+// A device loss every this many acquired frames, and how long three of them
+// may take. Under the sanitizers, with the whole suite running beside it, a
+// frame can take seconds and a rebuild of the software device over a minute:
+// the losses come sooner there and the wait is longer.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr const char* kLossPeriod = "5";
+constexpr auto kThreeLosses = 420s;
 #else
 constexpr const char* kLossPeriod = "20";
+constexpr auto kThreeLosses = 200s;
 #endif
 
 TEST(FixtureOnScreen, DeviceLossesMidSessionKeepTheMapAndTheTicks) {
@@ -160,7 +163,7 @@ TEST(FixtureOnScreen, DeviceLossesMidSessionKeepTheMapAndTheTicks) {
     ASSERT_TRUE(screen.reached(testing::kFirstMapMilestone));
     const std::string rebuilt = "vossmer-ui: stack GPU reconstruido tras DeviceLost";
     // Three losses take three periods of frames.
-    const auto end = std::chrono::steady_clock::now() + 200s;
+    const auto end = std::chrono::steady_clock::now() + kThreeLosses;
     while (count_lines(screen.out(), rebuilt) < 3 && screen.running() &&
            std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(100ms);
