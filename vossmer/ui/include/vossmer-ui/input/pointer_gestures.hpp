@@ -32,8 +32,8 @@
 namespace vossmer::ui {
 
 // The gesture machine over the main window's pointer records.
-template <App A>
-PointerGestures<typename A::Msg> main_gestures(RuntimeState<A>& state) {
+template <typename Msg>
+PointerGestures<Msg> main_gestures(WindowState<Msg>& state) {
     return {state.pointer,    state.hovered,     state.drag,    state.selection,
             state.long_press, state.pending_tap, state.last_tap};
 }
@@ -51,11 +51,11 @@ void update_keeping_cache(RuntimeState<A>& state, const Handle<typename A::Msg>&
     state.model.emplace(vigia::aplicar_update<A>(std::move(model), std::move(*message), handle, where));
 }
 
-template <App A>
-void write_click_diag(const RuntimeState<A>& state, bool cache_existed) {
+template <typename Msg>
+void write_click_diag(const WindowState<Msg>& state, bool cache_existed) {
     const float x = static_cast<float>(state.pointer.x);
     const float y = static_cast<float>(state.pointer.y);
-    const TreeRef<typename A::Msg> top = top_tree(*state.render_cache);
+    const TreeRef<Msg> top = top_tree(*state.render_cache);
     std::optional<ClickDiagHit> found;
     if (const auto index =
             compositor::hit::hit_test_pred(top.mounted.nodes, top.layout, HitQuery::any_press, x, y)) {

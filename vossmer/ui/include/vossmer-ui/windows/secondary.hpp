@@ -54,10 +54,8 @@ namespace vossmer::ui {
 
 // One open secondary window. Fields are declared in the reverse of their
 // release order, as in `RuntimeState`: the window goes first.
-template <App A>
+template <typename Msg>
 struct SecondaryState {
-    using Msg = typename A::Msg;
-
     // A window just opened: no cache, hover or drag, the pointer at (0, 0)
     // and no modifiers.
     SecondaryState(std::uint64_t k, Window w, std::unique_ptr<RuntimeSurface> s)
@@ -95,7 +93,7 @@ template <App A>
 struct Secondaries {
     using Msg = typename A::Msg;
 
-    std::vector<SecondaryState<A>>& windows;
+    std::vector<SecondaryState<Msg>>& windows;
     RuntimeState<A>* state;
     const Handle<Msg>& handle;
     GpuStack& gpu;
@@ -175,7 +173,7 @@ void render_secondary(Secondaries<A> sec, std::size_t index) {
     using Msg = typename A::Msg;
     if (!sec.state || index >= sec.windows.size()) return;
     RuntimeState<A>& state = *sec.state;
-    SecondaryState<A>& window = sec.windows[index];
+    SecondaryState<typename A::Msg>& window = sec.windows[index];
     compositor::View<Msg> view = view_window_of<A>(*state.model, window.key);
 
     auto acquired = window.surface->acquire();
@@ -250,9 +248,8 @@ void dispatch_and_render_secondary(Secondaries<A> sec, std::size_t index,
 namespace detail {
 
 // The gesture machine over secondary window `index`'s pointer records.
-template <App A>
-PointerGestures<typename A::Msg> secondary_gestures(Secondaries<A> sec, std::size_t index) {
-    SecondaryState<A>& window = sec.windows[index];
+template <typename Msg>
+PointerGestures<Msg> secondary_gestures(SecondaryState<Msg>& window) {
     return {window.pointer,    window.hover,       window.drag,    window.selection,
             window.long_press, window.pending_tap, window.last_tap};
 }
@@ -269,16 +266,15 @@ void apply_secondary_effects(Secondaries<A> sec, std::size_t index, GestureEffec
     if (redraw && index < sec.windows.size()) render_secondary(sec, index);
 }
 
-template <App A>
-const RenderCache<typename A::Msg>* secondary_cache(Secondaries<A> sec, std::size_t index) {
-    const SecondaryState<A>& window = sec.windows[index];
+template <typename Msg>
+const RenderCache<Msg>* secondary_cache(const SecondaryState<Msg>& window) {
     return window.cache ? &*window.cache : nullptr;
 }
 
 template <App A>
 void secondary_wheel(Secondaries<A> sec, std::size_t index, const MouseWheel& wheel) {
     const PendingWheel delta = convertir_rueda(wheel, input::politica_rueda());
-    SecondaryState<A>& window = sec.windows[index];
+    SecondaryState<typename A::Msg>& window = sec.windows[index];
     if (!window.cache) return;
     const auto& nodes = window.cache->mounted.nodes;
     const auto chain = compositor::hit::hit_test_scroll_chain(nodes, window.cache->layout,
@@ -297,7 +293,7 @@ void secondary_wheel(Secondaries<A> sec, std::size_t index, const MouseWheel& wh
 template <App A>
 void handle_secondary_event(Secondaries<A> sec, std::size_t index, const WindowEvent& event, Instant now) {
     if (index >= sec.windows.size()) return;
-    SecondaryState<A>& window = sec.windows[index];
+    SecondaryState<typename A::Msg>& window = sec.windows[index];
     if (const auto* resized = std::get_if<Resized>(&event)) {
         window.surface->resize(resized->size.width, resized->size.height);
         render_secondary(sec, index);
@@ -313,22 +309,21 @@ void handle_secondary_event(Secondaries<A> sec, std::size_t index, const WindowE
         const input::KeyEvent converted = key_event_of(*key, window.modifiers, key->repeat);
         dispatch_and_render_secondary(sec, index, A::on_key(*sec.state->model, converted));
     } else if (const auto* moved = std::get_if<CursorMoved>(&event)) {
-        detail::apply_secondary_effects(
-            sec, index,
-            detail::secondary_gestures(sec, index)
-                .move_plain(moved->x, moved->y, detail::secondary_cache(sec, index), now));
+        detail::apply_secondary_effects(sec, index,
+                                        detail::secondary_gestures(window).move_plain(
+                                            moved->x, moved->y, detail::secondary_cache(window), now));
     } else if (const auto* wheel = std::get_if<MouseWheel>(&event)) {
         detail::secondary_wheel(sec, index, *wheel);
     } else if (const auto* input = std::get_if<MouseInput>(&event)) {
         if (input->button != MouseButton::Left) return;
         if (input->state == ElementState::Pressed) {
             if (!window.cache) return;
-            detail::apply_secondary_effects(
-                sec, index, detail::secondary_gestures(sec, index).press_at_once(*window.cache));
+            detail::apply_secondary_effects(sec, index,
+                                            detail::secondary_gestures(window).press_at_once(*window.cache));
         } else {
             detail::apply_secondary_effects(
                 sec, index,
-                detail::secondary_gestures(sec, index).end_drag(detail::secondary_cache(sec, index), now));
+                detail::secondary_gestures(window).end_drag(detail::secondary_cache(window), now));
         }
     }
 }
@@ -338,9 +333,10 @@ void handle_secondary_event(Secondaries<A> sec, std::size_t index, const WindowE
 // The old native surface is released first, as the main window's is: a
 // window presents through one surface at a time. A window whose new surface
 // fails writes its line and keeps the old one.
-template <App A>
-void remake_secondary_surfaces(std::vector<SecondaryState<A>>& windows, GpuStack& gpu, const hal::Hal& hal) {
-    for (SecondaryState<A>& window : windows) {
+template <typename Msg>
+void remake_secondary_surfaces(std::vector<SecondaryState<Msg>>& windows, GpuStack& gpu,
+                               const hal::Hal& hal) {
+    for (SecondaryState<Msg>& window : windows) {
         window.surface->release_native();
         auto surface = gpu.create_surface(hal, window.window);
         if (!surface) {
