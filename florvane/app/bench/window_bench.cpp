@@ -32,6 +32,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <time.h>
 
 #include <chrono>
@@ -50,6 +51,13 @@ namespace {
 using namespace std::chrono_literals;
 using testing::FixtureOptions;
 using testing::ScreenFixture;
+
+// The program's single malloc arena (src/main.cpp; the other settings come
+// with every benchmark binary), set before any thread starts.
+const bool kOneArena = [] {
+    mallopt(M_ARENA_MAX, 1);
+    return true;
+}();
 
 // The fixture starting from a model made beforehand.
 struct PreparedFixture : ScreenFixture {

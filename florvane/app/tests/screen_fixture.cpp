@@ -79,6 +79,9 @@ Model ScreenFixture::start(const FixtureOptions& options, const AppHandle& handl
     if (options.periodic_tick) start_tick(handle);
     // The rename field copies to a clipboard of its own, never the user's.
     Model model = first_model(std::make_unique<vossmer::clipboard::MemClipboard>());
+    // The first plan is cooked while the first frame is drawn, not after it:
+    // the `AnimFrame` then finds it requested.
+    pedir_plan_si_cambio(model, handle);
     handle.dispatch(msg::AnimFrame{});
     return model;
 }

@@ -1,24 +1,111 @@
 #include "gpu_paint.hpp"
 
 #include <florvane-canvas/paint.hpp>
+#include "florvane-canvas/shaders.hpp"
 
 #include <vossmer-raster/gpu_batch.hpp>
 #include <vossmer-raster/gpu_pipelines.hpp>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
+#include <cstddef>
+#include <cstring>
 #include <mutex>
 #include <optional>
+#include <span>
+#include <tuple>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace florvane {
 
 namespace compositor = vossmer::compositor;
 namespace gpu = vossmer::gpu;
 namespace raster = vossmer::raster;
+namespace sh = florvane_canvas_shaders;
 
 namespace {
+
+// One vertex of the map's triangles: a point in the kept texture's pixels
+// and the plan colour's bytes (`to_rgba8`), half the batch's vertex.
+struct MapVertex {
+    float x = 0;
+    float y = 0;
+    std::array<std::uint8_t, 4> rgba{};
+};
+static_assert(sizeof(MapVertex) == 12 && std::is_trivially_copyable_v<MapVertex>);
+
+// The map's pipelines for one device: its triangles drawn 4× multisampled as
+// the batch rasteriser draws its own (with blending, or without it when every
+// primitive is opaque; each made on its first use, as a plan needs one), and
+// the composite of the kept texture over a target.
+struct MapPipelines {
+    explicit MapPipelines(const gpu::Device& d);
+    const gpu::RenderPipeline& triangles(bool translucent);
+
+    gpu::Device device;
+    gpu::BindGroupLayout uniform_layout;    // "florvane-canvas-map-bgl"
+    gpu::BindGroupLayout composite_layout;  // "florvane-canvas-composite-bgl"
+    gpu::Sampler sampler;
+    gpu::PipelineLayout map_layout;
+    gpu::ShaderModule tris_vertex, tris_fragment;
+    gpu::RenderPipeline tris, tris_opaque, composite;
+};
+
+MapPipelines::MapPipelines(const gpu::Device& d) : device(d) {
+    constexpr const char* shader_label = "florvane-canvas-shader";
+    uniform_layout = device.create_bind_group_layout(
+        {"florvane-canvas-map-bgl", {{0, gpu::ShaderStages::vertex, gpu::BufferBindingLayout{}}}});
+    composite_layout = device.create_bind_group_layout(
+        {"florvane-canvas-composite-bgl",
+         {{0, gpu::ShaderStages::fragment,
+           gpu::TextureBindingLayout{gpu::TextureSampleType::Float, gpu::TextureViewDimension::D2, false}},
+          {1, gpu::ShaderStages::fragment, gpu::SamplerBindingLayout{gpu::SamplerBindingType::Filtering}},
+          {2, gpu::ShaderStages::vertex, gpu::BufferBindingLayout{}}}});
+    gpu::SamplerDescriptor nearest;
+    nearest.label = "florvane-canvas-sampler";
+    nearest.mag_filter = gpu::FilterMode::Nearest;
+    nearest.min_filter = gpu::FilterMode::Nearest;
+    nearest.mipmap_filter = gpu::FilterMode::Nearest;
+    sampler = device.create_sampler(nearest);
+
+    map_layout = device.create_pipeline_layout({"florvane-canvas-map-pl", {uniform_layout}});
+    tris_fragment = device.create_shader_module({shader_label, sh::map_frag});
+    tris_vertex = device.create_shader_module({shader_label, sh::map_tris_vert});
+
+    gpu::RenderPipelineDescriptor desc;
+    desc.label = "florvane-canvas-composite";
+    desc.layout = device.create_pipeline_layout({"florvane-canvas-composite-pl", {composite_layout}});
+    desc.vertex = {device.create_shader_module({shader_label, sh::map_composite_vert}), "main", {}};
+    desc.fragment = gpu::FragmentState{
+        device.create_shader_module({shader_label, sh::map_composite_frag}),
+        "main",
+        {{gpu::TextureFormat::Rgba8Unorm, gpu::BlendState::premultiplied_alpha_blending()}}};
+    composite = device.create_render_pipeline(desc);
+}
+
+const gpu::RenderPipeline& MapPipelines::triangles(bool translucent) {
+    gpu::RenderPipeline& pipeline = translucent ? tris : tris_opaque;
+    if (pipeline) return pipeline;
+    gpu::RenderPipelineDescriptor desc;
+    desc.label = translucent ? "florvane-canvas-tris" : "florvane-canvas-tris-opaque";
+    desc.layout = map_layout;
+    desc.vertex = {tris_vertex,
+                   "main",
+                   {{sizeof(MapVertex),
+                     gpu::VertexStepMode::Vertex,
+                     {{gpu::VertexFormat::Float32x2, offsetof(MapVertex, x), 0},
+                      {gpu::VertexFormat::Unorm8x4, offsetof(MapVertex, rgba), 1}}}}};
+    desc.multisample = {4, ~0ull, false};
+    std::optional<gpu::BlendState> blend;
+    if (translucent) blend = gpu::BlendState::alpha_blending();
+    desc.fragment = gpu::FragmentState{tris_fragment, "main", {{gpu::TextureFormat::Rgba8Unorm, blend}}};
+    pipeline = device.create_render_pipeline(desc);
+    return pipeline;
+}
 
 // What a kept map was drawn for. Pans and rectangles compare by their bits,
 // so that a NaN reuses the picture it drew, as the same inputs draw the same.
@@ -50,8 +137,9 @@ struct MapKey {
 };
 
 // The last map drawn: its premultiplied picture in a texture of the scissored
-// area, as the batch's own scratch holds it before compositing, and what
-// composites it over a target.
+// area, as the batch rasteriser's resolved scratch holds it before
+// compositing, the multisampled texture it is drawn in, and what composites it
+// over a target.
 struct MapTexture {
     explicit MapTexture(MapKey k) : key(std::move(k)) {}
     MapKey key;
@@ -59,36 +147,68 @@ struct MapTexture {
     std::array<float, 8> composite{};
     gpu::Texture texture;
     gpu::TextureView view;
+    gpu::TextureView msaa_view;
     gpu::Buffer uniforms;
     gpu::BindGroup group;
+    gpu::RenderPassDescriptor draw_pass;
     gpu::RenderPassDescriptor pass;
     bool empty = false;  // every primitive was culled: the texture holds nothing of this map
 };
 
 // The canvas's GPU objects for one device.
 struct CanvasGpu {
-    raster::GpuPipelines pipelines;
+    MapPipelines map_pipelines;
+    std::optional<raster::GpuPipelines> batch_pipelines;  // made on the first `pipelines_for`
+    gpu::Buffer vertices;  // the last map's triangles, reused once the GPU is done with them
     std::optional<MapTexture> map;
 };
 
 std::mutex gpu_mutex;
 std::optional<CanvasGpu> gpu_state;
+std::atomic<std::uint64_t> drawn_maps{0};
 
 // The state for `device`, made anew for another one (a device rebuilt after a
 // loss never equals the one the kept pipelines hold); the caller holds the lock.
 CanvasGpu& state_for(const gpu::Device& device) {
-    if (!gpu_state || !(gpu_state->pipelines.device() == device))
-        gpu_state.emplace(CanvasGpu{raster::GpuPipelines(device, gpu::TextureFormat::Rgba8Unorm), {}});
+    if (!gpu_state || !(gpu_state->map_pipelines.device == device))
+        gpu_state.emplace(CanvasGpu{MapPipelines(device), std::nullopt, {}, std::nullopt});
     return *gpu_state;
+}
+
+// A vertex buffer for `bytes` the CPU writes straight into: the kept one when
+// it is large enough and no command holds it any more, else a new one (none
+// when the adapter's buffers are not mapped).
+gpu::Buffer vertex_buffer(gpu::Buffer& kept, const gpu::Device& device, std::uint64_t bytes) {
+    if (kept && kept.impl_.use_count() == 1 && kept.size() >= bytes) return kept;
+    kept = device.create_buffer(
+        {"florvane-canvas-tris-buf", bytes, gpu::BufferUsages::vertex | gpu::BufferUsages::copy_dst});
+    return kept;
+}
+
+// The map's triangles written into `out` (room for six vertices a
+// primitive); returns the vertices written and whether some colour has an
+// alpha other than 1 as the batch sees it.
+std::pair<std::size_t, bool> write_vertices(const RenderPlan& plan, const compositor::Rect& rect, float pan_x,
+                                            float pan_y, raster::PixelPoint origin, MapVertex* out) {
+    MapVertex* const first = out;
+    bool translucent = false;
+    for_each_primitive_tris(plan, rect, pan_x, pan_y, origin,
+                            [&](const std::array<raster::PixelPoint, 6>& tris, const Rgba& rgba) {
+                                const std::array<std::uint8_t, 4> bytes = to_rgba8(rgba);
+                                translucent |= !(plan_color(rgba).a == 1.0f);
+                                for (const raster::PixelPoint& p : tris)
+                                    *out++ = {p.x, p.y, bytes};
+                            });
+    return {static_cast<std::size_t>(out - first), translucent};
 }
 
 // A texture for `area`, the kept one when its size fits, and the composite's
 // bindings. Changed uniforms go into a new buffer rather than over the kept
 // one, which commands recorded earlier in the frame may still read.
-void prepare_texture(MapTexture& map, const CanvasGpu& state, const gpu::Device& device,
+void prepare_texture(MapTexture& map, const MapPipelines& pipelines, const gpu::Device& device,
                      const raster::ScratchArea& area, std::uint32_t target_width,
                      std::uint32_t target_height) {
-    // The batch's own composite: the area's rectangle in a target of this size.
+    // The area's rectangle in a target of this size.
     const std::array<float, 8> composite{static_cast<float>(area.origin_x),
                                          static_cast<float>(area.origin_y),
                                          static_cast<float>(area.width),
@@ -105,9 +225,18 @@ void prepare_texture(MapTexture& map, const CanvasGpu& state, const gpu::Device&
              1,
              1,
              gpu::TextureDimension::D2,
-             state.pipelines.target_format(),
+             gpu::TextureFormat::Rgba8Unorm,
              gpu::TextureUsages::render_attachment | gpu::TextureUsages::texture_binding});
         map.view = map.texture.create_view();
+        map.msaa_view = device
+                            .create_texture({"florvane-canvas-map-msaa",
+                                             {area.width, area.height, 1},
+                                             1,
+                                             4,
+                                             gpu::TextureDimension::D2,
+                                             gpu::TextureFormat::Rgba8Unorm,
+                                             gpu::TextureUsages::render_attachment})
+                            .create_view();
     }
     if (resized || composite != map.composite) {
         map.uniforms = device.create_buffer_init(
@@ -115,33 +244,73 @@ void prepare_texture(MapTexture& map, const CanvasGpu& state, const gpu::Device&
             {reinterpret_cast<const std::uint8_t*>(composite.data()), sizeof(composite)});
         map.group = device.create_bind_group(
             {"florvane-canvas-map-bg",
-             state.pipelines.composite_layout,
-             {{0, map.view}, {1, state.pipelines.composite_sampler}, {2, gpu::BufferBinding{map.uniforms}}}});
+             pipelines.composite_layout,
+             {{0, map.view}, {1, pipelines.sampler}, {2, gpu::BufferBinding{map.uniforms}}}});
         map.composite = composite;
     }
     map.area = area;
 }
 
-// Draws the map into the kept texture (or notes that nothing is drawn): the batch without a scissor over a
-// target of the area's size, the points moved by the area's origin, so that
-// its scratch holds what it would hold drawn on the node's target; its
-// composite over the cleared texture leaves that picture unchanged.
-void draw_map(MapTexture& map, const CanvasGpu& state, const RenderPlan& plan, float pan_x, float pan_y,
+// Draws the map into the kept texture (or notes that nothing is drawn): its
+// triangles, moved by the area's origin, written straight into a vertex
+// buffer, drawn multisampled over the area and resolved into the texture
+// cleared to transparent, which then holds what a batch of the same triangles
+// leaves in its resolved scratch.
+void draw_map(MapTexture& map, CanvasGpu& state, const RenderPlan& plan, float pan_x, float pan_y,
               const gpu::Device& device, const gpu::Queue& queue, gpu::CommandEncoder& encoder,
               const compositor::Rect& rect) {
-    raster::GpuBatch batch(state.pipelines);
-    emit_geometry_tris(plan, rect, batch, pan_x, pan_y,
-                       {static_cast<float>(map.area.origin_x), static_cast<float>(map.area.origin_y)});
-    // An empty batch records nothing, not even the clear.
-    map.empty = batch.counts().tri_vertices == 0;
+    MapPipelines& pipelines = state.map_pipelines;
+    const std::size_t most = (plan.quads.size() + plan.polygons.size()) * 6;
+    const raster::PixelPoint origin{static_cast<float>(map.area.origin_x),
+                                    static_cast<float>(map.area.origin_y)};
+    const gpu::Buffer buffer = vertex_buffer(state.vertices, device, most * sizeof(MapVertex));
+    const std::span<std::uint8_t> mapping = buffer.host_mapping();
+    std::size_t count = 0;
+    bool translucent = false;
+    if (mapping.size() >= most * sizeof(MapVertex)) {
+        std::tie(count, translucent) =
+            write_vertices(plan, rect, pan_x, pan_y, origin, reinterpret_cast<MapVertex*>(mapping.data()));
+    } else {
+        std::vector<MapVertex> staged(most);
+        std::tie(count, translucent) = write_vertices(plan, rect, pan_x, pan_y, origin, staged.data());
+        queue.write_buffer(buffer, 0,
+                           {reinterpret_cast<const std::uint8_t*>(staged.data()), count * sizeof(MapVertex)});
+    }
+    map.empty = count == 0;
     if (map.empty) return;
-    std::move(batch).flush(device, queue, encoder, map.view, static_cast<float>(map.area.width),
-                           static_cast<float>(map.area.height), gpu::LoadOp<gpu::Color>::clear({0, 0, 0, 0}));
+    drawn_maps.fetch_add(1, std::memory_order_relaxed);
+    // The points are already moved into the texture: its origin is 0.
+    const std::array<float, 8> uniforms{
+        static_cast<float>(map.area.width), static_cast<float>(map.area.height), 0, 0, 0, 0, 0, 0};
+    const gpu::Buffer uniform_buffer =
+        device.create_buffer_init("florvane-canvas-map-draw-u", gpu::BufferUsages::uniform,
+                                  {reinterpret_cast<const std::uint8_t*>(uniforms.data()), sizeof(uniforms)});
+    const gpu::BindGroup group = device.create_bind_group(
+        {"florvane-canvas-map-draw-bg", pipelines.uniform_layout, {{0, gpu::BufferBinding{uniform_buffer}}}});
+
+    if (map.draw_pass.color_attachments.empty()) {
+        map.draw_pass.label = "florvane-canvas-map-draw-pass";
+        map.draw_pass.color_attachments.emplace_back(gpu::RenderPassColorAttachment{});
+    }
+    gpu::RenderPassColorAttachment& slot = *map.draw_pass.color_attachments.front();
+    slot.view = map.msaa_view;
+    slot.resolve_target = map.view;
+    slot.ops = {gpu::LoadOp<gpu::Color>::clear({0, 0, 0, 0}), gpu::StoreOp::Store};
+    {
+        gpu::RenderPass pass = encoder.begin_render_pass(map.draw_pass);
+        pass.set_pipeline(pipelines.triangles(translucent));
+        pass.set_bind_group(0, group);
+        pass.set_vertex_buffer(0, buffer, 0, count * sizeof(MapVertex));
+        pass.draw(static_cast<std::uint32_t>(count), 1);
+        pass.end();
+    }
+    slot.view = {};  // the descriptor keeps no frame's textures alive
+    slot.resolve_target.reset();
 }
 
-// Composites the kept texture over `target` as the batch composites its
-// scratch: the same pipeline, rectangle and scissor.
-void composite_map(MapTexture& map, const CanvasGpu& state, gpu::CommandEncoder& encoder,
+// Composites the kept texture over `target` as the batch rasteriser
+// composites its scratch: the same rectangle, blending and scissor.
+void composite_map(MapTexture& map, const MapPipelines& pipelines, gpu::CommandEncoder& encoder,
                    const gpu::TextureView& target) {
     if (map.empty) return;
     const gpu::Extent3d view = target.size();
@@ -159,7 +328,7 @@ void composite_map(MapTexture& map, const CanvasGpu& state, gpu::CommandEncoder&
     slot.ops = {gpu::LoadOp<gpu::Color>::load(), gpu::StoreOp::Store};
     {
         gpu::RenderPass pass = encoder.begin_render_pass(map.pass);
-        pass.set_pipeline(state.pipelines.composite);
+        pass.set_pipeline(pipelines.composite);
         pass.set_bind_group(0, map.group);
         pass.set_scissor_rect(x, y, w, h);
         pass.draw(6, 1);
@@ -172,7 +341,13 @@ void composite_map(MapTexture& map, const CanvasGpu& state, gpu::CommandEncoder&
 
 const raster::GpuPipelines& pipelines_for(const gpu::Device& device) {
     const std::lock_guard lock(gpu_mutex);
-    return state_for(device).pipelines;
+    CanvasGpu& state = state_for(device);
+    if (!state.batch_pipelines) state.batch_pipelines.emplace(device, gpu::TextureFormat::Rgba8Unorm);
+    return *state.batch_pipelines;
+}
+
+std::uint64_t maps_drawn() {
+    return drawn_maps.load(std::memory_order_relaxed);
 }
 
 namespace detail {
@@ -197,10 +372,10 @@ void paint_map_gpu(const std::shared_ptr<const RenderPlan>& plan, float pan_x, f
         if (!state.map) state.map.emplace(key);
         MapTexture& map = *state.map;
         map.key = key;
-        prepare_texture(map, state, device, *area, target_width, target_height);
+        prepare_texture(map, state.map_pipelines, device, *area, target_width, target_height);
         draw_map(map, state, *plan, pan_x, pan_y, device, queue, encoder, rect);
     }
-    composite_map(*state.map, state, encoder, target);
+    composite_map(*state.map, state.map_pipelines, encoder, target);
 }
 
 }  // namespace detail

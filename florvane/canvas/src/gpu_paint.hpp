@@ -1,13 +1,92 @@
 #pragma once
 // The GPU painter's work, behind `canvas_gpu_painter`.
 
+#include <florvane-canvas/rules.hpp>
 #include <florvane-render-plan/plan.hpp>
 
 #include <vossmer-compositor/rect.hpp>
 #include <vossmer-gpu/gpu.hpp>
+#include <vossmer-raster/gpu_batch.hpp>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+
+namespace florvane {
+
+// The node's edges in target pixels, as the map's culling compares them.
+struct NodeEdges {
+    float left = 0;
+    float top = 0;
+    float right = 0;
+    float bottom = 0;
+};
+
+inline NodeEdges node_edges(const vossmer::compositor::Rect& rect) {
+    return {rect.x, rect.y, rect.x + rect.w, rect.y + rect.h};
+}
+
+// Whether a quad at the offset reaches the node: one touching its edge does,
+// one with a NaN edge does not. The GPU's vertex stage applies the same test.
+inline bool quad_reaches(const Quad& q, const CanvasOffset& o, const NodeEdges& node) {
+    const float l = q.x + o.x;
+    const float t = q.y + o.y;
+    const float r = l + q.w;
+    const float b = t + q.h;
+    return l <= node.right && r >= node.left && t <= node.bottom && b >= node.top;
+}
+
+// Whether, for each side of the node, some corner of the polygon at the
+// offset reaches it (the extreme one does). The GPU's vertex stage applies
+// the same test.
+inline bool polygon_reaches(const Polygon& p, const CanvasOffset& o, const NodeEdges& node) {
+    bool left = false, right = false, top = false, bottom = false;
+    for (const PlanPoint& corner : p.points) {
+        const float x = corner.x + o.x;
+        const float y = corner.y + o.y;
+        left |= x >= node.left;
+        right |= x <= node.right;
+        top |= y >= node.top;
+        bottom |= y <= node.bottom;
+    }
+    return left && right && top && bottom;
+}
+
+// Calls `on(points, rgba)` for every quad and polygon of the plan that reaches
+// the node, in the depth merge, with its two triangles offset into `rect`
+// and moved by −origin: a quad (L, T), (R, T), (R, B) and (L, T), (R, B),
+// (L, B); a polygon the fan c0, c1, c2 and c0, c2, c3.
+template <typename OnTriangles>
+void for_each_primitive_tris(const RenderPlan& plan, const vossmer::compositor::Rect& rect, float pan_x,
+                             float pan_y, vossmer::raster::PixelPoint origin, OnTriangles&& on) {
+    using Points = std::array<vossmer::raster::PixelPoint, 6>;
+    const CanvasOffset o = canvas_offset(plan.bounds, rect, pan_x, pan_y);
+    const NodeEdges node = node_edges(rect);
+    merge_by_depth(
+        plan,
+        [&](const Quad& q) {
+            if (!quad_reaches(q, o, node)) return;
+            const float l = q.x + o.x;
+            const float t = q.y + o.y;
+            const float r = l + q.w;
+            const float b = t + q.h;
+            const float l0 = l - origin.x;
+            const float t0 = t - origin.y;
+            const float r0 = r - origin.x;
+            const float b0 = b - origin.y;
+            on(Points{{{l0, t0}, {r0, t0}, {r0, b0}, {l0, t0}, {r0, b0}, {l0, b0}}}, q.rgba);
+        },
+        [&](const Polygon& p) {
+            if (!polygon_reaches(p, o, node)) return;
+            std::array<vossmer::raster::PixelPoint, 4> c;
+            for (std::size_t i = 0; i < 4; ++i)
+                c[i] = {p.points[i].x + o.x - origin.x, p.points[i].y + o.y - origin.y};
+            on(Points{c[0], c[1], c[2], c[0], c[2], c[3]}, p.rgba);
+        });
+}
+
+}  // namespace florvane
 
 namespace florvane::detail {
 

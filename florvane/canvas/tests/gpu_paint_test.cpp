@@ -1,5 +1,5 @@
 // The GPU path on the software adapter: the triangles the batch receives, the
-// painter's flushes, the pixels it leaves, its agreement with the all-vector
+// painter's draws, the pixels it leaves, its agreement with the all-vector
 // path, the map it keeps and when it draws it afresh, and the pipelines kept
 // per device.
 #include <florvane-canvas/paint.hpp>
@@ -64,7 +64,7 @@ class CanvasGpuTest : public gpu::testing::GpuTest {
         return std::move(*data);
     }
 
-    std::uint64_t flushes() { return pipelines_for(device).pool_stats().flushes; }
+    std::uint64_t draws() { return maps_drawn(); }
 };
 
 // The six vertices of one primitive as the batch records them.
@@ -164,7 +164,7 @@ TEST_F(CanvasGpuTest, TrianglesFollowTheDepthMergeAtTheOffset) {
     EXPECT_EQ((std::pair{v[8].x, v[8].y}), (std::pair{209.0f, 99.0f}));
 }
 
-TEST_F(CanvasGpuTest, NothingToDrawFlushesNothing) {
+TEST_F(CanvasGpuTest, NothingToDrawDrawsNothing) {
     RenderPlan icons_only;
     icons_only.glyphs = {Glyph{'A', 0, 0, 12, kRed, 0}};
     icons_only.sprites = {sprite::Disc{kRed, {0, 0}, 3}};
@@ -174,7 +174,7 @@ TEST_F(CanvasGpuTest, NothingToDrawFlushesNothing) {
         const char* name;
         std::shared_ptr<const RenderPlan> plan;
         compositor::Rect rect;
-        std::uint64_t more_flushes;
+        std::uint64_t more_draws;
     };
     const std::vector<Case> cases{
         {"an empty plan", std::make_shared<const RenderPlan>(), {0, 0, 32, 32}, 0},
@@ -186,9 +186,9 @@ TEST_F(CanvasGpuTest, NothingToDrawFlushesNothing) {
     const gpu::Texture t = gpu::testing::cleared_target(device, queue, 32, 32, kMagentaClear);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::uint64_t before = flushes();
+        const std::uint64_t before = draws();
         (void)gpu_paint(build(c.plan, false, 0, 0), t, c.rect);
-        EXPECT_EQ(flushes() - before, c.more_flushes);
+        EXPECT_EQ(draws() - before, c.more_draws);
     }
 }
 
@@ -325,34 +325,46 @@ std::shared_ptr<const RenderPlan> busy_plan() {
     return plan;
 }
 
+// The busy map with every colour made opaque: drawn without blending.
+std::shared_ptr<const RenderPlan> opaque_plan() {
+    auto plan = std::make_shared<RenderPlan>(*busy_plan());
+    for (Quad& q : plan->quads)
+        q.rgba[3] = 1;
+    for (Polygon& p : plan->polygons)
+        p.rgba[3] = 1;
+    return plan;
+}
+
 // The target's bytes after the painter ran on it, cleared to the map's
 // background first.
 TEST_F(CanvasGpuTest, TheKeptMapLooksAsTheBatchDrawsItOnTheTarget) {
-    const std::shared_ptr<const RenderPlan> plan = busy_plan();
     const gpu::Color background{0.043137256f, 0.050980397f, 0.07058824f, 1.0f};
     // An odd node origin: the kept texture starts a pixel left of the node.
-    for (const compositor::Rect node :
-         {compositor::Rect{7, 5, 101.5f, 80}, compositor::Rect{0, 0, 128, 96}}) {
-        SCOPED_TRACE(node.x);
-        const gpu::Texture direct = gpu::testing::cleared_target(device, queue, 128, 96, background);
-        {
-            raster::GpuBatch batch(pipelines_for(device));
-            batch.set_scissor(node_scissor(node, 128, 96));
-            emit_geometry_tris(*plan, node, batch, 2.5f, -3);
-            gpu::CommandEncoder enc = device.create_command_encoder();
-            std::move(batch).flush(device, queue, enc, direct.create_view(), 128, 96,
-                                   gpu::LoadOp<gpu::Color>::load());
-            queue.submit(enc.finish());
+    for (const auto& [name, plan] :
+         {std::pair{"translucent cells", busy_plan()}, {"opaque cells", opaque_plan()}})
+        for (const compositor::Rect node :
+             {compositor::Rect{7, 5, 101.5f, 80}, compositor::Rect{0, 0, 128, 96}}) {
+            SCOPED_TRACE(name);
+            SCOPED_TRACE(node.x);
+            const gpu::Texture direct = gpu::testing::cleared_target(device, queue, 128, 96, background);
+            {
+                raster::GpuBatch batch(pipelines_for(device));
+                batch.set_scissor(node_scissor(node, 128, 96));
+                emit_geometry_tris(*plan, node, batch, 2.5f, -3);
+                gpu::CommandEncoder enc = device.create_command_encoder();
+                std::move(batch).flush(device, queue, enc, direct.create_view(), 128, 96,
+                                       gpu::LoadOp<gpu::Color>::load());
+                queue.submit(enc.finish());
+            }
+            const auto want = gpu::read_texture(device, queue, direct);
+            ASSERT_TRUE(want) << want.error();
+            const compositor::View<NoMsg> view = build(plan, false, 2.5f, -3);
+            for (const char* pass : {"drawn", "reused"}) {
+                SCOPED_TRACE(pass);
+                const gpu::Texture t = gpu::testing::cleared_target(device, queue, 128, 96, background);
+                EXPECT_TRUE(gpu_paint(view, t, node).bytes == want->bytes) << "byte for byte";
+            }
         }
-        const auto want = gpu::read_texture(device, queue, direct);
-        ASSERT_TRUE(want) << want.error();
-        const compositor::View<NoMsg> view = build(plan, false, 2.5f, -3);
-        for (const char* pass : {"drawn", "reused"}) {
-            SCOPED_TRACE(pass);
-            const gpu::Texture t = gpu::testing::cleared_target(device, queue, 128, 96, background);
-            EXPECT_TRUE(gpu_paint(view, t, node).bytes == want->bytes) << "byte for byte";
-        }
-    }
 }
 
 TEST_F(CanvasGpuTest, TheKeptMapIsDrawnAfreshWhenItsInputsChange) {
@@ -385,9 +397,9 @@ TEST_F(CanvasGpuTest, TheKeptMapIsDrawnAfreshWhenItsInputsChange) {
         SCOPED_TRACE(step.name);
         const gpu::Texture t =
             gpu::testing::cleared_target(device, queue, step.target_width, 96, kMagentaClear);
-        const std::uint64_t before = flushes();
+        const std::uint64_t before = draws();
         const gpu::TextureData got = gpu_paint(build(step.plan, false, step.pan_x, 0), t, step.rect);
-        EXPECT_EQ(flushes() - before, step.draws);
+        EXPECT_EQ(draws() - before, step.draws);
         // The picture follows the inputs: a batch flushed on a fresh target
         // leaves the same bytes.
         const gpu::Texture fresh =
@@ -415,10 +427,10 @@ TEST_F(CanvasGpuTest, APlanFreedAndRemadeIsDrawnAfresh) {
     RenderPlan blue = red;
     blue.quads[0].rgba = kBlue;
     (void)gpu_paint(build(std::make_shared<const RenderPlan>(red), false, 0, 0), t, node);
-    const std::uint64_t before = flushes();
+    const std::uint64_t before = draws();
     const gpu::TextureData d =
         gpu_paint(build(std::make_shared<const RenderPlan>(blue), false, 0, 0), t, node);
-    EXPECT_EQ(flushes() - before, 1u);
+    EXPECT_EQ(draws() - before, 1u);
     EXPECT_EQ(d.rgba8(16, 16), pixel_of(kBlue));
 }
 
@@ -449,10 +461,10 @@ TEST_F(CanvasGpuTest, PipelinesFollowTheDeviceTheyAreHanded) {
     EXPECT_EQ(d->rgba8(4, 4), pixel_of(kRed));
     // The map kept on the second device is not the first's: back on the
     // first, the same inputs draw afresh.
-    const std::uint64_t before = flushes();
+    const std::uint64_t before = draws();
     const gpu::Texture first_target = gpu::testing::cleared_target(device, queue, 8, 8, kMagentaClear);
     EXPECT_EQ(gpu_paint(build(plan, false, 0, 0), first_target, {0, 0, 8, 8}).rgba8(4, 4), pixel_of(kRed));
-    EXPECT_EQ(flushes() - before, 1u);
+    EXPECT_EQ(draws() - before, 1u);
     EXPECT_EQ(pipelines_for(device).device(), device);
     second->first.wait_idle();
 }

@@ -5,8 +5,11 @@
 #include <suite-base/check.hpp>
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace florvane {
 
@@ -29,6 +32,58 @@ void for_each_column(F&& f, W&... w) {
     f(w.lemmings.psi...);
     f(w.lemmings.hack_timer...);
     f(w.lemmings.psi5...);
+}
+
+using AgentLists = std::vector<std::vector<std::uint32_t>>;
+
+// The bytes `write_lists` takes for these lists.
+std::uint64_t lists_bytes(const AgentLists& lists) {
+    std::uint64_t words = 1 + lists.size();
+    for (const auto& list : lists)
+        words += list.size();
+    return 4 * words;
+}
+
+void put(std::uint8_t*& out, std::uint32_t word) {
+    std::memcpy(out, &word, sizeof word);
+    out += sizeof word;
+}
+
+std::uint32_t take(const std::uint8_t*& in) {
+    std::uint32_t word;
+    std::memcpy(&word, in, sizeof word);
+    in += sizeof word;
+    return word;
+}
+
+// The tick caches' agent lists as their count, the length of each, then their
+// entries in order: one block instead of an allocation per list.
+std::uint8_t* write_lists(std::uint8_t* out, const AgentLists& lists) {
+    constexpr std::uint64_t kMost = UINT32_MAX;
+    suite::check(lists.size() <= kMost, "History: demasiadas listas de agentes");
+    put(out, static_cast<std::uint32_t>(lists.size()));
+    for (const auto& list : lists) {
+        suite::check(list.size() <= kMost, "History: lista de agentes demasiado larga");
+        put(out, static_cast<std::uint32_t>(list.size()));
+    }
+    for (const auto& list : lists) {
+        if (list.empty()) continue;
+        std::memcpy(out, list.data(), 4 * list.size());
+        out += 4 * list.size();
+    }
+    return out;
+}
+
+// The lists `write_lists` wrote, into `lists`, whose storage is reused.
+void read_lists(const std::uint8_t* in, AgentLists& lists) {
+    lists.resize(take(in));
+    const std::uint8_t* entries = in + 4 * lists.size();
+    for (auto& list : lists) {
+        list.resize(take(in));
+        if (list.empty()) continue;
+        std::memcpy(list.data(), entries, 4 * list.size());
+        entries += 4 * list.size();
+    }
 }
 
 template <typename T>
@@ -81,7 +136,7 @@ void History::clear() {
 }
 
 void History::thin(Slot& slot, const World& newer, World& heir) {
-    std::uint64_t most = word_delta::kSlack;
+    std::uint64_t most = word_delta::kSlack + lists_bytes(slot.world.ctx.buckets);
     for_each_column([&](const auto& older) { most += word_delta::max_bytes(words_of(older)); },
                     std::as_const(slot.world));
     if (scratch_.size() < most) scratch_.resize(most);
@@ -100,18 +155,22 @@ void History::thin(Slot& slot, const World& newer, World& heir) {
             classes_[k++] = {best.a, best.b};
         },
         std::as_const(slot.world), newer);
+    out = write_lists(out, slot.world.ctx.buckets);
     slot.delta.assign(scratch_.data(), out + word_delta::kSlack);
 
     for_each_column([](auto& from, auto& to) { to = std::exchange(from, {}); }, slot.world, heir);
+    heir.ctx.buckets = std::exchange(slot.world.ctx.buckets, {});
     slot.whole = false;
 }
 
 void History::step_back(const Slot& slot, World& world) {
-    // The difference columns aside, the small parts from the slot, the columns
-    // back and stepped back.
+    // The difference columns and the agent lists aside, the small parts from
+    // the slot, the lists and the columns back, the columns stepped back.
     World columns;
     for_each_column([](auto& from, auto& to) { to = std::move(from); }, world, columns);
+    AgentLists lists = std::move(world.ctx.buckets);
     world = slot.world;
+    world.ctx.buckets = std::move(lists);
     for_each_column([](auto& from, auto& to) { to = std::move(from); }, columns, world);
 
     const std::uint8_t* in = slot.delta.data();
@@ -123,6 +182,7 @@ void History::step_back(const Slot& slot, World& world) {
             in = word_delta::read_column(in, column.data(), newer_words);
         },
         world);
+    read_lists(in, world.ctx.buckets);
 }
 
 std::uint64_t History::column_bytes() const {

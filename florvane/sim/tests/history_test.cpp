@@ -145,6 +145,29 @@ TEST(History, CopiesAreIndependent) {
     expect_same(worlds[5], a.restored(0));
 }
 
+// A population large enough for the tick caches' agent lists, which thinned
+// snapshots keep flat: every snapshot comes back with its lists, also when
+// their count changes and after the history has wrapped around.
+TEST(History, GivesBackTheAgentLists) {
+    World w = worldgen::seed(0xD0313107, 96, 800, {});
+    const SimParams params = start_params();
+    std::vector<World> worlds;
+    for (int i = 0; i < 26; ++i) {
+        tick::tick(w, params);
+        worlds.push_back(w);
+    }
+    worlds[9].ctx.buckets.resize(3);  // fewer lists than the snapshots around it
+    worlds[10].ctx.buckets.clear();
+    ASSERT_FALSE(worlds[0].ctx.buckets.empty());
+    History history(12, 5);
+    for (const World& world : worlds)
+        history.push_back(world);
+    for (std::uint64_t i = history.size(); i-- > 0;) {
+        SCOPED_TRACE("back to " + std::to_string(i));
+        expect_same(worlds[worlds.size() - history.size() + i], history.restored(i));
+    }
+}
+
 // A world like the application's, smaller: the thinned snapshots must hold
 // well under what whole worlds would.
 TEST(History, ThinnedSnapshotsAreSmall) {

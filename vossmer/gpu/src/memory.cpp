@@ -103,9 +103,23 @@ std::optional<Allocation> Allocator::allocate(const VkMemoryRequirements& req, V
         if (!b || b->dedicated || b->type != *type || b->kind != kind) continue;
         if (auto a = carve(i)) return a;
     }
-    auto index = new_block(*type, block_size_, kind, false);
+    auto index = new_block(*type, shared_block_size(*type, kind, req.size), kind, false);
     if (!index) return std::nullopt;
     return carve(*index);
+}
+
+VkDeviceSize Allocator::shared_block_size(std::uint32_t type, ResourceKind kind, VkDeviceSize need) const {
+    // The first shared block of a type and kind is an eighth of the full size
+    // and each further one twice the last, up to the full size: a device that
+    // uses little memory holds little (on a software adapter every block is
+    // resident memory of the process), one that uses much soon gets full ones.
+    std::uint32_t held = 0;
+    for (const auto& b : blocks_)
+        if (b && !b->dedicated && b->type == type && b->kind == kind) ++held;
+    VkDeviceSize size = block_size_ >> (3 - std::min<std::uint32_t>(held, 3));
+    while (size < need && size < block_size_)
+        size *= 2;
+    return std::max(size, need);
 }
 
 void Allocator::free(const Allocation& a) {

@@ -2,8 +2,8 @@
 // Device memory sub-allocator: resources take ranges of large blocks (one
 // block list per memory type and per resource kind, linear or optimal, so that
 // buffer-image granularity never matters) instead of one device allocation
-// each. Large requests get a block of their own. Host-visible blocks stay
-// mapped for their whole life.
+// each; the first shared blocks of a kind are smaller. Large requests get a
+// block of their own. Host-visible blocks stay mapped for their whole life.
 
 #include <vulkan/vulkan.h>
 
@@ -61,6 +61,8 @@ class Allocator {
                                            VkMemoryPropertyFlags preferred) const;
     std::optional<std::uint32_t> new_block(std::uint32_t type, VkDeviceSize size, ResourceKind kind,
                                            bool dedicated);
+    // The size of a new shared block of `type` and `kind` that holds `need`.
+    VkDeviceSize shared_block_size(std::uint32_t type, ResourceKind kind, VkDeviceSize need) const;
     void release_block(std::uint32_t index);
 
     VkDevice device_;

@@ -108,11 +108,16 @@ gpu::Buffer BatchPool::vertex_buffer(const gpu::Device& device, std::size_t kind
         best->last_used = serial;
         return best->buffer;
     }
-    // Capacities are powers of two (within the device's limit), so that a
-    // list that grows a little reuses the buffer it had.
+    // Capacities are rounded up to a sixteenth of their power of two (within
+    // the device's limit), so that a list that grows a little reuses the
+    // buffer it had while at most an eighth of a buffer goes unused: a map's
+    // tens of megabytes of vertices would otherwise take up to twice that.
     const std::uint64_t max_size = device.limits().max_buffer_size;
     std::uint64_t capacity = std::max(bytes, min_buffer_bytes);
-    if (capacity <= max_size / 2 + 1) capacity = std::min(std::bit_ceil(capacity), max_size);
+    if (capacity <= max_size / 2 + 1) {
+        const std::uint64_t step = std::max(std::bit_ceil(capacity) / 16, min_buffer_bytes);
+        capacity = std::min((capacity + step - 1) / step * step, max_size);
+    }
     capacity = std::max(capacity, bytes);
     gpu::Buffer buffer =
         device.create_buffer({label, capacity, gpu::BufferUsages::vertex | gpu::BufferUsages::copy_dst});

@@ -14,6 +14,7 @@
 #include <vossmer-raster/gpu_pipelines.hpp>
 #include <vossmer-raster/scene.hpp>
 
+#include <cstdint>
 #include <memory>
 
 namespace vossmer::text {
@@ -55,12 +56,18 @@ void paint_sprites(const RenderPlan& plan, vossmer::raster::Scene& scene, double
 void paint_glyphs(const RenderPlan& plan, vossmer::raster::Scene& scene,
                   vossmer::text::Typesetter& typesetter, double ox, double oy);
 
-// The batch rasteriser's pipelines for `device` and RGBA8 targets, shared by
-// every GPU paint of the process. They are made on the first call and made
-// anew when a call brings another device (a device rebuilt after a loss never
-// equals the one the kept pipelines hold). The reference stays valid until a
-// call with another device; the painters use it within one call.
+// The batch rasteriser's pipelines for `device` and RGBA8 targets, for
+// batches drawn beside the map (the triangles of `emit_geometry_tris`). They
+// are made on the first call and made anew when a call brings another device
+// (a device rebuilt after a loss never equals the one the kept pipelines
+// hold). The reference stays valid until a call with another device. The GPU
+// painter does not use them: it draws with pipelines of its own, so a process
+// that only paints maps never makes these.
 const vossmer::raster::GpuPipelines& pipelines_for(const vossmer::gpu::Device& device);
+
+// How many maps the GPU painter has drawn afresh in this process (a reuse of
+// the kept texture draws none, nor does a map whose primitives are all culled).
+std::uint64_t maps_drawn();
 
 // The three painters hold their own reference to the plan and the pan, and draw
 // a null plan as an empty one.
@@ -69,12 +76,16 @@ const vossmer::raster::GpuPipelines& pipelines_for(const vossmer::gpu::Device& d
 // a node off the target; otherwise the triangles of `emit_geometry_tris`
 // composited over the target's contents inside the node's scissor
 // (`node_scissor`), with the pixels a batch over `pipelines_for` the call's
-// device flushed there would leave. The map is kept process-wide in a texture
-// of the scissored area (the pane's size): a call with the same plan (the same
+// device flushed there would leave. The triangles are never built on the CPU:
+// the plan's quad and polygon lists are uploaded as they are, once per plan
+// object, and the GPU's vertex stages place and cull each primitive as
+// `emit_geometry_tris` does. The map is kept process-wide in a texture of the
+// scissored area (the pane's size): a call with the same plan (the same
 // object), pan, node rectangle, target size and device composites the kept
 // texture again and draws no triangle; any change (another plan, a pan, a
-// move or resize of the node, a device rebuilt after a loss) draws afresh. One
-// map is kept: two panes drawn in turn draw afresh each time.
+// move or resize of the node, a device rebuilt after a loss) draws afresh, a
+// pan or resize without uploading the plan again. One map is kept: two panes
+// drawn in turn draw afresh each time.
 vossmer::compositor::GpuPainter canvas_gpu_painter(std::shared_ptr<const RenderPlan> plan, float pan_x,
                                                    float pan_y);
 

@@ -4,9 +4,11 @@
 // world and every `keyframe_every`-th pushed are kept whole; any other keeps
 // its small parts whole (concepts, tick caches, actions, tick) and its grid
 // layers and agent columns as the difference against the next newer snapshot,
-// about half their size, since most values move little in one tick. Restoring
-// a snapshot starts from the nearest whole one at or after it and steps back
-// through at most keyframe_every − 1 differences. Capacity 0 means no bound.
+// about half their size, since most values move little in one tick; the tick
+// caches' agent lists go beside the differences as one flat block instead of
+// an allocation per list. Restoring a snapshot starts from the nearest whole
+// one at or after it and steps back through at most keyframe_every − 1
+// differences. Capacity 0 means no bound.
 //
 // Pushing into a full history drops the oldest snapshot and reuses its
 // storage; the snapshot that stops being the newest hands its columns to the

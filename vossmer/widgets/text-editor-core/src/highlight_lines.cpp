@@ -2,6 +2,9 @@
 // shares.
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
 
 #include <suite-base/utf8.hpp>
 #include <vossmer-text-editor-core/highlight.hpp>
@@ -12,9 +15,24 @@
 namespace vossmer::editor {
 
 std::size_t count_chars(std::string_view text) {
+    // Runs of ASCII go eight bytes at a time; a long line of code is mostly
+    // ASCII, and the plain road counts every line at every keystroke.
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
     std::size_t count = 0;
-    for (std::size_t i = 0; i < text.size(); ++count)
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (i + 8 <= text.size()) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + i, sizeof word);
+            if ((word & kHighBits) == 0) {
+                i += 8;
+                count += 8;
+                continue;
+            }
+        }
         i += static_cast<unsigned char>(text[i]) < 0x80 ? 1 : suite::decode_utf8_at(text, i).length;
+        ++count;
+    }
     return count;
 }
 
@@ -57,7 +75,12 @@ LineSpans fill_gaps(std::vector<Span> spans, std::size_t line_length) {
 
 std::vector<std::string_view> iterate_lines(std::string_view text) {
     std::vector<std::string_view> lines;
-    lines.reserve(static_cast<std::size_t>(std::ranges::count(text, '\n')) + 1);
+    // Breaks counted with find (memchr underneath), far faster than a test of
+    // every byte on a line of megabytes.
+    std::size_t breaks = 0;
+    for (std::size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1))
+        ++breaks;
+    lines.reserve(breaks + 1);
     std::size_t from = 0;
     for (std::size_t lf = text.find('\n'); lf != std::string_view::npos; lf = text.find('\n', from)) {
         std::string_view line = text.substr(from, lf - from);
@@ -70,8 +93,10 @@ std::vector<std::string_view> iterate_lines(std::string_view text) {
 }
 
 std::vector<LineSpans> plain_lines(std::string_view text) {
+    const std::vector<std::string_view> lines = iterate_lines(text);
     std::vector<LineSpans> result;
-    for (std::string_view line : iterate_lines(text))
+    result.reserve(lines.size());
+    for (std::string_view line : lines)
         result.push_back({Span{0, count_chars(line), SpanKind::Plain}});
     return result;
 }
