@@ -33,13 +33,17 @@ LayoutOutput Engine::block(NodeId id, const LayoutInput& in) {
     if (known.width) {
         width = *known.width;
     } else {
+        // A definite height is known to the children while the width is found:
+        // a percentage height (and a width through an aspect ratio from it)
+        // resolves against it.
+        const OptionalSize heights = percentage_base({std::nullopt, content_box(known, pb).height}, in);
         auto contribution = [&](AvailableSpace space) {
             float widest = 0;
             for (NodeId c : children) {
                 const Style& cs = style(c);
                 if (cs.display == Display::none || cs.position == Position::absolute) continue;
                 Edges<float> m = resolve_edges(cs.margin, std::nullopt);
-                float w = measure_size(c, {}, {}, {space, AvailableSpace::max_content()}).width;
+                float w = measure_size(c, {}, heights, {space, AvailableSpace::max_content()}).width;
                 widest = std::max(widest, w + m.left + m.right);
             }
             return widest;
@@ -62,7 +66,7 @@ LayoutOutput Engine::block(NodeId id, const LayoutInput& in) {
     }
     const float inner_width = std::max(0.0f, width - pb.width);
     const OptionalSize inner{inner_width, sub(known.height, pb.height)};
-    const OptionalSize pct = percentage_base(inner, in);
+    const OptionalSize pct = with_ratio_height(percentage_base(inner, in), s, in, width);
 
     const AvailableSpace avail_height = space_from(
         inner.height, sub_space(in.available_space.height, sum(b.margin, Axis::vertical) + pb.height));
@@ -94,6 +98,9 @@ LayoutOutput Engine::block(NodeId id, const LayoutInput& in) {
                         clamp_opt(cb.size.height, cb.min.height, cb.max.height)};
         const std::optional<AspectRatio> ratio = aspect_of(cs, cb.padding_border);
         const Size<AvailableSpace> child_space{AvailableSpace::definite(inner_width), avail_height};
+        // A height through the ratio that the content made larger is not the
+        // one percentages inside resolve against: the ratio's is.
+        const bool height_through_ratio = ratio && !ck.height;
         ck = with_aspect_ratio(c, ck, ratio, cb, pct, child_space);
         float ml = m.left.value_or(0), mr = m.right.value_or(0);
         if (!ck.width) {
@@ -109,8 +116,13 @@ LayoutOutput Engine::block(NodeId id, const LayoutInput& in) {
         else if (!m.left)
             ml = free;
         const bool collapsible = collapses_with_children(cs);
-        LayoutInput ci{in.run_mode, ck,   pct, {AvailableSpace::definite(inner_width), avail_height},
-                       collapsible, false};
+        LayoutInput ci{in.run_mode,
+                       ck,
+                       pct,
+                       {AvailableSpace::definite(inner_width), avail_height},
+                       collapsible,
+                       false,
+                       height_through_ratio};
         LayoutOutput co = compute(c, ci);
         CollapsibleMargin top = CollapsibleMargin::from(m.top.value_or(0)).collapse(co.top_margin);
         CollapsibleMargin bottom = CollapsibleMargin::from(m.bottom.value_or(0)).collapse(co.bottom_margin);

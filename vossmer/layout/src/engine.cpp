@@ -70,6 +70,15 @@ OptionalSize own_size(const Style& style, const LayoutInput& input, const BoxSiz
     return size;
 }
 
+std::optional<float> ratio_percentage_height(const Style& style, const LayoutInput& input, float width) {
+    const BoxSizes b = resolve_box(style, input.parent_size);
+    if (b.size.height) return std::nullopt;
+    const std::optional<AspectRatio> ratio = aspect_of(style, b.padding_border);
+    if (!ratio) return std::nullopt;
+    const float h = clamp_opt(ratio->height_from(width), b.min.height, b.max.height);
+    return std::max(0.0f, h - b.padding_border.height);
+}
+
 namespace {
 
 bool same_key(const LayoutInput& a, const LayoutInput& b) {
@@ -134,7 +143,11 @@ OptionalSize Engine::with_aspect_ratio(NodeId child, OptionalSize sizes,
         if (axis == Axis::horizontal) available.width = AvailableSpace::min_content();
         const float content =
             measure_size(child, known, parent_size, available, true, axis == Axis::vertical).get(axis);
-        v = std::max(v, box.max.get(axis) ? std::min(content, *box.max.get(axis)) : content);
+        // Only the box's own maximum caps it, not one the ratio transfers
+        // from the other axis.
+        const std::optional<float> own_max =
+            s.max_size.get(axis).is_auto() ? std::nullopt : box.max.get(axis);
+        v = std::max(v, own_max ? std::min(content, *own_max) : content);
     }
     sizes.get(axis) = v;
     return sizes;
@@ -145,6 +158,29 @@ LayoutOutput Engine::run(NodeId id, const LayoutInput& input) {
     if (n.style.display == Display::none) {
         hide(id);
         return {};
+    }
+    // A percentage height of a height not known counts as zero when the
+    // width follows from it through the aspect ratio: the width is then the
+    // content's min-content width (where the minimum width is automatic).
+    if (n.style.aspect_ratio && !input.content_size && !input.known_dimensions.width &&
+        !input.known_dimensions.height && n.style.size.width.is_auto() &&
+        n.style.size.height.kind == Dimension::Kind::percent && !input.parent_size.height) {
+        const BoxSizes b = resolve_own_box(n.style, input);
+        const std::optional<AspectRatio> ratio = aspect_of(n.style, b.padding_border);
+        if (ratio) {
+            const float height =
+                std::max(clamp_opt(0.0f, b.min.height, b.max.height), b.padding_border.height);
+            float width = ratio->width_from(height);
+            if (n.style.min_size.width.is_auto() && !is_scroll_container(n.style, Axis::horizontal)) {
+                Size<AvailableSpace> narrowest = input.available_space;
+                narrowest.width = AvailableSpace::min_content();
+                width = std::max(width, measure_size(id, {}, input.parent_size, narrowest, true).width);
+            }
+            LayoutInput adjusted = input;
+            adjusted.known_dimensions.width =
+                std::max(clamp_opt(width, b.min.width, b.max.width), b.padding_border.width);
+            return run(id, adjusted);
+        }
     }
     // A size that only follows from the aspect ratio does not go below the
     // content: the box is laid out with the larger size as its own.
@@ -291,6 +327,7 @@ void Engine::layout_absolute_children(NodeId container, Size<float> size, const 
         const std::optional<AspectRatio> ratio = aspect_of(s, b.padding_border);
         const Size<AvailableSpace> cb_space{AvailableSpace::definite(cb.width),
                                             AvailableSpace::definite(cb.height)};
+        const bool height_given = known.height.has_value();
         known = with_aspect_ratio(child, known, ratio, b, cb_opt, cb_space);
         // Its own alignment on an axis, where it gives one other than stretch:
         // a box with both insets is then sized to its content and aligned
@@ -301,7 +338,12 @@ void Engine::layout_absolute_children(NodeId container, Size<float> size, const 
             return v;
         };
         Size<bool> filled{};  // an auto size that fills the space between the insets
+        // With a ratio and neither size given, a width fitted to the content
+        // sets the height through the ratio: the vertical insets do not.
+        const bool height_from_width = ratio && !known.width && !known.height &&
+                                       !(inset.left && inset.right && !alignment(Axis::horizontal));
         for (Axis a : {Axis::horizontal, Axis::vertical}) {
+            if (a == Axis::vertical && height_from_width) continue;
             if (!known.get(a) && inset.start(a) && inset.end(a) && !alignment(a)) {
                 filled.get(a) = true;
                 float m = margin.start(a).value_or(0) + margin.end(a).value_or(0);
@@ -315,15 +357,32 @@ void Engine::layout_absolute_children(NodeId container, Size<float> size, const 
         Size<AvailableSpace> avail{
             AvailableSpace::definite(cb.width - inset.left.value_or(0) - inset.right.value_or(0)),
             AvailableSpace::definite(cb.height - inset.top.value_or(0) - inset.bottom.value_or(0))};
-        // Without insets, a box at the start of its static position has the
-        // space from there to the containing block's end.
+        // Without insets, the space a box is sized in follows from where its
+        // static position aligns it: at the start, from there to the
+        // containing block's end; at the end, from the containing block's
+        // start to there; centred, as much on both sides as the nearer
+        // containing block edge leaves.
         for (Axis a : {Axis::horizontal, Axis::vertical}) {
             if (inset.start(a) || inset.end(a)) continue;
             const float at = static_position(child, a, 0);
-            if (at != static_position(child, a, 1)) continue;
-            avail.get(a).value = std::max(0.0f, avail.get(a).value - (at - area.origin.get(a)));
+            const float moved = at - static_position(child, a, 1);  // per pixel of the box's extent
+            const float low = area.origin.get(a), high = low + cb.get(a);
+            float space;
+            if (std::abs(moved) < 1e-3f)
+                space = high - at;
+            else if (std::abs(moved - 1) < 1e-3f)
+                space = at - low;
+            else if (std::abs(moved - 0.5f) < 1e-3f)
+                space = 2 * std::min(at - low, high - at);
+            else
+                continue;
+            avail.get(a).value = std::max(0.0f, space);
         }
-        LayoutOutput out = compute(child, {RunMode::perform_layout, known, cb_opt, avail, false});
+        // A height through the ratio that the content made larger is not the
+        // one percentages inside resolve against: the ratio's is.
+        const bool height_through_ratio = ratio && !height_given && !filled.height;
+        LayoutOutput out = compute(
+            child, {RunMode::perform_layout, known, cb_opt, avail, false, false, height_through_ratio});
         Size<float> box = out.size;
         if (known.width) box.width = *known.width;
         if (known.height) box.height = *known.height;
@@ -335,9 +394,10 @@ void Engine::layout_absolute_children(NodeId container, Size<float> size, const 
             float extent = box.get(a);
             std::optional<float> ms = margin.start(a), me = margin.end(a);
             if (inset.start(a) && inset.end(a) && (!ms || !me)) {
-                // Auto margins share what the insets and the size leave free.
-                float free =
-                    cb.get(a) - *inset.start(a) - *inset.end(a) - extent - ms.value_or(0) - me.value_or(0);
+                // Auto margins share what the insets and the size leave free;
+                // insets wider than the containing block leave a space of zero.
+                float free = std::max(0.0f, cb.get(a) - *inset.start(a) - *inset.end(a)) - extent -
+                             ms.value_or(0) - me.value_or(0);
                 if (filled.get(a) && free < 0) {
                     // A filling size floored above the space leaves its auto
                     // margins at zero: the end inset gives way.

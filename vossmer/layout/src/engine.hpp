@@ -239,6 +239,20 @@ inline OptionalSize percentage_base(OptionalSize inner, const LayoutInput& input
     if (input.height_indefinite) inner.height = std::nullopt;
     return inner;
 }
+// The content-box height a box whose height property is auto takes from its
+// border-box `width` through its aspect ratio, within its minimum and maximum
+// heights; nothing without a ratio. That height is definite once the width
+// is known: the box's percentages resolve against it, also where the box
+// ends up taller (its content) and while only its content is measured.
+std::optional<float> ratio_percentage_height(const Style& style, const LayoutInput& input, float width);
+// `base` (a percentage base) with the height through the aspect ratio where
+// its height is not definite and the box has a ratio.
+inline OptionalSize with_ratio_height(OptionalSize base, const Style& style, const LayoutInput& input,
+                                      std::optional<float> width) {
+    if (!style.aspect_ratio || !width || base.height) return base;
+    base.height = ratio_percentage_height(style, input, *width);
+    return base;
+}
 // The node's border-box size on the axes where the parent fixed it or its
 // style gives it (clamped to its minimum and maximum, through its aspect ratio).
 OptionalSize own_size(const Style& style, const LayoutInput& input, const BoxSizes& box);
@@ -407,8 +421,9 @@ class Engine {
     // the other through `ratio`, clamped by the child's minimum and maximum
     // (`box`). Where its minimum on that axis is auto and it is no scroll
     // container there, the ratio does not make it smaller than its content
-    // (capped by its maximum). Sizes with both or neither dimension, or without
-    // a ratio, come back unchanged.
+    // (capped by its own maximum, not one transferred through the ratio).
+    // Sizes with both or neither dimension, or without a ratio, come back
+    // unchanged.
     OptionalSize with_aspect_ratio(NodeId child, OptionalSize sizes, const std::optional<AspectRatio>& ratio,
                                    const BoxSizes& box, const OptionalSize& parent_size,
                                    Size<AvailableSpace> available);

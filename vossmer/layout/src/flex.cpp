@@ -115,7 +115,7 @@ struct FlexRun {
                 avail.get(a).value =
                     clamp_opt(std::max(0.0f, avail.get(a).value), inner_min.get(a), inner_max.get(a));
         }
-        pct = percentage_base(inner, in);
+        pct = with_ratio_height(percentage_base(inner, in), s, in, known.width);
         main_gap = s.gap.get(main).resolve(pct.get(main)).value_or(0.0f);
         cross_gap = s.gap.get(cross).resolve(pct.get(cross)).value_or(0.0f);
         container_align = s.align_items.value_or(AlignItems::stretch);
@@ -135,8 +135,10 @@ struct FlexRun {
         }
         if (it.size.height) return false;
         // A stretched item is laid out again with its stretched height taken
-        // as definite, so that percentages inside it resolve.
-        if (row) return !stretched;
+        // as definite, so that percentages inside it resolve; with an aspect
+        // ratio in a container of indefinite height, the height through the
+        // ratio is the definite one.
+        if (row) return !stretched || (it.ratio && !pct.height);
         return false;
     }
 
@@ -192,9 +194,11 @@ struct FlexRun {
         OptionalSize item_known;
         item_known.get(cross) = known_cross(it);
         // With an aspect ratio and a definite cross size, the size through the
-        // ratio, but not below the content's own.
+        // ratio, but not below the content's own (also beside a main size the
+        // style gives, when the cross size is given too: the automatic
+        // minimum is then the smaller of the two).
         float v;
-        if (it.ratio && item_known.get(cross) && !it.size.get(main)) {
+        if (it.ratio && item_known.get(cross) && (!it.size.get(main) || it.size.get(cross))) {
             Size<AvailableSpace> item_avail;
             item_avail.get(cross) = avail.get(cross);
             item_avail.get(main) = AvailableSpace::min_content();

@@ -129,6 +129,7 @@ void place_items(std::vector<GridItem>& items, const Style& s, int explicit_coun
     std::vector<std::array<Resolved, 2>> resolved(items.size());
     int lowest[2] = {0, 0};
     int highest[2] = {explicit_count[0], explicit_count[1]};
+    int widest_auto[2] = {0, 0};  // the largest span of an item placed automatically
     for (std::size_t i = 0; i < items.size(); ++i) {
         resolved[i][0] = resolve_lines(items[i].style->grid_column, explicit_count[0]);
         resolved[i][1] = resolve_lines(items[i].style->grid_row, explicit_count[1]);
@@ -138,13 +139,15 @@ void place_items(std::vector<GridItem>& items, const Style& s, int explicit_coun
                 lowest[a] = std::min(lowest[a], *r.start);
                 highest[a] = std::max(highest[a], *r.start + r.span);
             } else {
-                highest[a] = std::max(highest[a], r.span);
+                widest_auto[a] = std::max(widest_auto[a], r.span);
             }
         }
     }
     for (int a = 0; a < 2; ++a)
         offset[a] = -lowest[a];
-    int minor_count = highest[minor_axis] - lowest[minor_axis];
+    // Tracks before the explicit grid count into the width an automatically
+    // placed item may take; only a wider item adds tracks, at the end.
+    int minor_count = std::max(highest[minor_axis] - lowest[minor_axis], widest_auto[minor_axis]);
 
     Occupancy occupied;  // indexed (major, minor)
     auto place = [&](GridItem& it, int major, int minor, int major_span, int minor_span) {
@@ -338,7 +341,13 @@ struct GridRun {
             if (avail.get(a).is_definite()) avail.get(a).value = std::max(0.0f, avail.get(a).value);
         }
         // An auto height is the content's height: rows are sized without a limit.
-        if (!inner.height) avail.height = AvailableSpace::max_content();
+        // A height through the aspect ratio (while the content is measured)
+        // is the space the rows are sized in.
+        if (!inner.height) {
+            const std::optional<float> ratio_height = with_ratio_height({}, s, in, known.width).height;
+            avail.height =
+                ratio_height ? AvailableSpace::definite(*ratio_height) : AvailableSpace::max_content();
+        }
         gap[0] = s.gap.width.resolve(inner.width).value_or(0.0f);
         gap[1] = s.gap.height.resolve(inner.height).value_or(0.0f);
     }
@@ -355,9 +364,13 @@ struct GridRun {
             it.margin = resolve_edges_auto(cs.margin, std::nullopt);
             // `normal` stretches items, except an item with an aspect ratio in
             // the block axis: its height follows from its (stretched) width.
+            // An auto width that auto margins keep from stretching lets the
+            // height stretch instead, and the width follow it.
             it.align[0] = cs.justify_self.value_or(s.justify_items.value_or(AlignItems::stretch));
-            it.align[1] = cs.align_self.value_or(
-                s.align_items.value_or(cs.aspect_ratio ? AlignItems::start : AlignItems::stretch));
+            const bool width_held = it.align[0] == AlignItems::stretch && cs.size.width.is_auto() &&
+                                    (!it.margin.left || !it.margin.right);
+            it.align[1] = cs.align_self.value_or(s.align_items.value_or(
+                cs.aspect_ratio && !width_held ? AlignItems::start : AlignItems::stretch));
             items.push_back(it);
         });
     }
@@ -388,14 +401,15 @@ struct GridRun {
 
     // Whether an item with an aspect ratio and no size of its own takes its
     // height from its rows when its width is asked for: with `normal` or
-    // stretch alignment and no auto margins on both axes.
+    // stretch alignment on both axes and no auto margins in the block axis.
     bool height_follows_rows(const GridItem& it) const {
         const Style& cs = *it.style;
         if (!cs.aspect_ratio || !cs.size.width.is_auto() || !cs.size.height.is_auto()) return false;
         const std::optional<AlignItems> block = cs.align_self.or_else([&] { return s.align_items; });
         const std::optional<AlignItems> inline_ = cs.justify_self.or_else([&] { return s.justify_items; });
+        // Auto margins across keep the width from stretching, not the height.
         return (!block || block == AlignItems::stretch) && (!inline_ || inline_ == AlignItems::stretch) &&
-               it.margin.top && it.margin.bottom && it.margin.left && it.margin.right;
+               it.margin.top && it.margin.bottom;
     }
 
     // Whether an item's stretch on an axis is asked for (by the item or the
@@ -535,21 +549,36 @@ struct GridRun {
             else
                 fit_spanning_item(*item, axis, targets);
         }
-        // Items crossing flexible tracks grow the flexible tracks' bases.
+        // Items crossing flexible tracks grow the flexible tracks' bases, by
+        // their flex factors: the intrinsic minimums by the item's minimum
+        // contribution, then the content-based ones by its min-content
+        // contribution and the max-content ones by its max-content one.
+        using K = TrackBound::Kind;
         for (GridItem& it : items) {
             if (!axis.spans_flexible(it)) continue;
-            float bases = gap[a] * static_cast<float>(it.span[a].count() - 1);
-            targets.clear();
-            for (int t = it.span[a].start; t < it.span[a].end; ++t) {
-                bases += ts[t].base;
-                if (ts[t].flexible() && is_intrinsic(ts[t].sizing.min)) targets.push_back(&ts[t]);
-            }
-            float extra = minimum_contribution(it, a, true) - bases;
-            if (extra > 0 && !targets.empty()) {
-                float share = extra / static_cast<float>(targets.size());
+            auto grow = [&](auto&& grows, auto&& needed) {
+                float bases = gap[a] * static_cast<float>(it.span[a].count() - 1);
+                targets.clear();
+                for (int t = it.span[a].start; t < it.span[a].end; ++t) {
+                    bases += ts[t].base;
+                    if (ts[t].flexible() && grows(ts[t].sizing.min.kind)) targets.push_back(&ts[t]);
+                }
+                if (targets.empty()) return;
+                const float extra = needed() - bases;
+                if (!(extra > 0)) return;
+                // Shared in proportion to the tracks' flex factors (equally
+                // where they are all zero).
+                float factors = 0;
+                for (const Track* tr : targets)
+                    factors += tr->sizing.max.value;
                 for (Track* tr : targets)
-                    tr->base += share;
-            }
+                    tr->base += factors > 0 ? extra * tr->sizing.max.value / factors
+                                            : extra / static_cast<float>(targets.size());
+            };
+            grow(is_intrinsic_kind, [&] { return minimum_contribution(it, a, true); });
+            grow([](K k) { return k == K::min_content || k == K::max_content; },
+                 [&] { return contribution(it, a, false); });
+            grow([](K k) { return k == K::max_content; }, [&] { return contribution(it, a, true); });
         }
         for (Track& t : ts) {
             if (std::isinf(t.limit)) t.limit = t.base;
@@ -831,7 +860,8 @@ struct GridRun {
     }
 
     // Percentage tracks of an auto-sized grid counted as auto while the grid
-    // was sized; they are resolved against that size for the layout itself.
+    // was sized; they (and a percentage row gap) are resolved against that
+    // size for the layout itself.
     void resolve_percentage_tracks() {
         auto has_percent = [](const std::vector<Track>& ts) {
             return std::any_of(ts.begin(), ts.end(), [](const Track& t) {
@@ -840,7 +870,14 @@ struct GridRun {
             });
         };
         bool redo_columns = !inner.width && has_percent(tracks[0]);
-        bool redo_rows = !inner.height && has_percent(tracks[1]);
+        // A percentage row gap counted as zero while the height was found
+        // resolves against that height, and the rows are sized again with it;
+        // flexible rows take their share of that height.
+        auto has_flexible = [](const std::vector<Track>& ts) {
+            return std::any_of(ts.begin(), ts.end(), [](const Track& t) { return t.flexible(); });
+        };
+        bool redo_rows = !inner.height && (has_percent(tracks[1]) || has_flexible(tracks[1]) ||
+                                           s.gap.height.kind == Dimension::Kind::percent);
         if (redo_columns) {
             inner.width = size.width - pb.width;
             avail.width = AvailableSpace::definite(*inner.width);
@@ -850,6 +887,7 @@ struct GridRun {
             if (redo_rows) {
                 inner.height = size.height - pb.height;
                 avail.height = AvailableSpace::definite(*inner.height);
+                gap[1] = s.gap.height.resolve(inner.height).value_or(0.0f);
             }
             size_rows();
             sum_content();
@@ -1005,8 +1043,10 @@ struct GridRun {
             if (!first && last && gl.start.kind == K::span) first = *last - std::max<int>(1, gl.start.value);
             if (first && !last && gl.end.kind == K::span) last = *first + std::max<int>(1, gl.end.value);
             if (first && last && *first > *last) std::swap(first, last);
-            // Two equal lines leave only the start one: the area ends at the
-            // padding edge.
+            // Two equal lines leave only the start one: the area spans the one
+            // track after it, or, where the grid has no line after it, ends at
+            // the padding edge.
+            if (first && last && *first == *last && *first + 1 <= n) last = *first + 1;
             const bool one_line = first && last && *first == *last;
             float lo = b.border.start(ax);
             float hi = size.get(ax) - b.border.end(ax);

@@ -23,145 +23,93 @@ const std::set<std::string>& known_differences() {
         // (tools/reduce_fixtures.py) shows. Aspect ratios: a size transferred through the ratio from the
         // other
         // axis while the box only contributes its intrinsic size.
-        // tree_5: a grid item's width through its ratio from its row's height (7 px from 14 px).
-        "random_mixed/tree_5",
-        // tree_14: a grid item's width through its ratio from a minmax(15px, auto) row.
-        "random_mixed/tree_14",
-        // tree_29: a flex item's width through its ratio from its maximum height, padding included.
+        // tree_29: an auto-width flex item with a maximum height and a ratio shrinking beside a percentage
+        // width: its automatic minimum through the ratio (the browser gives it 46.2 px, the engine 49 px).
         "random_mixed/tree_29",
-        // tree_30: a grid item spanning two rows takes its width through its ratio from their height.
+        // tree_30: a grid item spanning two implicit rows takes its width through its ratio from their height
+        // (202.5 px, not 236 px).
         "random_mixed/tree_30",
-        // tree_37: a flex container's width through its ratio from the height of its padding.
-        "random_mixed/tree_37",
-        // tree_45: a grid item in a 1fr column takes its width through its ratio from its row's height.
-        "random_mixed/tree_45",
-        // tree_61: a grid item's width through its ratio from a minmax(10%, 40px) row.
+        // tree_61: a ratio leaf inside an item of a minmax(10%, 40px) row of an auto-height grid: the
+        // browser's column is the width through the ratio from the 40 px row, not the leaf's max-content
+        // width.
         "random_mixed/tree_61",
-        // tree_84: a grid item with a ratio and negative margins: its width through its ratio from its
-        // content's height.
+        // tree_84: a ratio item with negative margins and justify-items: start: the browser stretches its
+        // height to the row (8 px) and takes its width through the ratio.
         "random_mixed/tree_84",
-        // tree_124: a grid with a ratio aligned at the end of a column: its width through its ratio from its
-        // content's height.
+        // tree_124: a grid with a ratio and fr columns in a column container of fixed height: its height
+        // through the ratio from its content's width (180 px, not 150 px).
         "random_mixed/tree_124",
-        // tree_127: a ratio item in a fr column of a grid in a definite height: its width through its ratio
-        // from the stretched row.
+        // tree_127: a flex item with a percentage width and a ratio in a row with a maximum width, stretched
+        // to 260 px: the browser resolves the percentage against that maximum (18.5 px).
         "random_mixed/tree_127",
-        // tree_170: a flex item with a minimum height and a ratio: its width through the ratio in its
-        // parent's
-        // max-content width.
+        // tree_170: a grid with a ratio and a 5% gap: its width through the ratio from its rows with the gap
+        // resolved against it (44.5 px, not 44 px).
         "random_mixed/tree_170",
-        // tree_188: an empty flex item with a ratio in a row: the browser does not stretch it to the line's
-        // height to find a width.
+        // tree_188: a grid item with a percentage width and a ratio in an implicit column: the browser
+        // resolves the width against the column and grows the row to the height through the ratio.
         "random_mixed/tree_188",
-        // tree_218: an empty grid with a ratio in an absolutely positioned grid: its height through its ratio
-        // from its tracks' width.
+        // tree_218: a grid with a minimum width and columns 2fr 40px, a ratio item in the 40px column: the fr
+        // column takes the space the minimum leaves (94 px).
         "random_mixed/tree_218",
-        // tree_245: a grid with a ratio and auto margins in an absolutely positioned grid: its height through
-        // its ratio.
+        // tree_245: an absolutely positioned grid, columns 40px min-content, with an item across both holding
+        // a grid of minmax(auto, 40px) (the reduced tree keeps no ratio).
         "random_mixed/tree_245",
-        // tree_262: a grid item with a ratio: its width and height through the ratio floored by its content.
+        // tree_262: a leaf with a ratio in an auto grid column: the browser widens the column through the
+        // ratio from the text's height at its min-content width (112 px); widening every such box that way
+        // breaks other trees.
         "random_mixed/tree_262",
-        // tree_264: a flex item with a fixed width and a ratio is not shrunk below it: its transferred size
-        // is
-        // its automatic minimum.
-        "random_mixed/tree_264",
-        // tree_297: an absolutely positioned grid with a ratio and implicit 30px columns: its height through
-        // the ratio over its content's.
+        // tree_297: an absolutely positioned grid with a ratio and rows minmax(20px, 0.5fr) 25%: the
+        // percentage row against the height through the ratio.
         "random_mixed/tree_297",
-        // tree_100: an absolutely positioned flex container with a fixed width and a ratio: its content
-        // overflows the height through the ratio.
+        // tree_100: an absolutely positioned box with width 10px, height 37px and a ratio: the browser widens
+        // it to its content's min-content width (30 px) though both sizes are given.
         "random_mixed/tree_100",
-        // tree_275: an absolutely positioned flex container with a ratio: its content overflows the height
-        // through the ratio.
-        "random_mixed/tree_275",
         // Aspect ratios with percentages, minimums and maximums.
-        // tree_34: a leaf with a percentage height and a ratio in a block of fixed height: its width through
-        // the ratio.
-        "random_mixed/tree_34",
-        // tree_35: a flex container with a ratio in a column of fixed width: its width is the column's, its
-        // height through the ratio.
+        // tree_35: a block with a ratio whose child's top margin collapses through it: the browser leaves
+        // that margin out of the content that floors the height (20.8 px, not 22 px).
         "random_mixed/tree_35",
-        // tree_52: an absolutely positioned leaf with top, bottom and a ratio: its height through the ratio
-        // from its width.
+        // tree_52: an absolutely positioned box with top, bottom, a percentage width and a ratio: the browser
+        // takes the height between the insets and the width through the ratio from it (36 px), over the width
+        // property.
         "random_mixed/tree_52",
-        // tree_79: an empty grid with a ratio and rows minmax(20px, 1fr) minmax(10%, 2fr): its width through
-        // the ratio from its rows.
-        "random_mixed/tree_79",
-        // tree_90: a block with a ratio whose child has a minimum height: the block grows and its width
-        // follows through the ratio.
-        "random_mixed/tree_90",
-        // tree_91: a block with a ratio: its width through the ratio from its height, the child's percentage
-        // height against it.
+        // tree_91: a block with a ratio stretched (to the height its content floors it to) inside a stretched
+        // item of an auto-height row: the browser resolves its children's percentages against the ratio's
+        // height; the engine takes the stretched height as definite.
         "random_mixed/tree_91",
-        // tree_104: a leaf with a percentage height and a ratio in a grid: the percentage resolves against
-        // the
-        // grid area's height.
+        // tree_104: a leaf with a percentage height and a ratio in an auto-sized grid: the browser's column
+        // (15 px) is neither the leaf's min- nor its max-content width.
         "random_mixed/tree_104",
-        // tree_112: a leaf with a percentage height and a ratio in a grid: the percentage resolves against
-        // the
-        // row sized by it.
-        "random_mixed/tree_112",
-        // tree_125: a block with a ratio whose child has a percentage height: its height through the ratio,
-        // then grown by its content.
-        "random_mixed/tree_125",
-        // tree_151: a leaf with a percentage height and a ratio in an auto-sized grid.
-        "random_mixed/tree_151",
-        // tree_176: a grid with a ratio and align-content: space-around: its rows share the height through
-        // the
-        // ratio.
+        // tree_176: a grid with a ratio and align-content: space-around: the browser shares the height
+        // through the ratio around empty rows (2.5 px, not 5 px).
         "random_mixed/tree_176",
-        // tree_212: percentage width and fixed height with a ratio inside an absolutely positioned box sized
-        // to its content.
-        "random_mixed/tree_212",
-        // tree_257: a percentage width with a fixed height and a ratio inside an absolutely positioned box
-        // sized to its content.
+        // tree_257: an absolutely positioned grid with column dense flow: an empty item in rows 1 / 3 beside
+        // a padded one spanning three (the reduced tree keeps no ratio).
         "random_mixed/tree_257",
-        // tree_266: a flex item of zero basis with a ratio: its height through the ratio from its width, its
-        // child's 100% height against it.
+        // tree_266: a wrap-reverse column with a ratio: an item with percentage padding at the cross end of
+        // its line.
         "random_mixed/tree_266",
         // tree_285: a content-box leaf with padding, a percentage height and a ratio in an absolutely
-        // positioned grid.
+        // positioned grid: the 30% against the grid's height.
         "random_mixed/tree_285",
-        // tree_287: a flex container with a percentage maximum width and a ratio: its height through the
-        // ratio
-        // below its content's.
+        // tree_287: a box with a ratio in an auto grid whose child has height 100% and percentage margins:
+        // its width through the ratio from the content's height.
         "random_mixed/tree_287",
         // Grid track sizing.
-        // tree_7: columns minmax(10%, 2fr) 0.5fr sized for the max-content width: the percentage minimum and
-        // the fr share.
+        // tree_7: columns minmax(10%, 2fr) 0.5fr of an auto-width grid: the browser's fr for the max-content
+        // width leaves out the 0.5fr item's max-content contribution (57 px, not 97 px).
         "random_mixed/tree_7",
-        // tree_22: a 0.5fr row of an auto-height grid: a percentage height inside it resolves against the row
-        // the browser finds (3.5 px, not 7 px).
-        "random_mixed/tree_22",
-        // tree_28: columns minmax(auto, 25%) 0.5fr minmax(10%, max-content) of an auto-width grid: an item
-        // with negative margins.
-        "random_mixed/tree_28",
-        // tree_56: a minmax(0, 0.5fr) row of an auto-height grid: the fr share of the row's content.
-        "random_mixed/tree_56",
-        // tree_63: rows minmax(20px, max-content) 25% with a 5% gap and percentage padding in implicit max-
-        // content columns.
-        "random_mixed/tree_63",
         // tree_68: an item spanning both implicit columns beside an item with a percentage minimum width.
         "random_mixed/tree_68",
-        // tree_70: a grid with a maximum height: an item spanning rows minmax(auto, auto) minmax(min-content,
-        // 1fr).
-        "random_mixed/tree_70",
-        // tree_72: a row minmax(auto, 40px) holding a grid whose row is minmax(10%, 40px): that grid's
-        // minimum
-        // contribution.
-        "random_mixed/tree_72",
-        // tree_97: an item spanning three implicit columns: the browser leaves the spare width in the last
-        // column.
-        "random_mixed/tree_97",
-        // tree_122: an item with auto margins spanning three implicit columns beside a fixed-width item.
+        // tree_122: an absolutely positioned box of zero width with a ratio: the browser gives it the height
+        // through the ratio (0) and lets its content overflow.
         "random_mixed/tree_122",
         // tree_165: columns minmax(auto, min-content) auto: the auto column does not take the spare max-
         // content width.
         "random_mixed/tree_165",
         // tree_201: columns 2fr minmax(min-content, 2fr) auto in a percentage width beside text.
         "random_mixed/tree_201",
-        // tree_209: an item with max-width 0 and margins 2px 5% 4px auto in a negative line of a fixed-width
-        // grid.
+        // tree_209: an absolutely positioned leaf with a ratio and percentage width and height in a box of
+        // zero size: the browser floors its width by its content (10 px).
         "random_mixed/tree_209",
         // tree_231: rows minmax(auto, 40px) minmax(min-content, min-content) under a percentage maximum
         // height.
@@ -169,53 +117,40 @@ const std::set<std::string>& known_differences() {
         // tree_284: rows minmax(auto, 25%) max-content of an auto-height grid: the percentage maximum of the
         // first row.
         "random_mixed/tree_284",
-        // tree_286: a 5% row gap in a grid of indefinite height, items aligned to the end.
-        "random_mixed/tree_286",
-        // tree_298: columns 1fr minmax(min-content, 1fr) auto with a nested grid of minimum width in the
-        // second.
-        "random_mixed/tree_298",
-        // tree_51: columns 1fr 2fr 0.5fr of a grid in an absolutely positioned box: an item spanning to the
-        // last line.
-        "random_mixed/tree_51",
         // Absolutely positioned boxes.
-        // tree_36: a grid-column of 2 / -1 with one explicit column and a right inset.
-        "random_mixed/tree_36",
-        // tree_120: a grid-row span 2 / 3 area with top and bottom insets and align-self: flex-end.
-        "random_mixed/tree_120",
-        // tree_149: a shrink-to-fit width inside a padded item of a 50px flex basis: the available width is
-        // its padding box.
-        "random_mixed/tree_149",
-        // tree_163: a wrapping column with a percentage height: its shrink-to-fit width.
-        "random_mixed/tree_163",
-        // tree_173: a grid whose item sits on line -2: the browser counts no gap for the empty implicit
-        // column.
-        "random_mixed/tree_173",
-        // tree_210: text inside a box of zero width with padding: its shrink-to-fit width.
+        // tree_210: a block with a percentage margin and flex basis in a row, holding a flex item of
+        // percentage height: the shrink-to-fit rule that made it match and the rule that hands a block's
+        // definite height to its children while its width is found disagree here (its flex child's height
+        // 2.5 px, the browser's 97 px); not reduced again yet.
         "random_mixed/tree_210",
-        // tree_236: a shrink-to-fit width in an item of percentage width with padding (86 px, not 90 px).
+        // tree_120: an end-aligned box overflowing the space between its insets in a grid without tracks: the
+        // browser keeps it inside the grid's padding box, not its grid area.
+        "random_mixed/tree_120",
+        // tree_163: an absolutely positioned wrapping column: the browser fits its width to its widest item
+        // (10 px) and lets its other lines overflow, while a wrapping column that is a flex item is as wide
+        // as all its lines; the engine counts every line for both.
+        "random_mixed/tree_163",
+        // tree_173: an item with a ratio and a percentage margin in an absolutely positioned grid: its width
+        // through the ratio against the grid's fitted width (54.16 px, not 57 px).
+        "random_mixed/tree_173",
+        // tree_236: a child with a percentage width, padding and a ratio in an absolutely positioned box
+        // sized to its content: its width through the ratio (7.11 px).
         "random_mixed/tree_236",
-        // tree_271: left and right insets with margins 2px 5% 4px auto: the auto margin against a percentage
-        // one.
-        "random_mixed/tree_271",
-        // tree_213: the 2fr row of a grid of indefinite height with a percentage minimum height: the browser
-        // lets the flexible row take the space up to that minimum; the engine stretches the auto row into it.
-        "random_mixed/tree_213",
         // Flex layout.
         // tree_19: a child's percentage margins inside a box whose height follows its width through its
         // ratio: the browser resolves them against the width found from the content (90 px); the engine lets
         // the content's height floor the ratio and widen the box (92 px).
         "random_mixed/tree_19",
-        // tree_166: a row-reverse container with space-evenly whose items overflow it.
+        // tree_166: a grid item with a percentage minimum height spanning rows 0.5fr minmax(10%, 1fr) of a
+        // grid in a fixed-height box: while the rows are sized the browser counts that minimum as auto (as
+        // tree_202).
         "random_mixed/tree_166",
-        // tree_193: a wrap-reverse column of zero width with align-items: flex-end: an item's width in its
-        // line.
-        "random_mixed/tree_193",
         // tree_202: a grid item with a percentage minimum height spanning rows minmax(10%, 40px) auto: while
         // the rows are sized the browser counts that minimum as auto; the engine resolves it (45 px, not
         // 40 px).
         "random_mixed/tree_202",
-        // tree_273: a wrap-reverse row of zero width with align-content: space-around and an item of 100%
-        // height.
+        // tree_273: a grid item with a ratio and percentage margins in an auto-width grid: its size through
+        // the ratio while the columns are sized (8 by 16 px).
         "random_mixed/tree_273",
     };
     return names;
