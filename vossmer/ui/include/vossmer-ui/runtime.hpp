@@ -200,7 +200,7 @@ class Runtime final : public ApplicationHandler<typename A::Msg> {
 
         std::optional<compositor::DetectorBoundaries> detector;
         if (perf::boundary_hint()) detector.emplace();
-        state_.emplace(RuntimeState<A>{
+        WindowState<Msg> window_state{
             .boundary_detector = std::move(detector),
             .repaint_cache = {},
             .adapter = std::move(adapter),
@@ -208,7 +208,6 @@ class Runtime final : public ApplicationHandler<typename A::Msg> {
             .overlay_layout = layout::LayoutTree(),
             .main_layout = layout::LayoutTree(),
             .typesetter = std::move(typesetter),
-            .model = std::move(model),
             .color_filter = std::move(color_filter),
             .blur = std::move(blur),
             .over_scratch = std::nullopt,
@@ -218,7 +217,8 @@ class Runtime final : public ApplicationHandler<typename A::Msg> {
             .surface = std::move(*surface),
             .hal = std::move(*hal),
             .window = std::move(window),
-        });
+        };
+        state_.emplace(RuntimeState<A>{ModelSlot<A>{std::move(model)}, std::move(window_state)});
         note("stored");
     }
 
@@ -321,7 +321,7 @@ class Runtime final : public ApplicationHandler<typename A::Msg> {
 
     // Released in the reverse order: see the destructor.
     std::optional<Model> parked_;
-    std::vector<SecondaryState<A>> secondaries_;
+    std::vector<SecondaryState<Msg>> secondaries_;
     std::optional<RuntimeState<A>> state_;
     EventLoopProxy<Msg> proxy_;
     GpuStack& gpu_;

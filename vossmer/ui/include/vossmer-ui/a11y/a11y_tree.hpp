@@ -53,10 +53,10 @@ access::TreeUpdate build_tree(compositor::BaseNodes nodes, const compositor::Com
 
 // Hands the tree of the render cache to the bridge's clients. Nothing without
 // a render cache; without a client it costs one check and builds nothing.
-template <App A>
-void push_a11y_tree(RuntimeState<A>& state) {
+template <typename Msg>
+void push_a11y_tree(WindowState<Msg>& state) {
     if (!state.render_cache) return;
-    const RenderCache<typename A::Msg>& cache = *state.render_cache;
+    const RenderCache<Msg>& cache = *state.render_cache;
     std::optional<access::QueuedUpdate> update = state.adapter.update_if_active(
         [&] { return a11y::build_tree(cache.mounted.nodes, cache.layout, state.focus); });
     // Delivered once the adapter is no longer in use.

@@ -24,8 +24,8 @@ namespace detail {
 
 // Tab and Shift+Tab over the focus ids of the main tree's laid-out nodes;
 // false (nothing done) without a cache or a focusable node.
-template <App A>
-bool traverse_focus(RuntimeState<A>& state, bool backwards) {
+template <typename Msg>
+bool traverse_focus(WindowState<Msg>& state, bool backwards) {
     if (!state.render_cache) return false;
     const auto ids =
         compositor::hit::focus_order(state.render_cache->mounted.nodes, state.render_cache->layout);
@@ -39,8 +39,8 @@ bool traverse_focus(RuntimeState<A>& state, bool backwards) {
 // The selected piece of the selection's text; false (nothing copied) without
 // a selection, a cache, its node, or a non-empty piece on character
 // boundaries.
-template <App A>
-bool copy_selection(RuntimeState<A>& state, const CopySink& copy) {
+template <typename Msg>
+bool copy_selection(WindowState<Msg>& state, const CopySink& copy) {
     if (!state.selection || !state.render_cache) return false;
     const auto node = selectable_by_key(*state.render_cache, state.selection->selectable);
     if (!node) return false;

@@ -44,8 +44,8 @@ void write_rebuild_success(std::size_t secondaries);
 // windows, reported in the success line.
 // `remake_secondaries`, when given, makes the secondary windows' surfaces on
 // the new context before the success line.
-template <App A>
-void rebuild_gpu(RuntimeState<A>& state, GpuStack& gpu, std::size_t secondaries, Instant now,
+template <typename Msg>
+void rebuild_gpu(WindowState<Msg>& state, GpuStack& gpu, std::size_t secondaries, Instant now,
                  const std::function<void(const hal::Hal&)>& remake_secondaries = {}) {
     if (!state.rebuild_pending) return;
     if (state.rebuild_retry_at && now < *state.rebuild_retry_at) return;
@@ -93,8 +93,8 @@ void rebuild_gpu(RuntimeState<A>& state, GpuStack& gpu, std::size_t secondaries,
 
 // The instant the loop should wake at to retry a pending rebuild; none when
 // no retry waits. When the instant has come, asks for the redraw that retries.
-template <App A>
-std::optional<Instant> rebuild_retry_wait(RuntimeState<A>& state, Instant now) {
+template <typename Msg>
+std::optional<Instant> rebuild_retry_wait(WindowState<Msg>& state, Instant now) {
     if (!state.rebuild_pending || !state.rebuild_retry_at) return std::nullopt;
     if (now < *state.rebuild_retry_at) return state.rebuild_retry_at;
     state.window.request_redraw();

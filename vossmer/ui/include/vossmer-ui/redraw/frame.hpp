@@ -130,19 +130,19 @@ FrameViews<typename A::Msg> main_window_views(RuntimeState<A>& state, float widt
 }
 
 // Where the main window's frames are built, at width × height.
-template <App A>
-FramePlace<typename A::Msg> main_window_place(RuntimeState<A>& state, float width, float height) {
+template <typename Msg>
+FramePlace<Msg> main_window_place(WindowState<Msg>& state, float width, float height) {
     return {state.main_layout, state.overlay_layout, state.typesetter, &state.memos, width, height,
             state.pointer};
 }
 
 // Takes the main window's recycling material: what the last dropped cache
 // left, else the render cache's own trees; the render cache is dropped.
-template <App A>
-FrameStorage<typename A::Msg> take_frame_storage(RuntimeState<A>& state) {
-    FrameStorage<typename A::Msg> storage{std::exchange(state.recycled_mounted, std::nullopt),
-                                          std::exchange(state.recycled_layout, std::nullopt),
-                                          std::exchange(state.retained_layout, std::nullopt)};
+template <typename Msg>
+FrameStorage<Msg> take_frame_storage(WindowState<Msg>& state) {
+    FrameStorage<Msg> storage{std::exchange(state.recycled_mounted, std::nullopt),
+                              std::exchange(state.recycled_layout, std::nullopt),
+                              std::exchange(state.retained_layout, std::nullopt)};
     if (!storage.mounted && state.render_cache) {
         storage.mounted.emplace(std::move(state.render_cache->mounted));
         storage.layout.reset();

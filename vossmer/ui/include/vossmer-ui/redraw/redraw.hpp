@@ -131,15 +131,15 @@ class StageTimer {
 void fill_stages(perf::FrameSample& sample, const FrameClock& clock, double between);
 
 // What the renderer may assume of the main frame's target.
-template <App A>
-raster::TargetPixels main_target_pixels(const RuntimeState<A>& state) {
+template <typename Msg>
+raster::TargetPixels main_target_pixels(const WindowState<Msg>& state) {
     return state.main_target_untouched ? raster::TargetPixels::untouched : raster::TargetPixels::unknown;
 }
 
 // Fast path; false when the full path must draw the frame (or the device
 // was lost, with `rebuild_pending` set).
-template <App A>
-bool redraw_fast(RuntimeState<A>& state) {
+template <typename Msg>
+bool redraw_fast(WindowState<Msg>& state) {
     perf::RETENIDOS.fetch_add(1);
     auto acquired = state.surface->acquire();
     if (!acquired) {
@@ -162,10 +162,9 @@ bool redraw_fast(RuntimeState<A>& state) {
 // The full path's work between the frame builder's steps: size animations
 // reshape the view, enter/exit and hero animations follow the laid-out tree,
 // and the profiler times the view, mount and layout stages.
-template <App A>
+template <typename Msg>
 struct RedrawStages {
-    using Msg = typename A::Msg;
-    RuntimeState<A>& state;
+    WindowState<Msg>& state;
     Instant now;
     FrameClock& clock;
     bool anims_live = false;
@@ -193,8 +192,8 @@ struct FrameHits {
     std::optional<std::size_t> drag_target;
 };
 
-template <App A>
-FrameHits find_frame_hits(const RuntimeState<A>& state, const BuiltFrame<typename A::Msg>& built) {
+template <typename Msg>
+FrameHits find_frame_hits(const WindowState<Msg>& state, const BuiltFrame<Msg>& built) {
     const auto& nodes = built.main.mounted.nodes;
     const float x = static_cast<float>(state.pointer.x);
     const float y = static_cast<float>(state.pointer.y);
@@ -212,10 +211,10 @@ FrameHits find_frame_hits(const RuntimeState<A>& state, const BuiltFrame<typenam
 // (with the boundary hints when they are asked for), the exit ghosts, the
 // selection, the ripples and, unless it has a texture of its own, the
 // overlay. True while ripples are still running.
-template <App A>
-bool paint_frame(RuntimeState<A>& state, BuiltFrame<typename A::Msg>& built, const FrameHits& hits,
+template <typename Msg>
+bool paint_frame(WindowState<Msg>& state, BuiltFrame<Msg>& built, const FrameHits& hits,
                  bool overlay_own_texture, float width, float height, Instant now) {
-    compositor::Mounted<typename A::Msg>& tree = built.main.mounted;
+    compositor::Mounted<Msg>& tree = built.main.mounted;
     state.scene.reset();
     compositor::cache::paint_cached(state.scene, tree.nodes, built.layout, state.typesetter, hits.hover,
                                     hits.drag_target, state.repaint_cache);
@@ -237,8 +236,8 @@ bool paint_frame(RuntimeState<A>& state, BuiltFrame<typename A::Msg>& built, con
 }
 
 // Renders the main scene into the frame; true when it rendered.
-template <App A>
-bool render_frame(RuntimeState<A>& state, hal::Frame& frame) {
+template <typename Msg>
+bool render_frame(WindowState<Msg>& state, hal::Frame& frame) {
     static_cast<void>(skip_habilitado());  // read here; no frame is ever skipped
     auto rendered = state.renderer.render(state.hal, state.scene, frame,
                                           raster::Color{0.0f, 0.0f, 0.0f, 1.0f}, main_target_pixels(state));
@@ -248,10 +247,9 @@ bool render_frame(RuntimeState<A>& state, hal::Frame& frame) {
 
 // The overlay's own texture when it has one, then the GPU passes of both
 // trees, submitted when there is work.
-template <App A>
-GpuPassResult record_frame_passes(RuntimeState<A>& state, hal::Frame& frame,
-                                  const BuiltFrame<typename A::Msg>& built, const FrameHits& hits,
-                                  bool overlay_own_texture, FrameClock& clock) {
+template <typename Msg>
+GpuPassResult record_frame_passes(WindowState<Msg>& state, hal::Frame& frame, const BuiltFrame<Msg>& built,
+                                  const FrameHits& hits, bool overlay_own_texture, FrameClock& clock) {
     if (overlay_own_texture) {
         state.scene.reset();
         paint_whole_tree(state.scene, built.overlay->mounted.nodes, built.overlay->layout, state.typesetter,
@@ -329,7 +327,7 @@ void redraw_full(RuntimeState<A>& state, Instant now) {
     const float fw = static_cast<float>(width);
     const float fh = static_cast<float>(height);
 
-    RedrawStages<A> stages{state, now, clock};
+    RedrawStages<typename A::Msg> stages{state, now, clock};
     BuiltFrame<typename A::Msg> built = build_main_frame(state, fw, fh, stages);
     const FrameHits hits = find_frame_hits(state, built);
     const bool overlay_own_texture =

@@ -1,9 +1,10 @@
 #pragma once
 // Everything the main window needs between a resume and the next suspend (or
-// the end of the loop): the window, its GPU stack, the model and the
-// per-window registries. Fields are declared in the reverse of their release
-// order (C++ destroys the last declared member first), so a dropped state
-// releases the window first and the layout and caches last.
+// the end of the loop): the window, its GPU stack and the per-window
+// registries (`WindowState`, over the message type alone) and the model
+// (`RuntimeState`). Fields are declared in the reverse of their release order
+// (C++ destroys the last declared member first), so a dropped state releases
+// the window first, the layout and caches after it and the model last.
 
 #include <vossmer-ui/app.hpp>
 #include <vossmer-ui/eventloop/wait.hpp>
@@ -47,11 +48,13 @@ struct PendingWheel {
     bool operator==(const PendingWheel&) const = default;
 };
 
-template <App A>
-struct RuntimeState {
-    using Msg = typename A::Msg;
-
-    // Released last.
+// The main window's state but the model: what the code that never calls the
+// application (the redraw's stages, the hit cache's readers, the focus, the
+// accessibility tree, the GPU rebuild) works on, for any application with
+// these messages.
+template <typename Msg>
+struct WindowState {
+    // Released last of the window's state.
     // The pointer and its gestures (filled by the input handlers).
     PointerPosition pointer{};
     std::optional<TextSelection> selection{};
@@ -113,9 +116,6 @@ struct RuntimeState {
     layout::LayoutTree overlay_layout;
     layout::LayoutTree main_layout;
     text::Typesetter typesetter;
-    // Present for the whole life of the state; empty only while a suspend or
-    // `dispatch_model` has it out.
-    std::optional<typename A::Model> model;
     hal::ColorFilterCompositor color_filter;
     hal::BlurCompositor blur;
     std::optional<OverScratch> over_scratch;
@@ -139,6 +139,21 @@ struct RuntimeState {
         recycled_layout.emplace(std::move(render_cache->layout));
         render_cache.reset();
     }
+};
+
+// The application's model, released after the window's state.
+template <App A>
+struct ModelSlot {
+    // Present for the whole life of the state; empty only while a suspend or
+    // `dispatch_model` has it out.
+    std::optional<typename A::Model> model;
+};
+
+// The model's slot is the first base, so that it is released after the
+// window's state.
+template <App A>
+struct RuntimeState : ModelSlot<A>, WindowState<typename A::Msg> {
+    using Msg = typename A::Msg;
 };
 
 }  // namespace vossmer::ui

@@ -15,9 +15,9 @@
 #include <vossmer-ui/eventloop/window.hpp>
 #include <vossmer-ui/eventloop/window_event.hpp>
 #include <vossmer-ui/handle.hpp>
+#include <vossmer-ui/input/gesture_machine.hpp>
 #include <vossmer-ui/input/hit_cache.hpp>
 #include <vossmer-ui/input/keys.hpp>
-#include <vossmer-ui/input/pointer_gestures.hpp>
 #include <vossmer-ui/input/pointer_rules.hpp>
 #include <vossmer-ui/input/pointer_state.hpp>
 #include <vossmer-ui/input/wheel.hpp>
@@ -52,33 +52,31 @@
 
 namespace vossmer::ui {
 
-// The mounted tree and layout of a secondary window's last drawn frame, which
-// every hit test of its events reads.
-template <typename Msg>
-struct SecRenderCache {
-    compositor::Mounted<Msg> mounted;
-    compositor::ComputedLayout layout;
-};
-
 // One open secondary window. Fields are declared in the reverse of their
 // release order, as in `RuntimeState`: the window goes first.
-template <App A>
+template <typename Msg>
 struct SecondaryState {
-    using Msg = typename A::Msg;
-
     // A window just opened: no cache, hover or drag, the pointer at (0, 0)
     // and no modifiers.
     SecondaryState(std::uint64_t k, Window w, std::unique_ptr<RuntimeSurface> s)
         : surface(std::move(s)), window(std::move(w)), key(k) {}
 
-    // The pointer in physical pixels of this window, and the modifiers as this
-    // window last reported them.
+    // The pointer in physical pixels of this window and its gesture records
+    // (a secondary window selects no text, arms no long press and holds no
+    // click back: those stay empty), and the modifiers as this window last
+    // reported them.
     PointerPosition pointer{};
     Modifiers modifiers{};
     std::optional<std::size_t> hover{};
     std::optional<DragState<Msg>> drag{};
+    std::optional<TextSelection> selection{};
+    std::optional<PendingLongPress<Msg>> long_press{};
+    std::optional<PendingTap<Msg>> pending_tap{};
+    std::optional<LastTap> last_tap{};
+    // The mounted tree and layout of the last drawn frame, which every hit
+    // test of its events reads (never an overlay or a noted drop target).
     // Absent until the first frame is drawn, and after a GPU rebuild.
-    std::optional<SecRenderCache<Msg>> cache{};
+    std::optional<RenderCache<Msg>> cache{};
     raster::Scene scene{};
     layout::LayoutTree layout{};
     text::Typesetter typesetter{};
@@ -95,7 +93,7 @@ template <App A>
 struct Secondaries {
     using Msg = typename A::Msg;
 
-    std::vector<SecondaryState<A>>& windows;
+    std::vector<SecondaryState<Msg>>& windows;
     RuntimeState<A>* state;
     const Handle<Msg>& handle;
     GpuStack& gpu;
@@ -175,7 +173,7 @@ void render_secondary(Secondaries<A> sec, std::size_t index) {
     using Msg = typename A::Msg;
     if (!sec.state || index >= sec.windows.size()) return;
     RuntimeState<A>& state = *sec.state;
-    SecondaryState<A>& window = sec.windows[index];
+    SecondaryState<typename A::Msg>& window = sec.windows[index];
     compositor::View<Msg> view = view_window_of<A>(*state.model, window.key);
 
     auto acquired = window.surface->acquire();
@@ -234,7 +232,8 @@ void render_secondary(Secondaries<A> sec, std::size_t index) {
     notificar_present(window.window);
     window.surface->present(std::move(frame), state.hal);
     window.cache.reset();
-    window.cache.emplace(SecRenderCache<Msg>{std::move(mounted), std::move(built.layout)});
+    window.cache.emplace(
+        RenderCache<Msg>{std::nullopt, std::nullopt, std::move(mounted), std::move(built.layout)});
 }
 
 // `dispatch_model`, then `render_secondary` when the window is still open.
@@ -248,47 +247,34 @@ void dispatch_and_render_secondary(Secondaries<A> sec, std::size_t index,
 
 namespace detail {
 
+// The gesture machine over secondary window `index`'s pointer records.
+template <typename Msg>
+PointerGestures<Msg> secondary_gestures(SecondaryState<Msg>& window) {
+    return {window.pointer,    window.hover,       window.drag,    window.selection,
+            window.long_press, window.pending_tap, window.last_tap};
+}
+
+// The effects of a gesture step on secondary window `index`: its messages
+// reach the model (which redraws the main window), then the window is drawn
+// again, while it is still open, when a message went out or the step asked
+// for a redraw.
 template <App A>
-void secondary_pointer_moved(Secondaries<A> sec, std::size_t index, const CursorMoved& moved, Instant now) {
-    using Msg = typename A::Msg;
-    SecondaryState<A>& window = sec.windows[index];
-    window.pointer = PointerPosition{moved.x, moved.y};
-    const float px = static_cast<float>(moved.x);
-    const float py = static_cast<float>(moved.y);
-    std::optional<Msg> message;
-    bool redraw = false;
-    if (!window.drag) {
-        std::optional<std::size_t> hover;
-        if (window.cache)
-            hover = compositor::hit::hit_test_pred(window.cache->mounted.nodes, window.cache->layout,
-                                                   compositor::hit::HitQuery::hover, px, py);
-        redraw = hover != window.hover;
-        window.hover = hover;
-        if (window.cache) {
-            const SecRenderCache<Msg>& cache = *window.cache;
-            const auto at =
-                hit_point(cache.mounted.nodes, cache.layout, compositor::hit::HitQuery::pointer_move, px, py);
-            if (at) {
-                const compositor::MountedNode<Msg>& node = cache.mounted.nodes[at->index];
-                if (node.input.on_pointer_move && cache.layout.get(node.layout_node))
-                    message = (*node.input.on_pointer_move)(at->x, at->y, at->width, at->height);
-            }
-        }
-    } else {
-        message = pointer_detail::follow_drag(*window.drag, window.pointer, now);
-        redraw = true;
-    }
-    if (message) {
-        dispatch_and_render_secondary(sec, index, std::move(message));
-        return;
-    }
-    if (redraw) render_secondary(sec, index);
+void apply_secondary_effects(Secondaries<A> sec, std::size_t index, GestureEffects<typename A::Msg> effects) {
+    const bool redraw = effects.redraw || !effects.messages.empty();
+    for (auto& step : effects.messages)
+        sec.dispatch_model(std::move(step.message));
+    if (redraw && index < sec.windows.size()) render_secondary(sec, index);
+}
+
+template <typename Msg>
+const RenderCache<Msg>* secondary_cache(const SecondaryState<Msg>& window) {
+    return window.cache ? &*window.cache : nullptr;
 }
 
 template <App A>
 void secondary_wheel(Secondaries<A> sec, std::size_t index, const MouseWheel& wheel) {
     const PendingWheel delta = convertir_rueda(wheel, input::politica_rueda());
-    SecondaryState<A>& window = sec.windows[index];
+    SecondaryState<typename A::Msg>& window = sec.windows[index];
     if (!window.cache) return;
     const auto& nodes = window.cache->mounted.nodes;
     const auto chain = compositor::hit::hit_test_scroll_chain(nodes, window.cache->layout,
@@ -301,70 +287,13 @@ void secondary_wheel(Secondaries<A> sec, std::size_t index, const MouseWheel& wh
     }
 }
 
-template <App A>
-void secondary_left_press(Secondaries<A> sec, std::size_t index) {
-    using Msg = typename A::Msg;
-    using Outcome = pointer_detail::PressOutcome<Msg>;
-    SecondaryState<A>& window = sec.windows[index];
-    if (!window.cache) return;
-    const float x = static_cast<float>(window.pointer.x);
-    const float y = static_cast<float>(window.pointer.y);
-    const std::optional<ClickHit<Msg>> hit =
-        lookup_click_hit(window.cache->mounted, window.cache->layout, x, y);
-    if (!hit) return;
-    Outcome outcome = pointer_detail::press_outcome(*hit, x, y);
-    const auto start_drag = [&](DragHandlerKind<Msg> kind) {
-        SecondaryState<A>& w = sec.windows[index];
-        w.drag.reset();
-        w.drag.emplace(DragState<Msg>{hit->payload, {}, std::move(kind), w.pointer});
-        render_secondary(sec, index);
-    };
-    switch (outcome.kind) {
-        case Outcome::Kind::velocity_drag:
-        case Outcome::Kind::plain_drag:
-            start_drag(std::move(*outcome.drag));
-            return;
-        case Outcome::Kind::anchored_drag:
-            sec.dispatch_model(std::move(outcome.message));
-            if (index < sec.windows.size()) start_drag(std::move(*outcome.drag));
-            return;
-        case Outcome::Kind::positional_click:
-        case Outcome::Kind::plain_click:
-            dispatch_and_render_secondary(sec, index, std::move(outcome.message));
-            return;
-        case Outcome::Kind::none:
-            return;
-    }
-}
-
-template <App A>
-void secondary_left_release(Secondaries<A> sec, std::size_t index, Instant now) {
-    using Msg = typename A::Msg;
-    SecondaryState<A>& window = sec.windows[index];
-    if (!window.drag) return;
-    DragState<Msg> drag = std::move(*window.drag);
-    window.drag.reset();
-    const decltype(compositor::MessageSlots<Msg>::on_drop)* on_drop = nullptr;
-    if (drag.payload && window.cache) {
-        const SecRenderCache<Msg>& cache = *window.cache;
-        const auto target = compositor::hit::hit_test_pred(
-            cache.mounted.nodes, cache.layout, compositor::hit::HitQuery::drop_target,
-            static_cast<float>(window.pointer.x), static_cast<float>(window.pointer.y));
-        if (target) on_drop = &cache.mounted.nodes[*target].input.on_drop;
-    }
-    pointer_detail::DragEnd<Msg> end = pointer_detail::finish_drag(drag, on_drop, now);
-    sec.dispatch_model(std::move(end.drop));
-    sec.dispatch_model(std::move(end.ended));
-    if (index < sec.windows.size()) render_secondary(sec, index);
-}
-
 }  // namespace detail
 
 // One event of secondary window `index`, at `now` (the loop's clock).
 template <App A>
 void handle_secondary_event(Secondaries<A> sec, std::size_t index, const WindowEvent& event, Instant now) {
     if (index >= sec.windows.size()) return;
-    SecondaryState<A>& window = sec.windows[index];
+    SecondaryState<typename A::Msg>& window = sec.windows[index];
     if (const auto* resized = std::get_if<Resized>(&event)) {
         window.surface->resize(resized->size.width, resized->size.height);
         render_secondary(sec, index);
@@ -380,15 +309,22 @@ void handle_secondary_event(Secondaries<A> sec, std::size_t index, const WindowE
         const input::KeyEvent converted = key_event_of(*key, window.modifiers, key->repeat);
         dispatch_and_render_secondary(sec, index, A::on_key(*sec.state->model, converted));
     } else if (const auto* moved = std::get_if<CursorMoved>(&event)) {
-        detail::secondary_pointer_moved(sec, index, *moved, now);
+        detail::apply_secondary_effects(sec, index,
+                                        detail::secondary_gestures(window).move_plain(
+                                            moved->x, moved->y, detail::secondary_cache(window), now));
     } else if (const auto* wheel = std::get_if<MouseWheel>(&event)) {
         detail::secondary_wheel(sec, index, *wheel);
     } else if (const auto* input = std::get_if<MouseInput>(&event)) {
         if (input->button != MouseButton::Left) return;
-        if (input->state == ElementState::Pressed)
-            detail::secondary_left_press(sec, index);
-        else
-            detail::secondary_left_release(sec, index, now);
+        if (input->state == ElementState::Pressed) {
+            if (!window.cache) return;
+            detail::apply_secondary_effects(sec, index,
+                                            detail::secondary_gestures(window).press_at_once(*window.cache));
+        } else {
+            detail::apply_secondary_effects(
+                sec, index,
+                detail::secondary_gestures(window).end_drag(detail::secondary_cache(window), now));
+        }
     }
 }
 
@@ -397,9 +333,10 @@ void handle_secondary_event(Secondaries<A> sec, std::size_t index, const WindowE
 // The old native surface is released first, as the main window's is: a
 // window presents through one surface at a time. A window whose new surface
 // fails writes its line and keeps the old one.
-template <App A>
-void remake_secondary_surfaces(std::vector<SecondaryState<A>>& windows, GpuStack& gpu, const hal::Hal& hal) {
-    for (SecondaryState<A>& window : windows) {
+template <typename Msg>
+void remake_secondary_surfaces(std::vector<SecondaryState<Msg>>& windows, GpuStack& gpu,
+                               const hal::Hal& hal) {
+    for (SecondaryState<Msg>& window : windows) {
         window.surface->release_native();
         auto surface = gpu.create_surface(hal, window.window);
         if (!surface) {
