@@ -236,7 +236,9 @@ TEST(Bars, TextsAreVerticallyCentred) {
             EXPECT_NEAR(r.y + r.h * 0.5f, c.height * 0.5f, 0.5f);
             // A start- or end-aligned text is drawn from the top of its box:
             // the box must be the line's, not the bar's.
-            if (laid.node(i).text->align != vossmer::text::TextAlignment::Center) EXPECT_LT(r.h, c.height);
+            if (laid.node(i).text->align != vossmer::text::TextAlignment::Center) {
+                EXPECT_LT(r.h, c.height);
+            }
         }
         EXPECT_EQ(texts, 2u);
     }
