@@ -22,6 +22,8 @@
 
 #include "screen_fixture.hpp"
 
+#include <florvane-app/malloc_settings.hpp>
+
 #include <suite-testing/temp_env.hpp>
 #include <vossmer-ui-testing/child_process.hpp>
 #include <vossmer-ui-testing/screenshot.hpp>
@@ -32,7 +34,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
 #include <time.h>
 
 #include <chrono>
@@ -52,10 +53,9 @@ using namespace std::chrono_literals;
 using testing::FixtureOptions;
 using testing::ScreenFixture;
 
-// The program's single malloc arena (src/main.cpp; the other settings come
-// with every benchmark binary), set before any thread starts.
-const bool kOneArena = [] {
-    mallopt(M_ARENA_MAX, 1);
+// The program's allocator settings, set before any thread starts.
+const bool kProgramMalloc = [] {
+    use_program_malloc_settings();
     return true;
 }();
 

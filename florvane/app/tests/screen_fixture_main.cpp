@@ -3,15 +3,11 @@
 
 #include "screen_fixture.hpp"
 
+#include <florvane-app/malloc_settings.hpp>
 #include <vossmer-ui/runtime.hpp>
 
-#include <malloc.h>
-
 int main() {
-    // The program's allocator settings (src/main.cpp), so that timings match.
-    mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
-    mallopt(M_ARENA_MAX, 1);
+    florvane::use_program_malloc_settings();
     vossmer::ui::run<florvane::testing::ScreenFixture>();
     return 0;
 }

@@ -28,7 +28,7 @@ inline NodeEdges node_edges(const vossmer::compositor::Rect& rect) {
 }
 
 // Whether a quad at the offset reaches the node: one touching its edge does,
-// one with a NaN edge does not. The GPU's vertex stage applies the same test.
+// one with a NaN edge does not.
 inline bool quad_reaches(const Quad& q, const CanvasOffset& o, const NodeEdges& node) {
     const float l = q.x + o.x;
     const float t = q.y + o.y;
@@ -38,8 +38,7 @@ inline bool quad_reaches(const Quad& q, const CanvasOffset& o, const NodeEdges& 
 }
 
 // Whether, for each side of the node, some corner of the polygon at the
-// offset reaches it (the extreme one does). The GPU's vertex stage applies
-// the same test.
+// offset reaches it (the extreme one does).
 inline bool polygon_reaches(const Polygon& p, const CanvasOffset& o, const NodeEdges& node) {
     bool left = false, right = false, top = false, bottom = false;
     for (const PlanPoint& corner : p.points) {

@@ -76,16 +76,14 @@ std::uint64_t maps_drawn();
 // a node off the target; otherwise the triangles of `emit_geometry_tris`
 // composited over the target's contents inside the node's scissor
 // (`node_scissor`), with the pixels a batch over `pipelines_for` the call's
-// device flushed there would leave. The triangles are never built on the CPU:
-// the plan's quad and polygon lists are uploaded as they are, once per plan
-// object, and the GPU's vertex stages place and cull each primitive as
-// `emit_geometry_tris` does. The map is kept process-wide in a texture of the
-// scissored area (the pane's size): a call with the same plan (the same
-// object), pan, node rectangle, target size and device composites the kept
-// texture again and draws no triangle; any change (another plan, a pan, a
-// move or resize of the node, a device rebuilt after a loss) draws afresh, a
-// pan or resize without uploading the plan again. One map is kept: two panes
-// drawn in turn draw afresh each time.
+// device flushed there would leave. The triangles are written as compact
+// vertices (a point and the colour's bytes) straight into a kept, mapped
+// vertex buffer, with no copy kept on the CPU. The map is kept process-wide in
+// a texture of the scissored area (the pane's size): a call with the same plan
+// (the same object), pan, node rectangle, target size and device composites
+// the kept texture again and draws no triangle; any change (another plan, a
+// pan, a move or resize of the node, a device rebuilt after a loss) draws
+// afresh. One map is kept: two panes drawn in turn draw afresh each time.
 vossmer::compositor::GpuPainter canvas_gpu_painter(std::shared_ptr<const RenderPlan> plan, float pan_x,
                                                    float pan_y);
 
