@@ -319,14 +319,29 @@ void Engine::layout_absolute_children(NodeId container, Size<float> size, const 
         const Size<float> cb = area.size;
         const OptionalSize cb_opt{cb.width, cb.height};
         BoxSizes b = resolve_box(s, cb_opt);
-        Edges<std::optional<float>> inset{s.inset.top.resolve(cb.height), s.inset.right.resolve(cb.width),
-                                          s.inset.bottom.resolve(cb.height), s.inset.left.resolve(cb.width)};
-        Edges<std::optional<float>> margin = resolve_edges_auto(s.margin, cb.width);
-        OptionalSize known{clamp_opt(b.size.width, b.min.width, b.max.width),
-                           clamp_opt(b.size.height, b.min.height, b.max.height)};
         const std::optional<AspectRatio> ratio = aspect_of(s, b.padding_border);
         const Size<AvailableSpace> cb_space{AvailableSpace::definite(cb.width),
                                             AvailableSpace::definite(cb.height)};
+        Edges<std::optional<float>> inset{s.inset.top.resolve(cb.height), s.inset.right.resolve(cb.width),
+                                          s.inset.bottom.resolve(cb.height), s.inset.left.resolve(cb.width)};
+        // A box with a ratio whose height does not follow from its width (the
+        // style gives it, or it stretches between both vertical insets) could
+        // take its width through the ratio: its automatic minimum width is
+        // then the content's min-content width (within its own maximum), also
+        // where the style gives the width. Its height follows the width that
+        // minimum leaves when only the insets set it.
+        const bool stretched_height =
+            inset.top && inset.bottom && (!s.align_self || s.align_self == AlignItems::stretch);
+        if (ratio && (b.size.height || stretched_height) && s.min_size.width.is_auto() &&
+            !is_scroll_container(s, Axis::horizontal)) {
+            const float content =
+                measure_size(child, {}, cb_opt, {AvailableSpace::min_content(), cb_space.height}, true).width;
+            const std::optional<float> own_max = s.max_size.width.is_auto() ? std::nullopt : b.max.width;
+            b.min.width = max_opt(b.min.width, own_max ? std::min(content, *own_max) : content);
+        }
+        Edges<std::optional<float>> margin = resolve_edges_auto(s.margin, cb.width);
+        OptionalSize known{clamp_opt(b.size.width, b.min.width, b.max.width),
+                           clamp_opt(b.size.height, b.min.height, b.max.height)};
         const bool height_given = known.height.has_value();
         known = with_aspect_ratio(child, known, ratio, b, cb_opt, cb_space);
         // Its own alignment on an axis, where it gives one other than stretch:

@@ -61,17 +61,10 @@ const std::set<std::string>& known_differences() {
         // tree_297: an absolutely positioned grid with a ratio and rows minmax(20px, 0.5fr) 25%: the
         // percentage row against the height through the ratio.
         "random_mixed/tree_297",
-        // tree_100: an absolutely positioned box with width 10px, height 37px and a ratio: the browser widens
-        // it to its content's min-content width (30 px) though both sizes are given.
-        "random_mixed/tree_100",
         // Aspect ratios with percentages, minimums and maximums.
         // tree_35: a block with a ratio whose child's top margin collapses through it: the browser leaves
         // that margin out of the content that floors the height (20.8 px, not 22 px).
         "random_mixed/tree_35",
-        // tree_52: an absolutely positioned box with top, bottom, a percentage width and a ratio: the browser
-        // takes the height between the insets and the width through the ratio from it (36 px), over the width
-        // property.
-        "random_mixed/tree_52",
         // tree_91: a block with a ratio stretched (to the height its content floors it to) inside a stretched
         // item of an auto-height row: the browser resolves its children's percentages against the ratio's
         // height; the engine takes the stretched height as definite.
@@ -91,9 +84,6 @@ const std::set<std::string>& known_differences() {
         // tree_285: a content-box leaf with padding, a percentage height and a ratio in an absolutely
         // positioned grid: the 30% against the grid's height.
         "random_mixed/tree_285",
-        // tree_287: a box with a ratio in an auto grid whose child has height 100% and percentage margins:
-        // its width through the ratio from the content's height.
-        "random_mixed/tree_287",
         // Grid track sizing.
         // tree_7: columns minmax(10%, 2fr) 0.5fr of an auto-width grid: the browser's fr for the max-content
         // width leaves out the 0.5fr item's max-content contribution (57 px, not 97 px).
@@ -108,9 +98,6 @@ const std::set<std::string>& known_differences() {
         "random_mixed/tree_165",
         // tree_201: columns 2fr minmax(min-content, 2fr) auto in a percentage width beside text.
         "random_mixed/tree_201",
-        // tree_209: an absolutely positioned leaf with a ratio and percentage width and height in a box of
-        // zero size: the browser floors its width by its content (10 px).
-        "random_mixed/tree_209",
         // tree_231: rows minmax(auto, 40px) minmax(min-content, min-content) under a percentage maximum
         // height.
         "random_mixed/tree_231",
