@@ -162,13 +162,27 @@ struct FlexRun {
     }
 
     // The width a column item takes in the container's, within its minimum
-    // and maximum.
+    // and maximum. A percentage height the column cannot resolve is auto
+    // here: an item with a ratio fits its width to its content.
     float fitted_width(FlexItem& it) {
         if (!it.fitted_width) {
-            Size<AvailableSpace> fit{avail.width, AvailableSpace::max_content()};
-            it.fitted_width = engine.measure_size(it.id, {}, pct, fit).width;
+            const bool unresolved_height = it.ratio && !it.size.height && !it.style->size.height.is_auto() &&
+                                           it.style->size.width.is_auto();
+            if (unresolved_height) {
+                it.fitted_width = content_fitted_width(it);
+            } else {
+                Size<AvailableSpace> fit{avail.width, AvailableSpace::max_content()};
+                it.fitted_width = engine.measure_size(it.id, {}, pct, fit).width;
+            }
         }
         return *it.fitted_width;
+    }
+    // The width an item of auto width would take in the container's were its
+    // height auto too: its content's, within its minimum and maximum.
+    float content_fitted_width(const FlexItem& it) {
+        Size<AvailableSpace> fit{avail.width, AvailableSpace::max_content()};
+        const float content = engine.measure_size(it.id, {}, pct, fit, true).width;
+        return std::max(clamp_opt(content, it.min.width, it.max.width), it.padding_border.width);
     }
 
     // An item's content size along the main axis in `main_space` (min- or
@@ -193,12 +207,26 @@ struct FlexRun {
         if (it.min_content) return *it.min_content;
         OptionalSize item_known;
         item_known.get(cross) = known_cross(it);
+        // A column item with a ratio is as tall at its min-content as the
+        // ratio makes it in the width it takes with an auto height, or as
+        // its content in that width where that is taller.
+        if (!row && it.ratio && !item_known.width && it.style->size.width.is_auto()) {
+            if (it.size.height) {
+                OptionalSize at_width;
+                at_width.width = content_fitted_width(it);
+                const float v = std::max(it.ratio->height_from(*at_width.width),
+                                         measure_main(it, at_width, AvailableSpace::min_content()));
+                it.min_content = v;
+                return v;
+            }
+            item_known.width = fitted_width(it);
+        }
         // With an aspect ratio and a definite cross size, the size through the
         // ratio, but not below the content's own (also beside a main size the
-        // style gives, when the cross size is given too: the automatic
-        // minimum is then the smaller of the two).
+        // style gives, whether the cross size is given or stretched: the
+        // automatic minimum is then the smaller of the two).
         float v;
-        if (it.ratio && item_known.get(cross) && (!it.size.get(main) || it.size.get(cross))) {
+        if (it.ratio && item_known.get(cross)) {
             Size<AvailableSpace> item_avail;
             item_avail.get(cross) = avail.get(cross);
             item_avail.get(main) = AvailableSpace::min_content();

@@ -36,9 +36,6 @@ const std::set<std::string>& known_differences() {
         // tree_84: a ratio item with negative margins and justify-items: start: the browser stretches its
         // height to the row (8 px) and takes its width through the ratio.
         "random_mixed/tree_84",
-        // tree_124: a grid with a ratio and fr columns in a column container of fixed height: its height
-        // through the ratio from its content's width (180 px, not 150 px).
-        "random_mixed/tree_124",
         // tree_127: a flex item with a percentage width and a ratio in a row with a maximum width, stretched
         // to 260 px: the browser resolves the percentage against that maximum (18.5 px).
         "random_mixed/tree_127",
@@ -90,9 +87,6 @@ const std::set<std::string>& known_differences() {
         "random_mixed/tree_7",
         // tree_68: an item spanning both implicit columns beside an item with a percentage minimum width.
         "random_mixed/tree_68",
-        // tree_122: an absolutely positioned box of zero width with a ratio: the browser gives it the height
-        // through the ratio (0) and lets its content overflow.
-        "random_mixed/tree_122",
         // tree_165: columns minmax(auto, min-content) auto: the auto column does not take the spare max-
         // content width.
         "random_mixed/tree_165",
