@@ -303,7 +303,18 @@ struct FlexRun {
                 basis = it.ratio->height_from(fitted_width(it));
                 min_may_exceed_basis = true;
             }
-            if (!basis) basis = measure_main(it, item_known, AvailableSpace::max_content());
+            if (!basis) {
+                basis = measure_main(it, item_known, AvailableSpace::max_content());
+                // A content width of a box with a ratio stays within the
+                // limits its height's minimum and maximum set through it.
+                if (row && it.ratio) {
+                    const auto transferred = [](const Dimension& own, std::optional<float> v) {
+                        return own.is_auto() ? v : std::nullopt;
+                    };
+                    basis = clamp_opt(*basis, transferred(cs.min_size.width, it.min.width),
+                                      transferred(cs.max_size.width, it.max.width));
+                }
+            }
             it.flex_basis = std::max(*basis, it.padding_border.get(main));
             it.max_main = it.max.get(main);
             if (!cs.min_size.get(main).is_auto()) {

@@ -23,9 +23,6 @@ const std::set<std::string>& known_differences() {
         // (tools/reduce_fixtures.py) shows. Aspect ratios: a size transferred through the ratio from the
         // other
         // axis while the box only contributes its intrinsic size.
-        // tree_29: an auto-width flex item with a maximum height and a ratio shrinking beside a percentage
-        // width: its automatic minimum through the ratio (the browser gives it 46.2 px, the engine 49 px).
-        "random_mixed/tree_29",
         // tree_30: a grid item spanning two implicit rows takes its width through its ratio from their height
         // (202.5 px, not 236 px).
         "random_mixed/tree_30",
