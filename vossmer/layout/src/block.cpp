@@ -61,7 +61,8 @@ LayoutOutput Engine::block(NodeId id, const LayoutInput& in) {
         // A height through the aspect ratio follows the width found.
         if (!known.height && !in.content_size) {
             known.width = width;
-            known = with_aspect_ratio(id, known, aspect_of(s, pb), b, in.parent_size, in.available_space);
+            known = with_aspect_ratio(id, known, aspect_of(s, pb), b, in.parent_size, in.available_space,
+                                      in.margins_collapsible);
         }
     }
     const float inner_width = std::max(0.0f, width - pb.width);
@@ -101,12 +102,13 @@ LayoutOutput Engine::block(NodeId id, const LayoutInput& in) {
         // A height through the ratio that the content made larger is not the
         // one percentages inside resolve against: the ratio's is.
         const bool height_through_ratio = ratio && !ck.height;
-        ck = with_aspect_ratio(c, ck, ratio, cb, pct, child_space);
+        const bool collapsible = collapses_with_children(cs);
+        ck = with_aspect_ratio(c, ck, ratio, cb, pct, child_space, collapsible);
         float ml = m.left.value_or(0), mr = m.right.value_or(0);
         if (!ck.width) {
             ck.width = std::max(clamp_opt(inner_width - ml - mr, cb.min.width, cb.max.width),
                                 cb.padding_border.width);
-            ck = with_aspect_ratio(c, ck, ratio, cb, pct, child_space);
+            ck = with_aspect_ratio(c, ck, ratio, cb, pct, child_space, collapsible);
         }
         // Auto margins share the free space (a filling width held back by its
         // maximum leaves some); with none left they are zero.
@@ -115,7 +117,6 @@ LayoutOutput Engine::block(NodeId id, const LayoutInput& in) {
             ml = free / 2;
         else if (!m.left)
             ml = free;
-        const bool collapsible = collapses_with_children(cs);
         LayoutInput ci{in.run_mode,
                        ck,
                        pct,

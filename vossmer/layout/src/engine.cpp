@@ -128,7 +128,8 @@ LayoutOutput Engine::compute(NodeId id, const LayoutInput& input) {
 
 OptionalSize Engine::with_aspect_ratio(NodeId child, OptionalSize sizes,
                                        const std::optional<AspectRatio>& ratio, const BoxSizes& box,
-                                       const OptionalSize& parent_size, Size<AvailableSpace> available) {
+                                       const OptionalSize& parent_size, Size<AvailableSpace> available,
+                                       bool margins_collapsible) {
     if (!ratio || sizes.width.has_value() == sizes.height.has_value()) return sizes;
     const Axis axis = sizes.width ? Axis::vertical : Axis::horizontal;
     const Axis given = other(axis);
@@ -142,7 +143,9 @@ OptionalSize Engine::with_aspect_ratio(NodeId child, OptionalSize sizes,
         known.get(given) = sizes.get(given);
         if (axis == Axis::horizontal) available.width = AvailableSpace::min_content();
         const float content =
-            measure_size(child, known, parent_size, available, true, axis == Axis::vertical).get(axis);
+            compute(child, {RunMode::compute_size, known, parent_size, available,
+                            margins_collapsible && axis == Axis::vertical, true, axis == Axis::vertical})
+                .size.get(axis);
         // Only the box's own maximum caps it, not one the ratio transfers
         // from the other axis.
         const std::optional<float> own_max =
@@ -191,8 +194,8 @@ LayoutOutput Engine::run(NodeId id, const LayoutInput& input) {
             if (!given.get(a)) given.get(a) = clamp_opt(b.size.get(a), b.min.get(a), b.max.get(a));
         const std::optional<AspectRatio> ratio = aspect_of(n.style, b.padding_border);
         const OptionalSize plain = own_size(n.style, input, b);
-        const OptionalSize floored =
-            with_aspect_ratio(id, given, ratio, b, input.parent_size, input.available_space);
+        const OptionalSize floored = with_aspect_ratio(id, given, ratio, b, input.parent_size,
+                                                       input.available_space, input.margins_collapsible);
         if (floored != plain) {
             LayoutInput adjusted = input;
             adjusted.known_dimensions = floored;

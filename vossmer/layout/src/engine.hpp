@@ -422,11 +422,13 @@ class Engine {
     // (`box`). Where its minimum on that axis is auto and it is no scroll
     // container there, the ratio does not make it smaller than its content
     // (capped by its own maximum, not one transferred through the ratio).
-    // Sizes with both or neither dimension, or without a ratio, come back
-    // unchanged.
+    // A block whose margins collapse with its children's (`margins_collapsible`)
+    // leaves out of that content the margins that would leave it through its
+    // top and bottom. Sizes with both or neither dimension, or without a
+    // ratio, come back unchanged.
     OptionalSize with_aspect_ratio(NodeId child, OptionalSize sizes, const std::optional<AspectRatio>& ratio,
                                    const BoxSizes& box, const OptionalSize& parent_size,
-                                   Size<AvailableSpace> available);
+                                   Size<AvailableSpace> available, bool margins_collapsible = false);
     void set_location(NodeId id, Point<float> location) { node(id).unrounded.location = location; }
     void hide(NodeId node);
 

@@ -56,13 +56,6 @@ const std::set<std::string>& known_differences() {
         // percentage row against the height through the ratio.
         "random_mixed/tree_297",
         // Aspect ratios with percentages, minimums and maximums.
-        // tree_35: a block with a ratio whose child's top margin collapses through it: the browser leaves
-        // that margin out of the content that floors the height (20.8 px, not 22 px).
-        "random_mixed/tree_35",
-        // tree_91: a block with a ratio stretched (to the height its content floors it to) inside a stretched
-        // item of an auto-height row: the browser resolves its children's percentages against the ratio's
-        // height; the engine takes the stretched height as definite.
-        "random_mixed/tree_91",
         // tree_104: a leaf with a percentage height and a ratio in an auto-sized grid: the browser's column
         // (15 px) is neither the leaf's min- nor its max-content width.
         "random_mixed/tree_104",
