@@ -264,6 +264,7 @@ struct FlexRun {
     // Step 1: the in-flow children in order, their boxes resolved.
     void collect_items() {
         items.reserve(engine.node(id).children.size());
+        const bool ratio_height_only = in.content_size && pct.height && !percentage_base(inner, in).height;
         engine.for_each_in_flow_child(id, [&](NodeId c, const Style& cs) {
             FlexItem& it = items.emplace_back();
             it.id = c;
@@ -274,6 +275,11 @@ struct FlexRun {
             // ratio does not stop the item from being stretched.
             it.size = cb.size;
             it.min = cb.min;
+            // While only the content of a box with a ratio is measured, a
+            // percentage minimum height does not resolve against the height
+            // through the ratio: it would feed back into that content.
+            if (ratio_height_only && cs.min_size.height.kind == Dimension::Kind::percent)
+                it.min.height = resolve_box(cs, {pct.width, std::nullopt}).min.height;
             it.max = cb.max;
             it.margin_auto = resolve_edges_auto(cs.margin, inner.width);
             it.margin = cb.margin;

@@ -33,8 +33,9 @@ const std::set<std::string>& known_differences() {
         // tree_84: a ratio item with negative margins and justify-items: start: the browser stretches its
         // height to the row (8 px) and takes its width through the ratio.
         "random_mixed/tree_84",
-        // tree_127: a flex item with a percentage width and a ratio in a row with a maximum width, stretched
-        // to 260 px: the browser resolves the percentage against that maximum (18.5 px).
+        // tree_127: an item with width: 50% and a ratio in an auto-width grid stretched to 260 px: the
+        // browser's column takes its width through the ratio from its stretched row (the grid 259.5 px
+        // wide), the engine only the content's (30 px).
         "random_mixed/tree_127",
         // tree_170: a grid with a ratio and a 5% gap: its width through the ratio from its rows with the gap
         // resolved against it (44.5 px, not 44 px).
@@ -65,8 +66,10 @@ const std::set<std::string>& known_differences() {
         // tree_257: an absolutely positioned grid with column dense flow: an empty item in rows 1 / 3 beside
         // a padded one spanning three (the reduced tree keeps no ratio).
         "random_mixed/tree_257",
-        // tree_266: a wrap-reverse column with a ratio: an item with percentage padding at the cross end of
-        // its line.
+        // tree_266: a wrap-reverse column with a ratio and a height through it below its content: the
+        // browser floors that height by its tallest item (14 px) and wraps the rest into a second line, the
+        // engine by all its items (15 px); measuring that floor at a min-content height breaks other trees
+        // (46, 193, 200, 233 and the first set's 80).
         "random_mixed/tree_266",
         // tree_285: a content-box leaf with padding, a percentage height and a ratio in an absolutely
         // positioned grid: the 30% against the grid's height.
@@ -104,13 +107,13 @@ const std::set<std::string>& known_differences() {
         // tree_173: an item with a ratio and a percentage margin in an absolutely positioned grid: its width
         // through the ratio against the grid's fitted width (54.16 px, not 57 px).
         "random_mixed/tree_173",
-        // tree_236: a child with a percentage width, padding and a ratio in an absolutely positioned box
-        // sized to its content: its width through the ratio (7.11 px).
+        // tree_236: a child with width: 30%, padding: 5% and a ratio in an absolutely positioned row sized
+        // to its content in no space: the browser shrinks it to 7.11 px, the engine to 4 px.
         "random_mixed/tree_236",
         // Flex layout.
-        // tree_19: a child's percentage margins inside a box whose height follows its width through its
-        // ratio: the browser resolves them against the width found from the content (90 px); the engine lets
-        // the content's height floor the ratio and widen the box (92 px).
+        // tree_19: a grid item with min-height: 100% inside a flex box with a ratio: while the box's content
+        // is measured the browser leaves that minimum out (the box 24 by 18 px, not 128 by 70 px); the
+        // engine does so for flex items only, not yet for grid items.
         "random_mixed/tree_19",
         // tree_166: a grid item with a percentage minimum height spanning rows 0.5fr minmax(10%, 1fr) of a
         // grid in a fixed-height box: while the rows are sized the browser counts that minimum as auto (as
