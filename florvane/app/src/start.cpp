@@ -1,6 +1,8 @@
 #include "florvane-app/start.hpp"
 
+#include <florvane-app/jobs.hpp>
 #include <florvane-app/scenario_file.hpp>
+#include <florvane-app/sim.hpp>
 #include <florvane-core/start_params.hpp>
 #include <florvane-core/worldgen.hpp>
 #include <florvane-voxel/view3d.hpp>
@@ -64,6 +66,25 @@ Model first_model(std::unique_ptr<vossmer::clipboard::Clipboard> clipboard) {
         .toast_clock = vossmer::motion::system_frame_clock(),
         .theme = std::move(theme),
     };
+}
+
+void cook_plan_now(Model& model) {
+    const std::uint64_t fingerprint = render_fingerprint(model.sim, model.plan_view);
+    model.plan = cook_plan(RecetaPlan::de(model.sim, model.plan_view), fingerprint).plan;
+    model.plan_fingerprint = fingerprint;
+}
+
+FirstModelAhead::FirstModelAhead()
+    : model_(std::async(std::launch::async, [] {
+          Model model = first_model(nullptr);
+          cook_plan_now(model);
+          return model;
+      })) {}
+
+Model FirstModelAhead::take(std::unique_ptr<vossmer::clipboard::Clipboard> clipboard) {
+    Model model = model_.get();
+    model.clipboard = std::move(clipboard);
+    return model;
 }
 
 }  // namespace florvane

@@ -21,6 +21,7 @@
 #include "fixture_script.hpp"
 
 #include <florvane-app/florvane.hpp>
+#include <florvane-app/start.hpp>
 
 #include <cstdint>
 #include <expected>
@@ -74,6 +75,9 @@ struct ScreenFixture {
     // periodic tick when asked, one `AnimFrame`, and the script's runner.
     static Model start(const FixtureOptions& options, const AppHandle& handle);
 
+    // Where the next `start` takes its first model from, once; none makes it
+    // there.
+    static inline FirstModelAhead* ahead = nullptr;
     static inline ScriptRunner runner;
     static inline bool map_shown = false;
     static inline bool settled_reported = false;
