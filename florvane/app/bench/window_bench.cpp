@@ -183,14 +183,15 @@ void BM_AppFirstMap(benchmark::State& state) {
             {{"XDG_CONFIG_HOME", dir.file("config").string()}, {"VOSSMER_TIMING", ""}});
         const auto end = std::chrono::steady_clock::now() + 60s;
         std::optional<std::uint64_t> map, presented;
-        while (!map && app.running() && std::chrono::steady_clock::now() < end) {
+        // The map may come with the first presented frame: both are awaited.
+        while (!(map && presented) && app.running() && std::chrono::steady_clock::now() < end) {
             std::this_thread::sleep_for(5ms);
             const std::string out = app.out();
             map = milestone(out, testing::kFirstMapMilestone);
             presented = milestone(out, "primer-present");
         }
         if (!map || !presented) {
-            state.SkipWithError("the fixture wrote no first-map milestone");
+            state.SkipWithError("the fixture wrote no first-map or first-present milestone");
             return;
         }
         state.SetIterationTime(static_cast<double>(*map - spawned) / 1000.0);
