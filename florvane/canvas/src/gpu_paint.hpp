@@ -52,14 +52,14 @@ inline bool polygon_reaches(const Polygon& p, const CanvasOffset& o, const NodeE
     return left && right && top && bottom;
 }
 
-// Calls `on(points, rgba)` for every quad and polygon of the plan that reaches
-// the node, in the depth merge, with its two triangles offset into `rect`
-// and moved by −origin: a quad (L, T), (R, T), (R, B) and (L, T), (R, B),
-// (L, B); a polygon the fan c0, c1, c2 and c0, c2, c3.
-template <typename OnTriangles>
-void for_each_primitive_tris(const RenderPlan& plan, const vossmer::compositor::Rect& rect, float pan_x,
-                             float pan_y, vossmer::raster::PixelPoint origin, OnTriangles&& on) {
-    using Points = std::array<vossmer::raster::PixelPoint, 6>;
+// Calls `on(corners, rgba)` for every quad and polygon of the plan that
+// reaches the node, in the depth merge, with its four corners offset into
+// `rect` and moved by −origin: a quad (L, T), (R, T), (R, B), (L, B); a
+// polygon c0, c1, c2, c3. Its two triangles are corners 0, 1, 2 and 0, 2, 3.
+template <typename OnCorners>
+void for_each_primitive_corners(const RenderPlan& plan, const vossmer::compositor::Rect& rect, float pan_x,
+                                float pan_y, vossmer::raster::PixelPoint origin, OnCorners&& on) {
+    using Corners = std::array<vossmer::raster::PixelPoint, 4>;
     const CanvasOffset o = canvas_offset(plan.bounds, rect, pan_x, pan_y);
     const NodeEdges node = node_edges(rect);
     merge_by_depth(
@@ -74,15 +74,27 @@ void for_each_primitive_tris(const RenderPlan& plan, const vossmer::compositor::
             const float t0 = t - origin.y;
             const float r0 = r - origin.x;
             const float b0 = b - origin.y;
-            on(Points{{{l0, t0}, {r0, t0}, {r0, b0}, {l0, t0}, {r0, b0}, {l0, b0}}}, q.rgba);
+            on(Corners{{{l0, t0}, {r0, t0}, {r0, b0}, {l0, b0}}}, q.rgba);
         },
         [&](const Polygon& p) {
             if (!polygon_reaches(p, o, node)) return;
-            std::array<vossmer::raster::PixelPoint, 4> c;
+            Corners c;
             for (std::size_t i = 0; i < 4; ++i)
                 c[i] = {p.points[i].x + o.x - origin.x, p.points[i].y + o.y - origin.y};
-            on(Points{c[0], c[1], c[2], c[0], c[2], c[3]}, p.rgba);
+            on(c, p.rgba);
         });
+}
+
+// The same primitives as `for_each_primitive_corners`, each as its two
+// triangles: `on(points, rgba)` with corners 0, 1, 2 and 0, 2, 3.
+template <typename OnTriangles>
+void for_each_primitive_tris(const RenderPlan& plan, const vossmer::compositor::Rect& rect, float pan_x,
+                             float pan_y, vossmer::raster::PixelPoint origin, OnTriangles&& on) {
+    using Points = std::array<vossmer::raster::PixelPoint, 6>;
+    for_each_primitive_corners(plan, rect, pan_x, pan_y, origin,
+                               [&](const std::array<vossmer::raster::PixelPoint, 4>& c, const Rgba& rgba) {
+                                   on(Points{c[0], c[1], c[2], c[0], c[2], c[3]}, rgba);
+                               });
 }
 
 }  // namespace florvane

@@ -335,13 +335,32 @@ std::shared_ptr<const RenderPlan> opaque_plan() {
     return plan;
 }
 
+// More cells than one indexed draw takes (18000 against 16384), half of them
+// translucent, each of another colour, tiling the whole node: the last run's
+// cells are drawn after the first's and in their own places.
+std::shared_ptr<const RenderPlan> crowded_plan() {
+    auto plan = std::make_shared<RenderPlan>();
+    for (int row = 0; row < 120; ++row)
+        for (int col = 0; col < 150; ++col) {
+            const float i = static_cast<float>(row * 150 + col);
+            const Rgba rgba{static_cast<float>((col * 7) % 256) / 255.0f,
+                            static_cast<float>((row * 13) % 256) / 255.0f, static_cast<float>(col % 2),
+                            (row + col) % 2 == 0 ? 1.0f : 0.6f};
+            plan->quads.push_back(
+                Quad{rgba, static_cast<float>(col) * 0.85f, static_cast<float>(row) * 0.8f, 1.1f, 1.0f, i});
+        }
+    plan->bounds = plan_bounds(plan->quads, plan->polygons);
+    return plan;
+}
+
 // The target's bytes after the painter ran on it, cleared to the map's
 // background first.
 TEST_F(CanvasGpuTest, TheKeptMapLooksAsTheBatchDrawsItOnTheTarget) {
     const gpu::Color background{0.043137256f, 0.050980397f, 0.07058824f, 1.0f};
     // An odd node origin: the kept texture starts a pixel left of the node.
-    for (const auto& [name, plan] :
-         {std::pair{"translucent cells", busy_plan()}, {"opaque cells", opaque_plan()}})
+    for (const auto& [name, plan] : {std::pair{"translucent cells", busy_plan()},
+                                     {"opaque cells", opaque_plan()},
+                                     {"more cells than one draw takes", crowded_plan()}})
         for (const compositor::Rect node :
              {compositor::Rect{7, 5, 101.5f, 80}, compositor::Rect{0, 0, 128, 96}}) {
             SCOPED_TRACE(name);
