@@ -15,7 +15,8 @@
 #include <mutex>
 #include <optional>
 #include <span>
-#include <tuple>
+#include <system_error>
+#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -207,21 +208,90 @@ gpu::Buffer vertex_buffer(gpu::Buffer& kept, const gpu::Device& device, std::uin
     return kept;
 }
 
-// The map's primitives written into `out` as their corners (room for four
-// vertices a primitive); returns the primitives written and whether some
-// colour has an alpha other than 1 as the batch sees it.
-std::pair<std::size_t, bool> write_vertices(const RenderPlan& plan, const compositor::Rect& rect, float pan_x,
-                                            float pan_y, raster::PixelPoint origin, MapVertex* out) {
-    MapVertex* const first = out;
+// A stretch of the depth merge whose primitives one thread writes: each
+// primitive of the merge has a slot of four vertices at its position in the
+// merge; the stretch's reaching primitives fill the first slots of its own
+// ones, in order, and the rest stay unused.
+struct MapRun {
+    MergeCursor at;         // where the stretch starts in the merge
+    std::size_t first = 0;  // its position in the merge
+    std::size_t steps = 0;  // its primitives
+    std::size_t written = 0;
+    bool translucent = false;  // some colour written has an alpha other than 1 as the batch sees it
+};
+
+// Up to this many threads write a map's vertices, one for every
+// `kPrimitivesPerRun` primitives at least; a smaller map is written by the
+// painting thread alone.
+constexpr std::size_t kMostRuns = 4;
+constexpr std::size_t kPrimitivesPerRun = 32768;
+
+// The plan's depth merge cut into stretches of about equal length.
+std::vector<MapRun> split_merge(const RenderPlan& plan) {
+    const std::size_t total = plan.quads.size() + plan.polygons.size();
+    const std::size_t threads = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t parts =
+        std::clamp<std::size_t>(total / kPrimitivesPerRun, 1, std::min(kMostRuns, threads));
+    const std::size_t each = (total + parts - 1) / parts;
+    std::vector<MapRun> runs;
+    MergeCursor at;
+    for (std::size_t first = 0; first < total; first += each) {
+        MapRun& run = runs.emplace_back();
+        run.at = at;
+        run.first = first;
+        run.steps = std::min(each, total - first);
+        merge_steps(
+            plan, at, run.steps, [](const Quad&) {}, [](const Polygon&) {});
+    }
+    return runs;
+}
+
+// The run's reaching primitives written into their slots of `out` as their
+// corners.
+void write_run(const RenderPlan& plan, const compositor::Rect& rect, float pan_x, float pan_y,
+               raster::PixelPoint origin, MapRun& run, MapVertex* out) {
+    MapVertex* const first = out + run.first * 4;
+    MapVertex* next = first;
     bool translucent = false;
-    for_each_primitive_corners(plan, rect, pan_x, pan_y, origin,
-                               [&](const std::array<raster::PixelPoint, 4>& corners, const Rgba& rgba) {
-                                   const std::array<std::uint8_t, 4> bytes = to_rgba8(rgba);
-                                   translucent |= !(plan_color(rgba).a == 1.0f);
-                                   for (const raster::PixelPoint& p : corners)
-                                       *out++ = {p.x, p.y, bytes};
-                               });
-    return {static_cast<std::size_t>(out - first) / 4, translucent};
+    // Whether an alpha byte is drawn translucent, for the last one seen: many
+    // primitives in a row share it.
+    int alpha_seen = -1;
+    bool alpha_translucent = false;
+    for_each_primitive_corners_from(plan, rect, pan_x, pan_y, origin, run.at, run.steps,
+                                    [&](const std::array<raster::PixelPoint, 4>& corners, const Rgba& rgba) {
+                                        const std::array<std::uint8_t, 4> bytes = to_rgba8(rgba);
+                                        if (bytes[3] != alpha_seen) {
+                                            alpha_seen = bytes[3];
+                                            alpha_translucent = !(plan_color(rgba).a == 1.0f);
+                                        }
+                                        translucent |= alpha_translucent;
+                                        for (const raster::PixelPoint& p : corners)
+                                            *next++ = {p.x, p.y, bytes};
+                                    });
+    run.written = static_cast<std::size_t>(next - first) / 4;
+    run.translucent = translucent;
+}
+
+// The map's primitives written into `out` (a slot of four vertices for each
+// quad and polygon), the stretches after the first on threads of their own;
+// those no thread could be started for are written here too.
+std::vector<MapRun> write_vertices(const RenderPlan& plan, const compositor::Rect& rect, float pan_x,
+                                   float pan_y, raster::PixelPoint origin, MapVertex* out) {
+    std::vector<MapRun> runs = split_merge(plan);
+    {
+        std::vector<std::jthread> helpers;
+        helpers.reserve(runs.size());
+        std::size_t started = std::min<std::size_t>(1, runs.size());
+        try {
+            for (; started < runs.size(); ++started)
+                helpers.emplace_back(
+                    [&, i = started] { write_run(plan, rect, pan_x, pan_y, origin, runs[i], out); });
+        } catch (const std::system_error&) {
+        }
+        for (std::size_t i = 0; i < runs.size(); ++i)
+            if (i == 0 || i >= started) write_run(plan, rect, pan_x, pan_y, origin, runs[i], out);
+    }
+    return runs;
 }
 
 // A texture for `area`, the kept one when its size fits, and the composite's
@@ -275,7 +345,8 @@ void prepare_texture(MapTexture& map, const MapPipelines& pipelines, const gpu::
 
 // Draws the map into the kept texture (or notes that nothing is drawn): its
 // primitives' corners, moved by the area's origin, written straight into a
-// vertex buffer, drawn as indexed triangles in runs of `kQuadsPerDraw`,
+// vertex buffer (by up to `kMostRuns` threads), drawn as indexed triangles in
+// draws of at most `kQuadsPerDraw` primitives,
 // multisampled over the area and resolved into the texture
 // cleared to transparent, which then holds what a batch of the same triangles
 // leaves in its resolved scratch.
@@ -288,17 +359,20 @@ void draw_map(MapTexture& map, CanvasGpu& state, const RenderPlan& plan, float p
                                     static_cast<float>(map.area.origin_y)};
     const gpu::Buffer buffer = vertex_buffer(state.vertices, device, most * sizeof(MapVertex));
     const std::span<std::uint8_t> mapping = buffer.host_mapping();
-    std::size_t primitives = 0;
-    bool translucent = false;
+    std::vector<MapRun> runs;
     if (mapping.size() >= most * sizeof(MapVertex)) {
-        std::tie(primitives, translucent) =
-            write_vertices(plan, rect, pan_x, pan_y, origin, reinterpret_cast<MapVertex*>(mapping.data()));
+        runs = write_vertices(plan, rect, pan_x, pan_y, origin, reinterpret_cast<MapVertex*>(mapping.data()));
     } else {
         std::vector<MapVertex> staged(most);
-        std::tie(primitives, translucent) = write_vertices(plan, rect, pan_x, pan_y, origin, staged.data());
-        queue.write_buffer(
-            buffer, 0,
-            {reinterpret_cast<const std::uint8_t*>(staged.data()), primitives * 4 * sizeof(MapVertex)});
+        runs = write_vertices(plan, rect, pan_x, pan_y, origin, staged.data());
+        queue.write_buffer(buffer, 0,
+                           {reinterpret_cast<const std::uint8_t*>(staged.data()), most * sizeof(MapVertex)});
+    }
+    bool translucent = false;
+    std::size_t primitives = 0;
+    for (const MapRun& run : runs) {
+        translucent |= run.translucent;
+        primitives += run.written;
     }
     map.empty = primitives == 0;
     if (map.empty) return;
@@ -324,13 +398,14 @@ void draw_map(MapTexture& map, CanvasGpu& state, const RenderPlan& plan, float p
         gpu::RenderPass pass = encoder.begin_render_pass(map.draw_pass);
         pass.set_pipeline(pipelines.triangles(translucent));
         pass.set_bind_group(0, group);
-        pass.set_vertex_buffer(0, buffer, 0, primitives * 4 * sizeof(MapVertex));
+        pass.set_vertex_buffer(0, buffer, 0, most * sizeof(MapVertex));
         pass.set_index_buffer(pipelines.quad_indices, gpu::IndexFormat::Uint16);
-        for (std::size_t first = 0; first < primitives; first += kQuadsPerDraw) {
-            const auto run =
-                static_cast<std::uint32_t>(std::min<std::size_t>(kQuadsPerDraw, primitives - first));
-            pass.draw_indexed(run * 6, 1, 0, static_cast<std::int32_t>(first * 4));
-        }
+        for (const MapRun& run : runs)
+            for (std::size_t done = 0; done < run.written; done += kQuadsPerDraw) {
+                const auto count =
+                    static_cast<std::uint32_t>(std::min<std::size_t>(kQuadsPerDraw, run.written - done));
+                pass.draw_indexed(count * 6, 1, 0, static_cast<std::int32_t>((run.first + done) * 4));
+            }
         pass.end();
     }
     slot.view = {};  // the descriptor keeps no frame's textures alive

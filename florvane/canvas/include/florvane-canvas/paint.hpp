@@ -78,7 +78,8 @@ std::uint64_t maps_drawn();
 // (`node_scissor`), with the pixels a batch over `pipelines_for` the call's
 // device flushed there would leave. Each primitive is written as its four
 // corners, compact vertices (a point and the colour's bytes), straight into a
-// kept, mapped vertex buffer, with no copy kept on the CPU; its two triangles
+// kept, mapped vertex buffer, with no copy kept on the CPU (a large map by a
+// few threads at once, each a stretch of the depth merge); its two triangles
 // come from an index pattern shared by all. The map is kept process-wide in
 // a texture of the scissored area (the pane's size): a call with the same plan
 // (the same object), pan, node rectangle, target size and device composites
