@@ -338,12 +338,13 @@ void Engine::layout_absolute_children(NodeId container, Size<float> size, const 
             return v;
         };
         Size<bool> filled{};  // an auto size that fills the space between the insets
-        // With a ratio and neither size given, a width fitted to the content
-        // sets the height through the ratio: the vertical insets do not.
-        const bool height_from_width = ratio && !known.width && !known.height &&
-                                       !(inset.left && inset.right && !alignment(Axis::horizontal));
+        // With a ratio and neither size given, the height between the
+        // vertical insets gives the width through the ratio, floored by the
+        // content's min-content width; a width the content floors gives the
+        // height through the ratio instead.
+        const bool width_through_ratio = ratio && !known.width && !known.height &&
+                                         !(inset.left && inset.right && !alignment(Axis::horizontal));
         for (Axis a : {Axis::horizontal, Axis::vertical}) {
-            if (a == Axis::vertical && height_from_width) continue;
             if (!known.get(a) && inset.start(a) && inset.end(a) && !alignment(a)) {
                 filled.get(a) = true;
                 float m = margin.start(a).value_or(0) + margin.end(a).value_or(0);
@@ -354,6 +355,11 @@ void Engine::layout_absolute_children(NodeId container, Size<float> size, const 
             }
         }
         known = with_aspect_ratio(child, known, ratio, b, cb_opt, cb_space);
+        if (width_through_ratio && filled.height && *known.width > ratio->width_from(*known.height) + 1e-3f) {
+            known.height = std::max(clamp_opt(ratio->height_from(*known.width), b.min.height, b.max.height),
+                                    b.padding_border.height);
+            filled.height = false;
+        }
         Size<AvailableSpace> avail{
             AvailableSpace::definite(cb.width - inset.left.value_or(0) - inset.right.value_or(0)),
             AvailableSpace::definite(cb.height - inset.top.value_or(0) - inset.bottom.value_or(0))};

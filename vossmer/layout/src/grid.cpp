@@ -250,7 +250,17 @@ void grow_bases(const std::vector<Track*>& targets, float extra) {
 // not set yet (counting from the base size) or were set by a spanning item;
 // a limit set otherwise takes none, unless every target has one.
 void grow_limits(const std::vector<Track*>& targets, float extra) {
-    if (!(extra > 0) || targets.empty()) return;
+    if (targets.empty()) return;
+    if (!(extra > 0)) {
+        // An item that needs nothing more still sets the limits it reaches
+        // to their base sizes: later items' base sizes stop there.
+        for (Track* t : targets) {
+            if (!std::isinf(t->limit)) continue;
+            t->limit = t->base;
+            t->infinitely_growable = true;
+        }
+        return;
+    }
     std::size_t open = 0;
     for (const Track* t : targets)
         if (std::isinf(t->limit) || t->infinitely_growable) ++open;
@@ -276,10 +286,6 @@ bool is_intrinsic_kind(TrackBound::Kind k) {
     return k == TrackBound::Kind::auto_ || k == TrackBound::Kind::min_content ||
            k == TrackBound::Kind::max_content;
 }
-bool is_intrinsic(TrackBound b) {
-    return is_intrinsic_kind(b.kind);
-}
-
 // One axis while its tracks are sized: the tracks, the space they may take
 // and the container's size on the axis when it is definite.
 struct TrackAxis {
@@ -324,6 +330,9 @@ struct GridRun {
     std::vector<float> track_start[2];
     // Set once the rows are sized and the columns are sized again in them.
     bool rows_known = false;
+    // Reused by the steps that grow tracks for spanning items.
+    std::vector<Track> scratch_tracks;
+    std::vector<float> scratch_increase;
 
     GridRun(Engine& engine, NodeId id, const LayoutInput& in, const BoxSizes& b, OptionalSize& known)
         : engine(engine), id(id), in(in), s(engine.style(id)), b(b), known(known), pb(b.padding_border) {
@@ -543,11 +552,18 @@ struct GridRun {
             return x->span[a].count() < y->span[a].count();
         });
         std::vector<Track*> targets;
-        for (GridItem* item : by_span) {
-            if (item->span[a].count() == 1)
+        std::vector<GridItem*> group;
+        for (std::size_t i = 0; i < by_span.size(); ++i) {
+            GridItem* item = by_span[i];
+            if (item->span[a].count() == 1) {
                 fit_single_span_item(*item, axis);
-            else
-                fit_spanning_item(*item, axis, targets);
+                continue;
+            }
+            group.push_back(item);
+            if (i + 1 == by_span.size() || by_span[i + 1]->span[a].count() != item->span[a].count()) {
+                fit_spanning_items(group, axis);
+                group.clear();
+            }
         }
         // Items crossing flexible tracks grow the flexible tracks' bases, by
         // their flex factors: the intrinsic minimums by the item's minimum
@@ -616,38 +632,75 @@ struct GridRun {
         if (t.limit < t.base) t.limit = t.base;
     }
 
-    // A spanning item grows the intrinsic minimums of its tracks (its minimum
-    // contribution), then the content-based ones (its min-content
-    // contribution) and the max-content ones (its max-content contribution),
-    // then the intrinsic maximums, each by what its tracks lack (CSS grid
-    // 11.5.3, steps 3.1 to 3.6).
-    void fit_spanning_item(GridItem& it, TrackAxis& axis, std::vector<Track*>& targets) {
+    // Items spanning the same number of tracks grow the intrinsic minimums of
+    // their tracks (by their minimum contributions), then the content-based
+    // ones (min-content contributions) and the max-content ones (max-content
+    // contributions), then the intrinsic maximums (min-content contributions)
+    // and the max-content ones (max-content contributions). In each step every
+    // item sees the sizes the step started from, and a track grows by the
+    // most any of them asks.
+    void fit_spanning_items(const std::vector<GridItem*>& group, TrackAxis& axis) {
         const int a = axis.a;
         std::vector<Track>& ts = axis.ts;
         const bool max_content_space = axis.space.kind == AvailableSpace::Kind::max_content;
-        const float spanned_gaps = gap[a] * static_cast<float>(it.span[a].count() - 1);
         using K = TrackBound::Kind;
-        auto grow_minimums = [&](auto&& grows, float needed) {
-            float bases = spanned_gaps;
-            targets.clear();
-            for (int t = it.span[a].start; t < it.span[a].end; ++t) {
-                bases += ts[t].base;
-                if (grows(ts[t].sizing.min.kind)) targets.push_back(&ts[t]);
+        std::vector<Track>& trial = scratch_tracks;
+        std::vector<float>& planned = scratch_increase;
+        std::vector<Track*> targets;
+        auto step = [&](bool limits, auto&& grows, auto&& needed) {
+            planned.assign(ts.size(), 0.0f);
+            std::vector<bool> affected(ts.size(), false);
+            for (GridItem* it : group) {
+                trial = ts;
+                float sizes = gap[a] * static_cast<float>(it->span[a].count() - 1);
+                targets.clear();
+                for (int t = it->span[a].start; t < it->span[a].end; ++t) {
+                    const Track& tr = ts[t];
+                    sizes += limits && !std::isinf(tr.limit) ? tr.limit : tr.base;
+                    if (grows(limits ? tr.sizing.max.kind : tr.sizing.min.kind)) targets.push_back(&trial[t]);
+                }
+                if (limits)
+                    grow_limits(targets, needed(*it) - sizes);
+                else
+                    grow_bases(targets, needed(*it) - sizes);
+                for (int t = it->span[a].start; t < it->span[a].end; ++t) {
+                    const Track &before = ts[t], &after = trial[t];
+                    if (!limits) {
+                        planned[t] = std::max(planned[t], after.base - before.base);
+                    } else if (!std::isinf(after.limit)) {
+                        affected[t] = affected[t] || std::isinf(before.limit) || after.infinitely_growable;
+                        planned[t] =
+                            std::max(planned[t],
+                                     after.limit - (std::isinf(before.limit) ? before.base : before.limit));
+                    }
+                }
             }
-            grow_bases(targets, needed - bases);
+            for (std::size_t t = 0; t < ts.size(); ++t) {
+                Track& tr = ts[t];
+                if (!limits) {
+                    tr.base += planned[t];
+                    if (tr.limit < tr.base) tr.limit = tr.base;
+                } else if (std::isinf(tr.limit) && affected[t]) {
+                    tr.limit = tr.base + planned[t];
+                    tr.infinitely_growable = true;
+                } else if (!std::isinf(tr.limit)) {
+                    tr.limit += planned[t];
+                }
+            }
         };
-        grow_minimums(is_intrinsic_kind,
-                      max_content_space ? limited_min_content(it, a) : minimum_contribution(it, a, false));
-        grow_minimums([](K k) { return k == K::min_content || k == K::max_content; },
-                      contribution(it, a, false));
-        grow_minimums([&](K k) { return k == K::max_content; }, contribution(it, a, true));
-        float limits = spanned_gaps;
-        targets.clear();
-        for (int t = it.span[a].start; t < it.span[a].end; ++t) {
-            limits += std::isinf(ts[t].limit) ? ts[t].base : ts[t].limit;
-            if (is_intrinsic(ts[t].sizing.max)) targets.push_back(&ts[t]);
-        }
-        grow_limits(targets, contribution(it, a, true) - limits);
+        step(false, is_intrinsic_kind, [&](GridItem& it) {
+            return max_content_space ? limited_min_content(it, a) : minimum_contribution(it, a, false);
+        });
+        step(
+            false, [](K k) { return k == K::min_content || k == K::max_content; },
+            [&](GridItem& it) { return contribution(it, a, false); });
+        step(
+            false, [](K k) { return k == K::max_content; },
+            [&](GridItem& it) { return contribution(it, a, true); });
+        step(true, is_intrinsic_kind, [&](GridItem& it) { return contribution(it, a, false); });
+        step(
+            true, [](K k) { return k == K::max_content || k == K::auto_; },
+            [&](GridItem& it) { return contribution(it, a, true); });
     }
 
     // Step 3: maximise tracks: share free space up to the growth limits.

@@ -51,9 +51,6 @@ const std::set<std::string>& known_differences() {
         // tree_218: a grid with a minimum width and columns 2fr 40px, a ratio item in the 40px column: the fr
         // column takes the space the minimum leaves (94 px).
         "random_mixed/tree_218",
-        // tree_245: an absolutely positioned grid, columns 40px min-content, with an item across both holding
-        // a grid of minmax(auto, 40px) (the reduced tree keeps no ratio).
-        "random_mixed/tree_245",
         // tree_262: a leaf with a ratio in an auto grid column: the browser widens the column through the
         // ratio from the text's height at its min-content width (112 px); widening every such box that way
         // breaks other trees.
@@ -82,8 +79,9 @@ const std::set<std::string>& known_differences() {
         // tree_176: a grid with a ratio and align-content: space-around: the browser shares the height
         // through the ratio around empty rows (2.5 px, not 5 px).
         "random_mixed/tree_176",
-        // tree_257: an absolutely positioned grid with column dense flow: an empty item in rows 1 / 3 beside
-        // a padded one spanning three (the reduced tree keeps no ratio).
+        // tree_257: a grid with a minimum width of 30% and columns 25% minmax(10%, 40px) minmax(auto, 25%)
+        // inside an absolutely positioned grid: its item in the third column starts at 15 px in the browser,
+        // at 20.25 px here (not reduced again yet).
         "random_mixed/tree_257",
         // tree_266: a wrap-reverse column with a ratio: an item with percentage padding at the cross end of
         // its line.
