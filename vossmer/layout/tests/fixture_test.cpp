@@ -139,14 +139,10 @@ const std::set<std::string>& known_differences() {
         // ratio: the browser resolves them against the width found from the content (90 px); the engine lets
         // the content's height floor the ratio and widen the box (92 px).
         "random_mixed/tree_19",
-        // tree_166: a grid item with a percentage minimum height spanning rows 0.5fr minmax(10%, 1fr) of a
-        // grid in a fixed-height box: while the rows are sized the browser counts that minimum as auto (as
-        // tree_202).
+        // tree_166: rows 0.5fr minmax(10%, 1fr) of an auto-height grid, a padded item of height 0 in the
+        // second and an item of height 10px across both: the browser's grid is 10 px high with the second
+        // row from 9 px; the engine's 11.5 px from 8.86 px.
         "random_mixed/tree_166",
-        // tree_202: a grid item with a percentage minimum height spanning rows minmax(10%, 40px) auto: while
-        // the rows are sized the browser counts that minimum as auto; the engine resolves it (45 px, not
-        // 40 px).
-        "random_mixed/tree_202",
         // tree_273: a grid item with a ratio and percentage margins in an auto-width grid: its size through
         // the ratio while the columns are sized (8 by 16 px).
         "random_mixed/tree_273",
