@@ -791,17 +791,34 @@ struct GridRun {
         for (const Track& t : ts)
             if (t.flexible())
                 fr = std::max(fr, t.sizing.max.value > 1 ? t.base / t.sizing.max.value : t.base);
+        // An item's `fr` fills its max-content contribution; a flexible
+        // track whose share would fall below its base size counts as
+        // inflexible, until none does.
+        std::vector<bool> inflexible;
         for (GridItem& it : items) {
             if (!axis.spans_flexible(it)) continue;
-            float rest = contribution(it, a, true) - gap[a] * static_cast<float>(it.span[a].count() - 1);
-            float flex_sum = 0;
-            for (int t = it.span[a].start; t < it.span[a].end; ++t) {
-                if (ts[t].flexible())
-                    flex_sum += ts[t].sizing.max.value;
-                else
-                    rest -= ts[t].base;
+            const float space =
+                contribution(it, a, true) - gap[a] * static_cast<float>(it.span[a].count() - 1);
+            inflexible.assign(ts.size(), false);
+            float item_fr = 0;
+            for (bool changed = true; changed;) {
+                float rest = space, flex_sum = 0;
+                for (int t = it.span[a].start; t < it.span[a].end; ++t) {
+                    if (ts[t].flexible() && !inflexible[t])
+                        flex_sum += ts[t].sizing.max.value;
+                    else
+                        rest -= ts[t].base;
+                }
+                item_fr = rest / std::max(flex_sum, 1.0f);
+                changed = false;
+                for (int t = it.span[a].start; t < it.span[a].end; ++t) {
+                    if (ts[t].flexible() && !inflexible[t] && item_fr * ts[t].sizing.max.value < ts[t].base) {
+                        inflexible[t] = true;
+                        changed = true;
+                    }
+                }
             }
-            fr = std::max(fr, rest / std::max(flex_sum, 1.0f));
+            fr = std::max(fr, item_fr);
         }
         return fr;
     }

@@ -93,8 +93,9 @@ const std::set<std::string>& known_differences() {
         // its width through the ratio from the content's height.
         "random_mixed/tree_287",
         // Grid track sizing.
-        // tree_7: columns minmax(10%, 2fr) 0.5fr of an auto-width grid: the browser's fr for the max-content
-        // width leaves out the 0.5fr item's max-content contribution (57 px, not 97 px).
+        // tree_7: a grid 65 px wide with a ratio of 1 / 2 and rows 25% 40px: the browser keeps the height
+        // through the ratio (130 px); the engine lets its content, with the percentage row counted as auto,
+        // floor it to 188 px (not reduced again yet).
         "random_mixed/tree_7",
         // tree_68: an item spanning both implicit columns beside an item with a percentage minimum width.
         "random_mixed/tree_68",
