@@ -296,12 +296,6 @@ struct TrackAxis {
     std::optional<float> definite;
     float gaps_total = 0;
 
-    // Whether the grid's width is being found for its max-content size:
-    // items then bring their limited min-content contributions to auto
-    // minimums. An auto height is no such constraint: rows take the items'
-    // minimum contributions.
-    bool max_content_constraint() const { return a == 0 && space.kind == AvailableSpace::Kind::max_content; }
-
     bool spans_flexible(const GridItem& it) const {
         for (int t = it.span[a].start; t < it.span[a].end; ++t)
             if (ts[t].flexible()) return true;
@@ -507,8 +501,11 @@ struct GridRun {
     // The contribution an auto minimum takes while the grid is sized under a
     // min- or max-content constraint: the min-content contribution, limited
     // by fixed maximums of the spanned tracks, floored by the minimum
-    // contribution.
+    // contribution. An item with a minimum size of its own brings that.
     float limited_min_content(GridItem& it, int a) {
+        const Axis ax = a == 0 ? Axis::horizontal : Axis::vertical;
+        if (!it.box.size.get(ax) && !it.style->min_size.get(ax).is_auto())
+            return minimum_contribution(it, a, false);
         return std::max(limited_by_fixed_maximum(it, a, contribution(it, a, false)),
                         minimum_contribution(it, a, false));
     }
@@ -620,8 +617,9 @@ struct GridRun {
                 t.base = std::max(t.base, contribution(it, a, true));
                 break;
             case TrackBound::Kind::auto_:
-                t.base = std::max(t.base, axis.max_content_constraint() ? limited_min_content(it, a)
-                                                                        : minimum_contribution(it, a, false));
+                t.base = std::max(t.base, axis.space.kind == AvailableSpace::Kind::max_content
+                                              ? limited_min_content(it, a)
+                                              : minimum_contribution(it, a, false));
                 break;
             default:
                 break;
@@ -647,7 +645,7 @@ struct GridRun {
     void fit_spanning_items(const std::vector<GridItem*>& group, TrackAxis& axis) {
         const int a = axis.a;
         std::vector<Track>& ts = axis.ts;
-        const bool max_content_space = axis.max_content_constraint();
+        const bool max_content_space = axis.space.kind == AvailableSpace::Kind::max_content;
         using K = TrackBound::Kind;
         std::vector<Track>& trial = scratch_tracks;
         std::vector<float>& planned = scratch_increase;

@@ -97,7 +97,9 @@ const std::set<std::string>& known_differences() {
         // through the ratio (130 px); the engine lets its content, with the percentage row counted as auto,
         // floor it to 188 px (not reduced again yet).
         "random_mixed/tree_7",
-        // tree_68: an item spanning both implicit columns beside an item with a percentage minimum width.
+        // tree_68: an absolutely positioned box with width 0 (its padding and border 10 px), height 100% and
+        // a ratio: the browser widens it to its content's min-content width (20 px) though both sizes are
+        // given, as tree_100.
         "random_mixed/tree_68",
         // tree_122: an absolutely positioned box of zero width with a ratio: the browser gives it the height
         // through the ratio (0) and lets its content overflow.
