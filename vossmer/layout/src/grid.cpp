@@ -373,11 +373,12 @@ struct GridRun {
             it.margin = resolve_edges_auto(cs.margin, std::nullopt);
             // `normal` stretches items, except an item with an aspect ratio in
             // the block axis: its height follows from its (stretched) width.
-            // An auto width that auto margins keep from stretching lets the
-            // height stretch instead, and the width follow it.
+            // An auto width that auto margins or its own alignment keep from
+            // stretching lets the height stretch instead, and the width
+            // follow it.
             it.align[0] = cs.justify_self.value_or(s.justify_items.value_or(AlignItems::stretch));
-            const bool width_held = it.align[0] == AlignItems::stretch && cs.size.width.is_auto() &&
-                                    (!it.margin.left || !it.margin.right);
+            const bool width_held = cs.size.width.is_auto() && (it.align[0] != AlignItems::stretch ||
+                                                                !it.margin.left || !it.margin.right);
             it.align[1] = cs.align_self.value_or(s.align_items.value_or(
                 cs.aspect_ratio && !width_held ? AlignItems::start : AlignItems::stretch));
             items.push_back(it);
@@ -410,15 +411,18 @@ struct GridRun {
 
     // Whether an item with an aspect ratio and no size of its own takes its
     // height from its rows when its width is asked for: with `normal` or
-    // stretch alignment on both axes and no auto margins in the block axis.
+    // stretch alignment in the block axis and no auto margins there; in the
+    // inline axis stretch, or another alignment without auto margins.
     bool height_follows_rows(const GridItem& it) const {
         const Style& cs = *it.style;
         if (!cs.aspect_ratio || !cs.size.width.is_auto() || !cs.size.height.is_auto()) return false;
         const std::optional<AlignItems> block = cs.align_self.or_else([&] { return s.align_items; });
         const std::optional<AlignItems> inline_ = cs.justify_self.or_else([&] { return s.justify_items; });
         // Auto margins across keep the width from stretching, not the height.
-        return (!block || block == AlignItems::stretch) && (!inline_ || inline_ == AlignItems::stretch) &&
-               it.margin.top && it.margin.bottom;
+        const bool inline_margins = it.margin.left && it.margin.right;
+        return (!block || block == AlignItems::stretch) &&
+               (!inline_ || inline_ == AlignItems::stretch || inline_margins) && it.margin.top &&
+               it.margin.bottom;
     }
 
     // Whether an item's stretch on an axis is asked for (by the item or the
@@ -1019,10 +1023,22 @@ struct GridRun {
                 for (int a = 0; a < 2; ++a) {
                     Axis ax = a == 0 ? Axis::horizontal : Axis::vertical;
                     if (k.get(ax) || (only_explicit && !explicit_stretch(it, a))) continue;
-                    if (it.align[a] == AlignItems::stretch && it.margin.start(ax) && it.margin.end(ax))
-                        k.get(ax) = std::max(clamp_opt(it.extent[a] - outer_margin(it, ax),
-                                                       it.box.min.get(ax), it.box.max.get(ax)),
-                                             it.box.padding_border.get(ax));
+                    if (!(it.align[a] == AlignItems::stretch && it.margin.start(ax) && it.margin.end(ax)))
+                        continue;
+                    float v = it.extent[a] - outer_margin(it, ax);
+                    // A height stretched while the width follows it through
+                    // the ratio keeps the width within its limits: past one,
+                    // the width is that limit and the height follows it.
+                    if (ax == Axis::vertical && ratio && !k.width) {
+                        const std::optional<float> w =
+                            clamp_opt(ratio->width_from(v), it.box.min.width, it.box.max.width);
+                        if (std::abs(*w - ratio->width_from(v)) > 1e-3f) {
+                            k.width = std::max(*w, it.box.padding_border.width);
+                            continue;
+                        }
+                    }
+                    k.get(ax) = std::max(clamp_opt(v, it.box.min.get(ax), it.box.max.get(ax)),
+                                         it.box.padding_border.get(ax));
                 }
             };
             // An explicit stretch sets a size before the aspect ratio can; the

@@ -104,8 +104,9 @@ const std::set<std::string>& known_differences() {
         // tree_122: an absolutely positioned box of zero width with a ratio: the browser gives it the height
         // through the ratio (0) and lets its content overflow.
         "random_mixed/tree_122",
-        // tree_165: columns minmax(auto, min-content) auto: the auto column does not take the spare max-
-        // content width.
+        // tree_165: an item with width 30% and a ratio across three columns of an auto-width grid (columns
+        // minmax(auto, min-content) auto, justify-items: start): the browser's grid is 92 px wide and the
+        // item 26.39 px, the engine's 38 px and 14 px (not reduced again yet).
         "random_mixed/tree_165",
         // tree_201: columns 2fr minmax(min-content, 2fr) auto in a percentage width beside text.
         "random_mixed/tree_201",
@@ -138,10 +139,6 @@ const std::set<std::string>& known_differences() {
         // sized to its content: its width through the ratio (7.11 px).
         "random_mixed/tree_236",
         // Flex layout.
-        // tree_19: a child's percentage margins inside a box whose height follows its width through its
-        // ratio: the browser resolves them against the width found from the content (90 px); the engine lets
-        // the content's height floor the ratio and widen the box (92 px).
-        "random_mixed/tree_19",
         // tree_166: rows 0.5fr minmax(10%, 1fr) of an auto-height grid, a padded item of height 0 in the
         // second and an item of height 10px across both: the browser's grid is 10 px high with the second
         // row from 9 px; the engine's 11.5 px from 8.86 px.
