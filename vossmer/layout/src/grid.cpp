@@ -341,6 +341,9 @@ struct GridRun {
 
     void resolve_available_space() {
         inner = content_box(known, pb);
+        // A height the parent found from the content is the grid's size, not
+        // a definite height its rows are sized in (one through its ratio is).
+        if (in.height_indefinite && s.size.height.is_auto() && !s.aspect_ratio) inner.height = std::nullopt;
         inner_min = without_padding_border(b.min, pb);
         const BoxSizes styled = resolve_box(s, in.parent_size);
         style_min = without_padding_border(styled.min, styled.padding_border);

@@ -113,9 +113,6 @@ const std::set<std::string>& known_differences() {
         // tree_209: an absolutely positioned leaf with a ratio and percentage width and height in a box of
         // zero size: the browser floors its width by its content (10 px).
         "random_mixed/tree_209",
-        // tree_231: rows minmax(auto, 40px) minmax(min-content, min-content) under a percentage maximum
-        // height.
-        "random_mixed/tree_231",
         // tree_284: rows minmax(auto, 25%) max-content of an auto-height grid: the percentage maximum of the
         // first row.
         "random_mixed/tree_284",
