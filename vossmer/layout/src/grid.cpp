@@ -488,7 +488,9 @@ struct GridRun {
         // is flexible, has no automatic minimum.
         if (is_scroll_container(*it.style, ax) || (spans_flexible && it.span[a].count() > 1))
             return it.box.padding_border.get(ax) + outer_margin(it, ax);
-        return limited_by_fixed_maximum(it, a, contribution(it, a, false));
+        // Limited by fixed maximums, but never below its padding and border.
+        return std::max(limited_by_fixed_maximum(it, a, contribution(it, a, false)),
+                        it.box.padding_border.get(ax) + outer_margin(it, ax));
     }
     // A contribution limited by the spanned tracks' maximums where all are fixed.
     float limited_by_fixed_maximum(const GridItem& it, int a, float c) const {

@@ -79,10 +79,6 @@ const std::set<std::string>& known_differences() {
         // tree_176: a grid with a ratio and align-content: space-around: the browser shares the height
         // through the ratio around empty rows (2.5 px, not 5 px).
         "random_mixed/tree_176",
-        // tree_257: a grid with a minimum width of 30% and columns 25% minmax(10%, 40px) minmax(auto, 25%)
-        // inside an absolutely positioned grid: its item in the third column starts at 15 px in the browser,
-        // at 20.25 px here (not reduced again yet).
-        "random_mixed/tree_257",
         // tree_266: a wrap-reverse column with a ratio: an item with percentage padding at the cross end of
         // its line.
         "random_mixed/tree_266",
@@ -113,9 +109,6 @@ const std::set<std::string>& known_differences() {
         // tree_209: an absolutely positioned leaf with a ratio and percentage width and height in a box of
         // zero size: the browser floors its width by its content (10 px).
         "random_mixed/tree_209",
-        // tree_284: rows minmax(auto, 25%) max-content of an auto-height grid: the percentage maximum of the
-        // first row.
-        "random_mixed/tree_284",
         // Absolutely positioned boxes.
         // tree_210: a block with a percentage margin and flex basis in a row, holding a flex item of
         // percentage height: the shrink-to-fit rule that made it match and the rule that hands a block's
