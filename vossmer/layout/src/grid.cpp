@@ -578,36 +578,46 @@ struct GridRun {
             }
         }
         // Items crossing flexible tracks grow the flexible tracks' bases, by
-        // their flex factors: the intrinsic minimums by the item's minimum
-        // contribution, then the content-based ones by its min-content
-        // contribution and the max-content ones by its max-content one.
+        // their flex factors: the intrinsic minimums by the items' minimum
+        // contributions, then the content-based ones by their min-content
+        // contributions and the max-content ones by their max-content ones.
+        // In each step every item sees the sizes the step started from, and a
+        // track grows by the most any of them asks.
         using K = TrackBound::Kind;
-        for (GridItem& it : items) {
-            if (!axis.spans_flexible(it)) continue;
-            auto grow = [&](auto&& grows, auto&& needed) {
+        std::vector<float>& planned = scratch_increase;
+        auto grow = [&](auto&& grows, auto&& needed) {
+            planned.assign(ts.size(), 0.0f);
+            for (GridItem& it : items) {
+                if (!axis.spans_flexible(it)) continue;
                 float bases = gap[a] * static_cast<float>(it.span[a].count() - 1);
                 targets.clear();
                 for (int t = it.span[a].start; t < it.span[a].end; ++t) {
                     bases += ts[t].base;
                     if (ts[t].flexible() && grows(ts[t].sizing.min.kind)) targets.push_back(&ts[t]);
                 }
-                if (targets.empty()) return;
-                const float extra = needed() - bases;
-                if (!(extra > 0)) return;
+                if (targets.empty()) continue;
+                const float extra = needed(it) - bases;
+                if (!(extra > 0)) continue;
                 // Shared in proportion to the tracks' flex factors (equally
                 // where they are all zero).
                 float factors = 0;
                 for (const Track* tr : targets)
                     factors += tr->sizing.max.value;
-                for (Track* tr : targets)
-                    tr->base += factors > 0 ? extra * tr->sizing.max.value / factors
-                                            : extra / static_cast<float>(targets.size());
-            };
-            grow(is_intrinsic_kind, [&] { return minimum_contribution(it, a, true); });
-            grow([](K k) { return k == K::min_content || k == K::max_content; },
-                 [&] { return contribution(it, a, false); });
-            grow([](K k) { return k == K::max_content; }, [&] { return contribution(it, a, true); });
-        }
+                for (Track* tr : targets) {
+                    const float add = factors > 0 ? extra * tr->sizing.max.value / factors
+                                                  : extra / static_cast<float>(targets.size());
+                    float& p = planned[static_cast<std::size_t>(tr - ts.data())];
+                    p = std::max(p, add);
+                }
+            }
+            for (std::size_t t = 0; t < ts.size(); ++t)
+                ts[t].base += planned[t];
+        };
+        grow(is_intrinsic_kind, [&](GridItem& it) { return minimum_contribution(it, a, true); });
+        grow([](K k) { return k == K::min_content || k == K::max_content; },
+             [&](GridItem& it) { return contribution(it, a, false); });
+        grow([](K k) { return k == K::max_content; },
+             [&](GridItem& it) { return contribution(it, a, true); });
         for (Track& t : ts) {
             if (std::isinf(t.limit)) t.limit = t.base;
             if (t.limit < t.base) t.limit = t.base;

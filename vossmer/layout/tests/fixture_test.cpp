@@ -33,9 +33,6 @@ const std::set<std::string>& known_differences() {
         // browser's column is the width through the ratio from the 40 px row, not the leaf's max-content
         // width.
         "random_mixed/tree_61",
-        // tree_84: a ratio item with negative margins and justify-items: start: the browser stretches its
-        // height to the row (8 px) and takes its width through the ratio.
-        "random_mixed/tree_84",
         // tree_124: a grid with a ratio and fr columns in a column container of fixed height: its height
         // through the ratio from its content's width (180 px, not 150 px).
         "random_mixed/tree_124",
@@ -104,8 +101,6 @@ const std::set<std::string>& known_differences() {
         // minmax(auto, min-content) auto, justify-items: start): the browser's grid is 92 px wide and the
         // item 26.39 px, the engine's 38 px and 14 px (not reduced again yet).
         "random_mixed/tree_165",
-        // tree_201: columns 2fr minmax(min-content, 2fr) auto in a percentage width beside text.
-        "random_mixed/tree_201",
         // tree_209: an absolutely positioned leaf with a ratio and percentage width and height in a box of
         // zero size: the browser floors its width by its content (10 px).
         "random_mixed/tree_209",
