@@ -124,9 +124,9 @@ const std::set<std::string>& known_differences() {
         // sized to its content: its width through the ratio (7.11 px).
         "random_mixed/tree_236",
         // Flex layout.
-        // tree_166: rows 0.5fr minmax(10%, 1fr) of an auto-height grid, a padded item of height 0 in the
-        // second and an item of height 10px across both: the browser's grid is 10 px high with the second
-        // row from 9 px; the engine's 11.5 px from 8.86 px.
+        // tree_166: an empty block with width 10px and margin 10% across three columns (47.97 px) in a 20px
+        // row: the browser stretches it to 11 px below a top margin of 4.8 px, the engine to the 10.41 px
+        // the row leaves between both margins (not reduced again yet).
         "random_mixed/tree_166",
         // tree_273: a grid item with a ratio and percentage margins in an auto-width grid: its size through
         // the ratio while the columns are sized (8 by 16 px).
