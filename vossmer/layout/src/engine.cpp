@@ -435,12 +435,15 @@ void Engine::layout_absolute_children(NodeId container, Size<float> size, const 
                         break;
                 }
                 // An aligned box that overflows the space between its insets
-                // stays inside that space joined with its containing block
-                // where it can, and at the start of both where it cannot.
+                // stays inside that space joined with the container's padding
+                // box (a grid area's too) where it can, and at the start of
+                // both where it cannot.
                 if (free < 0 && alignment(a)) {
                     const float outer = extent + m_start + m_end;
-                    const float low = std::min(0.0f, *inset.start(a));
-                    const float high = std::max(cb.get(a), cb.get(a) - *inset.end(a));
+                    const float box_start = padding_box.origin.get(a) - area.origin.get(a);
+                    const float box_end = box_start + padding_box.size.get(a);
+                    const float low = std::min(box_start, *inset.start(a));
+                    const float high = std::max(box_end, cb.get(a) - *inset.end(a));
                     const float from_start = *inset.start(a) + aligned;
                     aligned = std::max(std::min(from_start, high - outer), low) - *inset.start(a);
                 }

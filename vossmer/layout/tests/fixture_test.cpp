@@ -110,9 +110,6 @@ const std::set<std::string>& known_differences() {
         // definite height to its children while its width is found disagree here (its flex child's height
         // 2.5 px, the browser's 97 px); not reduced again yet.
         "random_mixed/tree_210",
-        // tree_120: an end-aligned box overflowing the space between its insets in a grid without tracks: the
-        // browser keeps it inside the grid's padding box, not its grid area.
-        "random_mixed/tree_120",
         // tree_163: an absolutely positioned wrapping column: the browser fits its width to its widest item
         // (10 px) and lets its other lines overflow, while a wrapping column that is a flex item is as wide
         // as all its lines; the engine counts every line for both.
