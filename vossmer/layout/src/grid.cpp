@@ -294,6 +294,9 @@ struct TrackAxis {
     std::vector<Track>& ts;
     AvailableSpace space;
     std::optional<float> definite;
+    // What percentage tracks resolve against where the size is not definite
+    // (a height through the aspect ratio).
+    std::optional<float> percent_basis = std::nullopt;
     float gaps_total = 0;
 
     bool spans_flexible(const GridItem& it) const {
@@ -330,6 +333,8 @@ struct GridRun {
     std::vector<float> track_start[2];
     // Set once the rows are sized and the columns are sized again in them.
     bool rows_known = false;
+    // A height through the aspect ratio while only the content is measured.
+    std::optional<float> ratio_rows_height;
     // Reused by the steps that grow tracks for spanning items.
     std::vector<Track> scratch_tracks;
     std::vector<float> scratch_increase;
@@ -359,6 +364,8 @@ struct GridRun {
             const std::optional<float> ratio_height = with_ratio_height({}, s, in, known.width).height;
             avail.height =
                 ratio_height ? AvailableSpace::definite(*ratio_height) : AvailableSpace::max_content();
+            // Percentage rows resolve against that height.
+            if (ratio_height) ratio_rows_height = *ratio_height;
         }
         gap[0] = s.gap.width.resolve(inner.width).value_or(0.0f);
         gap[1] = s.gap.height.resolve(inner.height).value_or(0.0f);
@@ -523,6 +530,7 @@ struct GridRun {
     void size_tracks(int a) {
         const Axis ax = a == 0 ? Axis::horizontal : Axis::vertical;
         TrackAxis axis{a, ax, tracks[a], avail.get(ax), inner.get(ax)};
+        if (a == 1 && !axis.definite) axis.percent_basis = ratio_rows_height;
         initialize_tracks(axis);
         resolve_intrinsic_sizes(axis);
         maximize_tracks(axis);
@@ -532,17 +540,17 @@ struct GridRun {
 
     // Step 1: base sizes and growth limits from the fixed bounds.
     void initialize_tracks(TrackAxis& axis) {
+        const std::optional<float> basis = axis.definite ? axis.definite : axis.percent_basis;
         auto resolve_bound = [&](TrackBound bnd) -> std::optional<float> {
             if (bnd.kind == TrackBound::Kind::length) return bnd.value;
-            if (bnd.kind == TrackBound::Kind::percent && axis.definite)
-                return percent_of(bnd.value, *axis.definite);
+            if (bnd.kind == TrackBound::Kind::percent && basis) return percent_of(bnd.value, *basis);
             return std::nullopt;
         };
         // Percentages against an indefinite size behave as auto.
         for (Track& t : axis.ts) {
             t.sizing = t.declared;
-            if (t.sizing.min.kind == TrackBound::Kind::percent && !axis.definite) t.sizing.min = {};
-            if (t.sizing.max.kind == TrackBound::Kind::percent && !axis.definite) t.sizing.max = {};
+            if (t.sizing.min.kind == TrackBound::Kind::percent && !basis) t.sizing.min = {};
+            if (t.sizing.max.kind == TrackBound::Kind::percent && !basis) t.sizing.max = {};
             t.base = resolve_bound(t.sizing.min).value_or(0.0f);
             std::optional<float> lim = resolve_bound(t.sizing.max);
             t.limit = lim ? std::max(*lim, t.base) : infinity;

@@ -86,10 +86,6 @@ const std::set<std::string>& known_differences() {
         // its width through the ratio from the content's height.
         "random_mixed/tree_287",
         // Grid track sizing.
-        // tree_7: a grid 65 px wide with a ratio of 1 / 2 and rows 25% 40px: the browser keeps the height
-        // through the ratio (130 px); the engine lets its content, with the percentage row counted as auto,
-        // floor it to 188 px (not reduced again yet).
-        "random_mixed/tree_7",
         // tree_68: an absolutely positioned box with width 0 (its padding and border 10 px), height 100% and
         // a ratio: the browser widens it to its content's min-content width (20 px) though both sizes are
         // given, as tree_100.
