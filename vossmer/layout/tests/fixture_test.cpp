@@ -101,10 +101,9 @@ const std::set<std::string>& known_differences() {
         // zero size: the browser floors its width by its content (10 px).
         "random_mixed/tree_209",
         // Absolutely positioned boxes.
-        // tree_210: a block with a percentage margin and flex basis in a row, holding a flex item of
-        // percentage height: the shrink-to-fit rule that made it match and the rule that hands a block's
-        // definite height to its children while its width is found disagree here (its flex child's height
-        // 2.5 px, the browser's 97 px); not reduced again yet.
+        // tree_210: its reduced tree is a wrap-reverse column with flex-basis 50px and a ratio of 2 in a row
+        // item, holding a child of height 50% and text: the browser keeps it 50 by 25 px through the ratio
+        // from its basis; the engine widens the row item to 73 px from the column's content.
         "random_mixed/tree_210",
         // tree_163: an absolutely positioned wrapping column: the browser fits its width to its widest item
         // (10 px) and lets its other lines overflow, while a wrapping column that is a flex item is as wide
