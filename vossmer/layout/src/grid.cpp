@@ -341,10 +341,13 @@ struct GridRun {
             if (avail.get(a).is_definite()) avail.get(a).value = std::max(0.0f, avail.get(a).value);
         }
         // An auto height is the content's height: rows are sized without a limit.
-        // A height through the aspect ratio (while the content is measured)
-        // is the space the rows are sized in.
+        // A height through the aspect ratio is definite: while the content is
+        // measured, the rows are sized in it and their percentages resolve
+        // against it (a box the content makes taller is then laid out in that
+        // height).
         if (!inner.height) {
             const std::optional<float> ratio_height = with_ratio_height({}, s, in, known.width).height;
+            inner.height = ratio_height;
             avail.height =
                 ratio_height ? AvailableSpace::definite(*ratio_height) : AvailableSpace::max_content();
         }

@@ -36,15 +36,9 @@ const std::set<std::string>& known_differences() {
         // tree_84: a ratio item with negative margins and justify-items: start: the browser stretches its
         // height to the row (8 px) and takes its width through the ratio.
         "random_mixed/tree_84",
-        // tree_124: a grid with a ratio and fr columns in a column container of fixed height: its height
-        // through the ratio from its content's width (180 px, not 150 px).
-        "random_mixed/tree_124",
         // tree_127: a flex item with a percentage width and a ratio in a row with a maximum width, stretched
         // to 260 px: the browser resolves the percentage against that maximum (18.5 px).
         "random_mixed/tree_127",
-        // tree_170: a grid with a ratio and a 5% gap: its width through the ratio from its rows with the gap
-        // resolved against it (44.5 px, not 44 px).
-        "random_mixed/tree_170",
         // tree_188: a grid item with a percentage width and a ratio in an implicit column: the browser
         // resolves the width against the column and grows the row to the height through the ratio.
         "random_mixed/tree_188",
@@ -58,9 +52,6 @@ const std::set<std::string>& known_differences() {
         // ratio from the text's height at its min-content width (112 px); widening every such box that way
         // breaks other trees.
         "random_mixed/tree_262",
-        // tree_297: an absolutely positioned grid with a ratio and rows minmax(20px, 0.5fr) 25%: the
-        // percentage row against the height through the ratio.
-        "random_mixed/tree_297",
         // tree_100: an absolutely positioned box with width 10px, height 37px and a ratio: the browser widens
         // it to its content's min-content width (30 px) though both sizes are given.
         "random_mixed/tree_100",
@@ -95,9 +86,6 @@ const std::set<std::string>& known_differences() {
         // its width through the ratio from the content's height.
         "random_mixed/tree_287",
         // Grid track sizing.
-        // tree_7: columns minmax(10%, 2fr) 0.5fr of an auto-width grid: the browser's fr for the max-content
-        // width leaves out the 0.5fr item's max-content contribution (57 px, not 97 px).
-        "random_mixed/tree_7",
         // tree_68: an item spanning both implicit columns beside an item with a percentage minimum width.
         "random_mixed/tree_68",
         // tree_122: an absolutely positioned box of zero width with a ratio: the browser gives it the height
