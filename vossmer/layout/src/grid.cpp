@@ -367,11 +367,11 @@ struct GridRun {
             it.margin = resolve_edges_auto(cs.margin, std::nullopt);
             // `normal` stretches items, except an item with an aspect ratio in
             // the block axis: its height follows from its (stretched) width.
-            // An auto width that auto margins keep from stretching lets the
-            // height stretch instead, and the width follow it.
+            // An auto width that its alignment or auto margins keep from
+            // stretching lets the height stretch instead, and the width follow it.
             it.align[0] = cs.justify_self.value_or(s.justify_items.value_or(AlignItems::stretch));
-            const bool width_held = it.align[0] == AlignItems::stretch && cs.size.width.is_auto() &&
-                                    (!it.margin.left || !it.margin.right);
+            const bool width_held = cs.size.width.is_auto() && (it.align[0] != AlignItems::stretch ||
+                                                                !it.margin.left || !it.margin.right);
             it.align[1] = cs.align_self.value_or(s.align_items.value_or(
                 cs.aspect_ratio && !width_held ? AlignItems::start : AlignItems::stretch));
             items.push_back(it);
@@ -404,15 +404,13 @@ struct GridRun {
 
     // Whether an item with an aspect ratio and no size of its own takes its
     // height from its rows when its width is asked for: with `normal` or
-    // stretch alignment on both axes and no auto margins in the block axis.
+    // stretch alignment in the block axis and no auto margins there, however
+    // it is aligned across.
     bool height_follows_rows(const GridItem& it) const {
         const Style& cs = *it.style;
         if (!cs.aspect_ratio || !cs.size.width.is_auto() || !cs.size.height.is_auto()) return false;
         const std::optional<AlignItems> block = cs.align_self.or_else([&] { return s.align_items; });
-        const std::optional<AlignItems> inline_ = cs.justify_self.or_else([&] { return s.justify_items; });
-        // Auto margins across keep the width from stretching, not the height.
-        return (!block || block == AlignItems::stretch) && (!inline_ || inline_ == AlignItems::stretch) &&
-               it.margin.top && it.margin.bottom;
+        return (!block || block == AlignItems::stretch) && it.margin.top && it.margin.bottom;
     }
 
     // Whether an item's stretch on an axis is asked for (by the item or the
@@ -805,8 +803,12 @@ struct GridRun {
         rows_known = true;
         known = first_known, inner = first_inner, avail = first_avail;
         gap[0] = first_gap[0], gap[1] = first_gap[1];
-        for (GridItem& it : items)
+        // The items' percentages are unknown again while the columns are sized.
+        for (GridItem& it : items) {
             it.min_content[0] = it.max_content[0] = std::nullopt;
+            it.box = resolve_box(*it.style, {});
+            it.margin = resolve_edges_auto(it.style->margin, std::nullopt);
+        }
         size_columns_then_rows();
     }
     void size_columns_then_rows() {
@@ -959,8 +961,16 @@ struct GridRun {
             // stretch of `normal` only where the ratio leaves the size open.
             stretch(true);
             k = engine.with_aspect_ratio(it.id, k, ratio, it.box, area_size, av);
+            const bool both_open = ratio && !k.width && !k.height;
             stretch(false);
+            const bool height_stretched = both_open && !k.width && k.height;
             k = engine.with_aspect_ratio(it.id, k, ratio, it.box, area_size, av);
+            // The width that a height stretched by `normal` gives through the
+            // ratio, held by its minimum or maximum, gives the height back.
+            if (height_stretched && std::abs(ratio->width_from(*k.height) - *k.width) > 1e-3f)
+                k.height =
+                    std::max(clamp_opt(ratio->height_from(*k.width), it.box.min.height, it.box.max.height),
+                             it.box.padding_border.height);
             // A grid area is definite; an item's own height is, unless it follows
             // from the item's content.
             const bool stretched_height = it.box.size.height || (it.align[1] == AlignItems::stretch &&

@@ -125,10 +125,6 @@ const std::set<std::string>& known_differences() {
         // sized to its content: its width through the ratio (7.11 px).
         "random_mixed/tree_236",
         // Flex layout.
-        // tree_19: a child's percentage margins inside a box whose height follows its width through its
-        // ratio: the browser resolves them against the width found from the content (90 px); the engine lets
-        // the content's height floor the ratio and widen the box (92 px).
-        "random_mixed/tree_19",
         // tree_166: a grid item with a percentage minimum height spanning rows 0.5fr minmax(10%, 1fr) of a
         // grid in a fixed-height box: while the rows are sized the browser counts that minimum as auto (as
         // tree_202).
@@ -137,9 +133,6 @@ const std::set<std::string>& known_differences() {
         // the rows are sized the browser counts that minimum as auto; the engine resolves it (45 px, not
         // 40 px).
         "random_mixed/tree_202",
-        // tree_273: a grid item with a ratio and percentage margins in an auto-width grid: its size through
-        // the ratio while the columns are sized (8 by 16 px).
-        "random_mixed/tree_273",
     };
     return names;
 }
