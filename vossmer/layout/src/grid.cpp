@@ -551,36 +551,46 @@ struct GridRun {
                 fit_spanning_item(*item, axis, targets);
         }
         // Items crossing flexible tracks grow the flexible tracks' bases, by
-        // their flex factors: the intrinsic minimums by the item's minimum
-        // contribution, then the content-based ones by its min-content
-        // contribution and the max-content ones by its max-content one.
+        // their flex factors: the intrinsic minimums by the items' minimum
+        // contributions, then the content-based ones by their min-content
+        // contributions and the max-content ones by their max-content ones.
+        // All the items of a step see the same bases; each track grows by the
+        // largest increase one of them asks for.
         using K = TrackBound::Kind;
-        for (GridItem& it : items) {
-            if (!axis.spans_flexible(it)) continue;
-            auto grow = [&](auto&& grows, auto&& needed) {
+        std::vector<float> planned(ts.size());
+        auto grow = [&](auto&& grows, auto&& needed) {
+            std::fill(planned.begin(), planned.end(), 0.0f);
+            for (GridItem& it : items) {
+                if (!axis.spans_flexible(it)) continue;
                 float bases = gap[a] * static_cast<float>(it.span[a].count() - 1);
-                targets.clear();
+                float factors = 0;
+                int open = 0;
                 for (int t = it.span[a].start; t < it.span[a].end; ++t) {
                     bases += ts[t].base;
-                    if (ts[t].flexible() && grows(ts[t].sizing.min.kind)) targets.push_back(&ts[t]);
+                    if (ts[t].flexible() && grows(ts[t].sizing.min.kind)) {
+                        factors += ts[t].sizing.max.value;
+                        ++open;
+                    }
                 }
-                if (targets.empty()) return;
-                const float extra = needed() - bases;
-                if (!(extra > 0)) return;
+                if (!open) continue;
+                const float extra = needed(it) - bases;
+                if (!(extra > 0)) continue;
                 // Shared in proportion to the tracks' flex factors (equally
                 // where they are all zero).
-                float factors = 0;
-                for (const Track* tr : targets)
-                    factors += tr->sizing.max.value;
-                for (Track* tr : targets)
-                    tr->base += factors > 0 ? extra * tr->sizing.max.value / factors
-                                            : extra / static_cast<float>(targets.size());
-            };
-            grow(is_intrinsic_kind, [&] { return minimum_contribution(it, a, true); });
-            grow([](K k) { return k == K::min_content || k == K::max_content; },
-                 [&] { return contribution(it, a, false); });
-            grow([](K k) { return k == K::max_content; }, [&] { return contribution(it, a, true); });
-        }
+                for (int t = it.span[a].start; t < it.span[a].end; ++t)
+                    if (ts[t].flexible() && grows(ts[t].sizing.min.kind))
+                        planned[t] =
+                            std::max(planned[t], factors > 0 ? extra * ts[t].sizing.max.value / factors
+                                                             : extra / static_cast<float>(open));
+            }
+            for (std::size_t t = 0; t < ts.size(); ++t)
+                ts[t].base += planned[t];
+        };
+        grow(is_intrinsic_kind, [&](GridItem& it) { return minimum_contribution(it, a, true); });
+        grow([](K k) { return k == K::min_content || k == K::max_content; },
+             [&](GridItem& it) { return contribution(it, a, false); });
+        grow([](K k) { return k == K::max_content; },
+             [&](GridItem& it) { return contribution(it, a, true); });
         for (Track& t : ts) {
             if (std::isinf(t.limit)) t.limit = t.base;
             if (t.limit < t.base) t.limit = t.base;

@@ -33,9 +33,6 @@ const std::set<std::string>& known_differences() {
         // browser's column is the width through the ratio from the 40 px row, not the leaf's max-content
         // width.
         "random_mixed/tree_61",
-        // tree_84: a ratio item with negative margins and justify-items: start: the browser stretches its
-        // height to the row (8 px) and takes its width through the ratio.
-        "random_mixed/tree_84",
         // tree_127: a flex item with a percentage width and a ratio in a row with a maximum width, stretched
         // to 260 px: the browser resolves the percentage against that maximum (18.5 px).
         "random_mixed/tree_127",
@@ -70,8 +67,10 @@ const std::set<std::string>& known_differences() {
         // tree_104: a leaf with a percentage height and a ratio in an auto-sized grid: the browser's column
         // (15 px) is neither the leaf's min- nor its max-content width.
         "random_mixed/tree_104",
-        // tree_176: a grid with a ratio and align-content: space-around: the browser shares the height
-        // through the ratio around empty rows (2.5 px, not 5 px).
+        // tree_176: a grid with a ratio and align-content: space-around (the reduced tree: 20 px high, two
+        // empty rows): the browser puts 1/(2n²) of the free space before the first of n rows (2.5 px, and
+        // 1.11 px for three) and the rest between them; CSS, and the engine, put 1/(2n) at each end (5 px).
+        // A grid of the same size without the ratio follows CSS in the browser too.
         "random_mixed/tree_176",
         // tree_257: an absolutely positioned grid with column dense flow: an empty item in rows 1 / 3 beside
         // a padded one spanning three (the reduced tree keeps no ratio).
@@ -94,8 +93,6 @@ const std::set<std::string>& known_differences() {
         // tree_165: columns minmax(auto, min-content) auto: the auto column does not take the spare max-
         // content width.
         "random_mixed/tree_165",
-        // tree_201: columns 2fr minmax(min-content, 2fr) auto in a percentage width beside text.
-        "random_mixed/tree_201",
         // tree_209: an absolutely positioned leaf with a ratio and percentage width and height in a box of
         // zero size: the browser floors its width by its content (10 px).
         "random_mixed/tree_209",
