@@ -430,11 +430,33 @@ struct GridRun {
             w += tracks[a][t].base;
         return w + gap[a] * static_cast<float>(it.span[a].count() - 1);
     }
+    // Before the rows are sized, the height an item stretched in the block
+    // axis takes in rows that all have a fixed maximum: the rows are taken at
+    // that maximum (any other row is unbounded, and the height unknown).
+    std::optional<float> fixed_rows_height(const GridItem& it) const {
+        if (it.align[1] != AlignItems::stretch || !it.margin.top || !it.margin.bottom ||
+            !it.style->size.height.is_auto())
+            return std::nullopt;
+        float rows = gap[1] * static_cast<float>(it.span[1].count() - 1);
+        for (int t = it.span[1].start; t < it.span[1].end; ++t) {
+            const TrackBound& m = tracks[1][t].declared.max;
+            if (m.kind == TrackBound::Kind::length)
+                rows += m.value;
+            else if (m.kind == TrackBound::Kind::percent && inner.height)
+                rows += percent_of(m.value, *inner.height);
+            else
+                return std::nullopt;
+        }
+        return std::max(
+            clamp_opt(rows - outer_margin(it, Axis::vertical), it.box.min.height, it.box.max.height),
+            it.box.padding_border.height);
+    }
     // An item's known size on the other axis while sizing axis `a`: for rows,
     // the width it will get in its columns.
     std::optional<float> cross_known(const GridItem& it, int a) const {
         if (a == 0) {
-            if (!rows_known || !height_follows_rows(it)) return std::nullopt;
+            if (!rows_known) return fixed_rows_height(it);
+            if (!height_follows_rows(it)) return std::nullopt;
             return std::max(clamp_opt(area(it, 1) - outer_margin(it, Axis::vertical), it.box.min.height,
                                       it.box.max.height),
                             it.box.padding_border.height);
