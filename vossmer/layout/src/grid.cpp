@@ -413,6 +413,13 @@ struct GridRun {
         return (!block || block == AlignItems::stretch) && it.margin.top && it.margin.bottom;
     }
 
+    // Whether an item's auto width follows through its aspect ratio from a
+    // percentage height, which its rows resolve.
+    static bool width_from_percent_height(const GridItem& it) {
+        const Style& cs = *it.style;
+        return cs.aspect_ratio && cs.size.width.is_auto() && cs.size.height.kind == Dimension::Kind::percent;
+    }
+
     // Whether an item's stretch on an axis is asked for (by the item or the
     // container) rather than the default of `normal`.
     bool explicit_stretch(const GridItem& it, int a) const {
@@ -479,6 +486,8 @@ struct GridRun {
         av.get(other(ax)) = a == 1 ? AvailableSpace::definite(area(it, 0)) : AvailableSpace::max_content();
         OptionalSize area_size;
         if (a == 1) area_size.width = area(it, 0);
+        // Once the rows are known, a percentage height resolves against them.
+        if (a == 0 && rows_known) area_size.height = area(it, 1);
         float v = engine.measure_size(it.id, k, area_size, av).get(ax) + outer_margin(it, ax);
         slot = v;
         return v;
@@ -829,8 +838,9 @@ struct GridRun {
         const Size<AvailableSpace> first_avail = avail;
         const float first_gap[2] = {gap[0], gap[1]};
         size_columns_then_rows();
-        if (!std::any_of(items.begin(), items.end(),
-                         [&](const GridItem& it) { return height_follows_rows(it); }))
+        if (!std::any_of(items.begin(), items.end(), [&](const GridItem& it) {
+                return height_follows_rows(it) || width_from_percent_height(it);
+            }))
             return;
         rows_known = true;
         known = first_known, inner = first_inner, avail = first_avail;

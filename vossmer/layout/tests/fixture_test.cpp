@@ -64,9 +64,6 @@ const std::set<std::string>& known_differences() {
         // item of an auto-height row: the browser resolves its children's percentages against the ratio's
         // height; the engine takes the stretched height as definite.
         "random_mixed/tree_91",
-        // tree_104: a leaf with a percentage height and a ratio in an auto-sized grid: the browser's column
-        // (15 px) is neither the leaf's min- nor its max-content width.
-        "random_mixed/tree_104",
         // tree_176: a grid with a ratio and align-content: space-around (the reduced tree: 20 px high, two
         // empty rows): the browser puts 1/(2n²) of the free space before the first of n rows (2.5 px, and
         // 1.11 px for three) and the rest between them; CSS, and the engine, put 1/(2n) at each end (5 px).
@@ -78,9 +75,6 @@ const std::set<std::string>& known_differences() {
         // tree_266: a wrap-reverse column with a ratio: an item with percentage padding at the cross end of
         // its line.
         "random_mixed/tree_266",
-        // tree_285: a content-box leaf with padding, a percentage height and a ratio in an absolutely
-        // positioned grid: the 30% against the grid's height.
-        "random_mixed/tree_285",
         // tree_287: a box with a ratio in an auto grid whose child has height 100% and percentage margins:
         // its width through the ratio from the content's height.
         "random_mixed/tree_287",
