@@ -162,9 +162,11 @@ LayoutOutput Engine::run(NodeId id, const LayoutInput& input) {
     // A percentage height of a height not known counts as zero when the
     // width follows from it through the aspect ratio: the width is then the
     // content's min-content width (where the minimum width is automatic).
+    // Its max-content width is asked for as that of an auto height.
     if (n.style.aspect_ratio && !input.content_size && !input.known_dimensions.width &&
         !input.known_dimensions.height && n.style.size.width.is_auto() &&
-        n.style.size.height.kind == Dimension::Kind::percent && !input.parent_size.height) {
+        n.style.size.height.kind == Dimension::Kind::percent && !input.parent_size.height &&
+        input.available_space.width.kind != AvailableSpace::Kind::max_content) {
         const BoxSizes b = resolve_own_box(n.style, input);
         const std::optional<AspectRatio> ratio = aspect_of(n.style, b.padding_border);
         if (ratio) {

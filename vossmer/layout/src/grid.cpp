@@ -358,10 +358,13 @@ struct GridRun {
             if (avail.get(a).is_definite()) avail.get(a).value = std::max(0.0f, avail.get(a).value);
         }
         // An auto height is the content's height: rows are sized without a limit.
-        // A height through the aspect ratio (while the content is measured)
-        // is the space the rows are sized in.
+        // A height through the aspect ratio is definite: while the content is
+        // measured, the rows are sized in it and their percentages resolve
+        // against it (a box the content makes taller is then laid out in that
+        // height).
         if (!inner.height) {
             const std::optional<float> ratio_height = with_ratio_height({}, s, in, known.width).height;
+            inner.height = ratio_height;
             avail.height =
                 ratio_height ? AvailableSpace::definite(*ratio_height) : AvailableSpace::max_content();
             // Percentage rows resolve against that height.
@@ -435,6 +438,13 @@ struct GridRun {
                it.margin.bottom;
     }
 
+    // Whether an item's auto width follows through its aspect ratio from a
+    // percentage height, which its rows resolve.
+    static bool width_from_percent_height(const GridItem& it) {
+        const Style& cs = *it.style;
+        return cs.aspect_ratio && cs.size.width.is_auto() && cs.size.height.kind == Dimension::Kind::percent;
+    }
+
     // Whether an item's stretch on an axis is asked for (by the item or the
     // container) rather than the default of `normal`.
     bool explicit_stretch(const GridItem& it, int a) const {
@@ -452,11 +462,33 @@ struct GridRun {
             w += tracks[a][t].base;
         return w + gap[a] * static_cast<float>(it.span[a].count() - 1);
     }
+    // Before the rows are sized, the height an item stretched in the block
+    // axis takes in rows that all have a fixed maximum: the rows are taken at
+    // that maximum (any other row is unbounded, and the height unknown).
+    std::optional<float> fixed_rows_height(const GridItem& it) const {
+        if (it.align[1] != AlignItems::stretch || !it.margin.top || !it.margin.bottom ||
+            !it.style->size.height.is_auto())
+            return std::nullopt;
+        float rows = gap[1] * static_cast<float>(it.span[1].count() - 1);
+        for (int t = it.span[1].start; t < it.span[1].end; ++t) {
+            const TrackBound& m = tracks[1][t].declared.max;
+            if (m.kind == TrackBound::Kind::length)
+                rows += m.value;
+            else if (m.kind == TrackBound::Kind::percent && inner.height)
+                rows += percent_of(m.value, *inner.height);
+            else
+                return std::nullopt;
+        }
+        return std::max(
+            clamp_opt(rows - outer_margin(it, Axis::vertical), it.box.min.height, it.box.max.height),
+            it.box.padding_border.height);
+    }
     // An item's known size on the other axis while sizing axis `a`: for rows,
     // the width it will get in its columns.
     std::optional<float> cross_known(const GridItem& it, int a) const {
         if (a == 0) {
-            if (!rows_known || !height_follows_rows(it)) return std::nullopt;
+            if (!rows_known) return fixed_rows_height(it);
+            if (!height_follows_rows(it)) return std::nullopt;
             return std::max(clamp_opt(area(it, 1) - outer_margin(it, Axis::vertical), it.box.min.height,
                                       it.box.max.height),
                             it.box.padding_border.height);
@@ -479,6 +511,8 @@ struct GridRun {
         av.get(other(ax)) = a == 1 ? AvailableSpace::definite(area(it, 0)) : AvailableSpace::max_content();
         OptionalSize area_size;
         if (a == 1) area_size.width = area(it, 0);
+        // Once the rows are known, a percentage height resolves against them.
+        if (a == 0 && rows_known) area_size.height = area(it, 1);
         float v = engine.measure_size(it.id, k, area_size, av).get(ax) + outer_margin(it, ax);
         slot = v;
         return v;
@@ -896,14 +930,19 @@ struct GridRun {
         const Size<AvailableSpace> first_avail = avail;
         const float first_gap[2] = {gap[0], gap[1]};
         size_columns_then_rows();
-        if (!std::any_of(items.begin(), items.end(),
-                         [&](const GridItem& it) { return height_follows_rows(it); }))
+        if (!std::any_of(items.begin(), items.end(), [&](const GridItem& it) {
+                return height_follows_rows(it) || width_from_percent_height(it);
+            }))
             return;
         rows_known = true;
         known = first_known, inner = first_inner, avail = first_avail;
         gap[0] = first_gap[0], gap[1] = first_gap[1];
-        for (GridItem& it : items)
+        // The items' percentages are unknown again while the columns are sized.
+        for (GridItem& it : items) {
             it.min_content[0] = it.max_content[0] = std::nullopt;
+            it.box = resolve_box(*it.style, {});
+            it.margin = resolve_edges_auto(it.style->margin, std::nullopt);
+        }
         size_columns_then_rows();
     }
     void size_columns_then_rows() {
@@ -1068,8 +1107,16 @@ struct GridRun {
             // stretch of `normal` only where the ratio leaves the size open.
             stretch(true);
             k = engine.with_aspect_ratio(it.id, k, ratio, it.box, area_size, av);
+            const bool both_open = ratio && !k.width && !k.height;
             stretch(false);
+            const bool height_stretched = both_open && !k.width && k.height;
             k = engine.with_aspect_ratio(it.id, k, ratio, it.box, area_size, av);
+            // The width that a height stretched by `normal` gives through the
+            // ratio, held by its minimum or maximum, gives the height back.
+            if (height_stretched && std::abs(ratio->width_from(*k.height) - *k.width) > 1e-3f)
+                k.height =
+                    std::max(clamp_opt(ratio->height_from(*k.width), it.box.min.height, it.box.max.height),
+                             it.box.padding_border.height);
             // A grid area is definite; an item's own height is, unless it follows
             // from the item's content.
             const bool stretched_height = it.box.size.height || (it.align[1] == AlignItems::stretch &&
