@@ -26,41 +26,31 @@ const std::set<std::string>& known_differences() {
         // tree_29: an auto-width flex item with a maximum height and a ratio shrinking beside a percentage
         // width: its automatic minimum through the ratio (the browser gives it 46.2 px, the engine 49 px).
         "random_mixed/tree_29",
-        // tree_30: a grid item spanning two implicit rows takes its width through its ratio from their height
-        // (202.5 px, not 236 px).
+        // tree_30: a grid item with a ratio spanning two auto rows of a 300 px grid: the browser sizes the
+        // columns again from the rows' height (202.5 px for the item's column) but keeps the rows (270 px,
+        // the
+        // item 405 px tall), while in grids whose width is fitted it sizes the rows again too (tree_112,
+        // tree_145); the engine always sizes the rows again (236.25 px).
         "random_mixed/tree_30",
-        // tree_61: a ratio leaf inside an item of a minmax(10%, 40px) row of an auto-height grid: the
-        // browser's column is the width through the ratio from the 40 px row, not the leaf's max-content
-        // width.
+        // tree_61: an item spanning a minmax(10%, 40px) row and an auto row, holding a leaf with
+        // max-height: 100% and a ratio: the browser's column is the leaf's width through the ratio from the
+        // item's height (55 px), the engine's the text's width (30 px).
         "random_mixed/tree_61",
-        // tree_84: a ratio item with negative margins and justify-items: start: the browser stretches its
-        // height to the row (8 px) and takes its width through the ratio.
-        "random_mixed/tree_84",
-        // tree_124: a grid with a ratio and fr columns in a column container of fixed height: its height
-        // through the ratio from its content's width (180 px, not 150 px).
-        "random_mixed/tree_124",
         // tree_127: a flex item with a percentage width and a ratio in a row with a maximum width, stretched
         // to 260 px: the browser resolves the percentage against that maximum (18.5 px).
         "random_mixed/tree_127",
-        // tree_170: a grid with a ratio and a 5% gap: its width through the ratio from its rows with the gap
-        // resolved against it (44.5 px, not 44 px).
-        "random_mixed/tree_170",
-        // tree_188: a grid item with a percentage width and a ratio in an implicit column: the browser
-        // resolves the width against the column and grows the row to the height through the ratio.
+        // tree_188: columns 2fr 1fr minmax(10%, max-content) of a 300 px grid, an item with width 30% and a
+        // ratio in the third: the browser's third column is 31.98 px (the item 9.59 px), the engine's the 10%
+        // minimum (30 px).
         "random_mixed/tree_188",
-        // tree_218: a grid with a minimum width and columns 2fr 40px, a ratio item in the 40px column: the fr
-        // column takes the space the minimum leaves (94 px).
+        // tree_218: an auto-width grid with min-width 30% (90 px) and columns 2fr 40px, a ratio item in the
+        // implicit third column: the browser makes the grid 162 px wide (the fr column 94 px), the engine
+        // 108 px.
         "random_mixed/tree_218",
-        // tree_245: an absolutely positioned grid, columns 40px min-content, with an item across both holding
-        // a grid of minmax(auto, 40px) (the reduced tree keeps no ratio).
-        "random_mixed/tree_245",
         // tree_262: a leaf with a ratio in an auto grid column: the browser widens the column through the
         // ratio from the text's height at its min-content width (112 px); widening every such box that way
         // breaks other trees.
         "random_mixed/tree_262",
-        // tree_297: an absolutely positioned grid with a ratio and rows minmax(20px, 0.5fr) 25%: the
-        // percentage row against the height through the ratio.
-        "random_mixed/tree_297",
         // tree_100: an absolutely positioned box with width 10px, height 37px and a ratio: the browser widens
         // it to its content's min-content width (30 px) though both sizes are given.
         "random_mixed/tree_100",
@@ -76,82 +66,53 @@ const std::set<std::string>& known_differences() {
         // item of an auto-height row: the browser resolves its children's percentages against the ratio's
         // height; the engine takes the stretched height as definite.
         "random_mixed/tree_91",
-        // tree_104: a leaf with a percentage height and a ratio in an auto-sized grid: the browser's column
-        // (15 px) is neither the leaf's min- nor its max-content width.
-        "random_mixed/tree_104",
-        // tree_176: a grid with a ratio and align-content: space-around: the browser shares the height
-        // through the ratio around empty rows (2.5 px, not 5 px).
+        // tree_176: a grid with a ratio and align-content: space-around (the reduced tree: 20 px high, two
+        // empty rows): the browser puts 1/(2n²) of the free space before the first of n rows (2.5 px, and
+        // 1.11 px for three) and the rest between them; CSS, and the engine, put 1/(2n) at each end (5 px).
+        // A grid of the same size without the ratio follows CSS in the browser too.
         "random_mixed/tree_176",
-        // tree_257: an absolutely positioned grid with column dense flow: an empty item in rows 1 / 3 beside
-        // a padded one spanning three (the reduced tree keeps no ratio).
-        "random_mixed/tree_257",
         // tree_266: a wrap-reverse column with a ratio: an item with percentage padding at the cross end of
         // its line.
         "random_mixed/tree_266",
-        // tree_285: a content-box leaf with padding, a percentage height and a ratio in an absolutely
-        // positioned grid: the 30% against the grid's height.
-        "random_mixed/tree_285",
-        // tree_287: a box with a ratio in an auto grid whose child has height 100% and percentage margins:
-        // its width through the ratio from the content's height.
+        // tree_287: an absolutely positioned box with width 0, a percentage height under a 37 px minimum and
+        // a ratio (as tree_100): the browser widens it to its content's min-content width (14 px).
         "random_mixed/tree_287",
         // Grid track sizing.
-        // tree_7: columns minmax(10%, 2fr) 0.5fr of an auto-width grid: the browser's fr for the max-content
-        // width leaves out the 0.5fr item's max-content contribution (57 px, not 97 px).
-        "random_mixed/tree_7",
-        // tree_68: an item spanning both implicit columns beside an item with a percentage minimum width.
+        // tree_68: an absolutely positioned box with width 0 (its padding and border 10 px), height 100% and
+        // a ratio: the browser widens it to its content's min-content width (20 px) though both sizes are
+        // given, as tree_100.
         "random_mixed/tree_68",
         // tree_122: an absolutely positioned box of zero width with a ratio: the browser gives it the height
         // through the ratio (0) and lets its content overflow.
         "random_mixed/tree_122",
-        // tree_165: columns minmax(auto, min-content) auto: the auto column does not take the spare max-
-        // content width.
+        // tree_165: an item with width 30% and a ratio across three columns of an auto-width grid (columns
+        // minmax(auto, min-content) auto, justify-items: start): the browser's grid is 92 px wide and the
+        // item 26.39 px, the engine's 38 px and 14 px (not reduced again yet).
         "random_mixed/tree_165",
-        // tree_201: columns 2fr minmax(min-content, 2fr) auto in a percentage width beside text.
-        "random_mixed/tree_201",
         // tree_209: an absolutely positioned leaf with a ratio and percentage width and height in a box of
         // zero size: the browser floors its width by its content (10 px).
         "random_mixed/tree_209",
-        // tree_231: rows minmax(auto, 40px) minmax(min-content, min-content) under a percentage maximum
-        // height.
-        "random_mixed/tree_231",
-        // tree_284: rows minmax(auto, 25%) max-content of an auto-height grid: the percentage maximum of the
-        // first row.
-        "random_mixed/tree_284",
         // Absolutely positioned boxes.
-        // tree_210: a block with a percentage margin and flex basis in a row, holding a flex item of
-        // percentage height: the shrink-to-fit rule that made it match and the rule that hands a block's
-        // definite height to its children while its width is found disagree here (its flex child's height
-        // 2.5 px, the browser's 97 px); not reduced again yet.
+        // tree_210: its reduced tree is a wrap-reverse column with flex-basis 50px and a ratio of 2 in a row
+        // item, holding a child of height 50% and text: the browser keeps it 50 by 25 px through the ratio
+        // from its basis; the engine widens the row item to 73 px from the column's content.
         "random_mixed/tree_210",
-        // tree_120: an end-aligned box overflowing the space between its insets in a grid without tracks: the
-        // browser keeps it inside the grid's padding box, not its grid area.
-        "random_mixed/tree_120",
         // tree_163: an absolutely positioned wrapping column: the browser fits its width to its widest item
         // (10 px) and lets its other lines overflow, while a wrapping column that is a flex item is as wide
         // as all its lines; the engine counts every line for both.
         "random_mixed/tree_163",
-        // tree_173: an item with a ratio and a percentage margin in an absolutely positioned grid: its width
-        // through the ratio against the grid's fitted width (54.16 px, not 57 px).
+        // tree_173: an absolutely positioned grid, columns 25% 0.5fr 25%, with an item with a ratio, a 5%
+        // right and an auto left margin in the first column: the browser fits the grid to 57 by 30 px (the
+        // item 48 by 24 px), the engine to 20 by 16 px.
         "random_mixed/tree_173",
         // tree_236: a child with a percentage width, padding and a ratio in an absolutely positioned box
         // sized to its content: its width through the ratio (7.11 px).
         "random_mixed/tree_236",
         // Flex layout.
-        // tree_19: a child's percentage margins inside a box whose height follows its width through its
-        // ratio: the browser resolves them against the width found from the content (90 px); the engine lets
-        // the content's height floor the ratio and widen the box (92 px).
-        "random_mixed/tree_19",
-        // tree_166: a grid item with a percentage minimum height spanning rows 0.5fr minmax(10%, 1fr) of a
-        // grid in a fixed-height box: while the rows are sized the browser counts that minimum as auto (as
-        // tree_202).
+        // tree_166: an empty block with width 10px and margin 10% across three columns (47.97 px) in a 20px
+        // row: the browser stretches it to 11 px below a top margin of 4.8 px, the engine to the 10.41 px
+        // the row leaves between both margins (not reduced again yet).
         "random_mixed/tree_166",
-        // tree_202: a grid item with a percentage minimum height spanning rows minmax(10%, 40px) auto: while
-        // the rows are sized the browser counts that minimum as auto; the engine resolves it (45 px, not
-        // 40 px).
-        "random_mixed/tree_202",
-        // tree_273: a grid item with a ratio and percentage margins in an auto-width grid: its size through
-        // the ratio while the columns are sized (8 by 16 px).
-        "random_mixed/tree_273",
     };
     return names;
 }
