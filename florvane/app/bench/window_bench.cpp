@@ -13,8 +13,9 @@
 //
 // BM_AppMemory: the fixture after 250 ticks with trails, then one frame in 3D
 // mode; `peak_mb` is the process's peak resident memory (VmHWM; goal: at most
-// 400 MB). It is registered first, so that no other benchmark of the binary
-// has raised the peak before it: run it alone or first.
+// 400 MB), `peak_2d_mb` the peak before the 3D frame. It is registered first,
+// so that no other benchmark of the binary has raised the peak before it: run
+// it alone or first.
 //
 // BM_AppFirstMap: the fixture program under the X server named by DISPLAY,
 // from the instant before the spawn to its "primer-mapa" milestone (the first
@@ -116,6 +117,7 @@ void BM_AppMemory(benchmark::State& state) {
         options.ticks = 250;
         options.trails = true;
         Window window(testing::settled_model(options));
+        state.counters["peak_2d_mb"] = peak_resident_mb();
         window.runtime->dispatch_model(msg::ToggleMode3d{});
         window.frame();
         state.counters["peak_mb"] = peak_resident_mb();
@@ -150,6 +152,7 @@ void BM_AppFrame(benchmark::State& state, Frame kind) {
     }
     state.counters["ui_cpu_ms"] = cpu / static_cast<double>(state.iterations());
     state.counters["quads"] = static_cast<double>(window.model().plan->quads.size());
+    state.counters["polygons"] = static_cast<double>(window.model().plan->polygons.size());
 }
 BENCHMARK_CAPTURE(BM_AppFrame, steady, Frame::steady)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_AppFrame, new_plan, Frame::new_plan)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -183,14 +186,15 @@ void BM_AppFirstMap(benchmark::State& state) {
             {{"XDG_CONFIG_HOME", dir.file("config").string()}, {"VOSSMER_TIMING", ""}});
         const auto end = std::chrono::steady_clock::now() + 60s;
         std::optional<std::uint64_t> map, presented;
-        while (!map && app.running() && std::chrono::steady_clock::now() < end) {
+        // The map may come with the first presented frame: both are awaited.
+        while (!(map && presented) && app.running() && std::chrono::steady_clock::now() < end) {
             std::this_thread::sleep_for(5ms);
             const std::string out = app.out();
             map = milestone(out, testing::kFirstMapMilestone);
             presented = milestone(out, "primer-present");
         }
         if (!map || !presented) {
-            state.SkipWithError("the fixture wrote no first-map milestone");
+            state.SkipWithError("the fixture wrote no first-map or first-present milestone");
             return;
         }
         state.SetIterationTime(static_cast<double>(*map - spawned) / 1000.0);

@@ -1,6 +1,8 @@
 #include "florvane-app/start.hpp"
 
+#include <florvane-app/jobs.hpp>
 #include <florvane-app/scenario_file.hpp>
+#include <florvane-app/sim.hpp>
 #include <florvane-core/start_params.hpp>
 #include <florvane-core/worldgen.hpp>
 #include <florvane-voxel/view3d.hpp>
@@ -9,6 +11,8 @@
 #include <vossmer-theme-qelt/theme_from_qelt.hpp>
 
 #include <chrono>
+#include <future>
+#include <memory>
 #include <utility>
 
 namespace florvane {
@@ -32,9 +36,14 @@ Conceptos first_conceptos() {
     return default_conceptos();
 }
 
-}  // namespace
+// The first model's 3D view: an empty voxel grid of the world's size.
+std::shared_ptr<View3dMutex> first_view3d() {
+    return std::make_shared<View3dMutex>(View3d::create(240, 240, 48));
+}
 
-Model first_model(std::unique_ptr<vossmer::clipboard::Clipboard> clipboard) {
+// The first model around the given 3D view.
+Model first_model_with(std::unique_ptr<vossmer::clipboard::Clipboard> clipboard,
+                       std::shared_ptr<View3dMutex> view3d) {
     const qelt::QeltConfig config = qelt::QeltConfig::load();
     vossmer::theme::Theme theme =
         vossmer::theme::theme_from_qelt(config, vossmer::theme::Theme::default_theme());
@@ -57,13 +66,41 @@ Model first_model(std::unique_ptr<vossmer::clipboard::Clipboard> clipboard) {
     return Model{
         .sim = std::move(sim),
         .plan_view = plan_view,
-        .view3d = std::make_shared<View3dMutex>(View3d::create(240, 240, 48)),
+        .view3d = std::move(view3d),
         .clipboard = std::move(clipboard),
         .menubar_fade = finished_fade(),
         .edit_menu_fade = finished_fade(),
         .toast_clock = vossmer::motion::system_frame_clock(),
         .theme = std::move(theme),
     };
+}
+
+}  // namespace
+
+Model first_model(std::unique_ptr<vossmer::clipboard::Clipboard> clipboard) {
+    return first_model_with(std::move(clipboard), first_view3d());
+}
+
+void cook_plan_now(Model& model) {
+    const std::uint64_t fingerprint = render_fingerprint(model.sim, model.plan_view);
+    model.plan = cook_plan(RecetaPlan::de(model.sim, model.plan_view), fingerprint).plan;
+    model.plan_fingerprint = fingerprint;
+}
+
+FirstModelAhead::FirstModelAhead()
+    : model_(std::async(std::launch::async, [] {
+          // The voxel grid takes about as long as the world and its plan.
+          std::future<std::shared_ptr<View3dMutex>> view3d = std::async(std::launch::async, first_view3d);
+          Model model = first_model_with(nullptr, nullptr);
+          cook_plan_now(model);
+          model.view3d = view3d.get();
+          return model;
+      })) {}
+
+Model FirstModelAhead::take(std::unique_ptr<vossmer::clipboard::Clipboard> clipboard) {
+    Model model = model_.get();
+    model.clipboard = std::move(clipboard);
+    return model;
 }
 
 }  // namespace florvane

@@ -13,6 +13,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace florvane::testing {
 
@@ -78,7 +79,9 @@ Model ScreenFixture::start(const FixtureOptions& options, const AppHandle& handl
     settled_reported = false;
     if (options.periodic_tick) start_tick(handle);
     // The rename field copies to a clipboard of its own, never the user's.
-    Model model = first_model(std::make_unique<vossmer::clipboard::MemClipboard>());
+    auto clipboard = std::make_unique<vossmer::clipboard::MemClipboard>();
+    Model model =
+        ahead ? std::exchange(ahead, nullptr)->take(std::move(clipboard)) : first_model(std::move(clipboard));
     // The first plan is cooked while the first frame is drawn, not after it:
     // the `AnimFrame` then finds it requested.
     pedir_plan_si_cambio(model, handle);

@@ -2,8 +2,9 @@
 // Florvane as the screen tests and benchmarks run it: the application's
 // model, messages, `update`, views and keys, but a start that is the same at
 // every run. `init` takes the first model without the periodic tick or the
-// configuration watcher and dispatches one `AnimFrame`, so that the first plan
-// is requested; then a script (fixture_script.hpp) runs, one step once the
+// configuration watcher (from `ahead` when the program made it beforehand,
+// its first plan cooked) and dispatches one `AnimFrame`, so that the first
+// plan is requested when there is none yet; then a script (fixture_script.hpp) runs, one step once the
 // step before has been applied and no job is outstanding. The first view whose
 // plan has quads writes the start-up milestone "primer-mapa"; the update after
 // which the script is done and no job runs writes "guion-terminado" (once).
@@ -21,6 +22,7 @@
 #include "fixture_script.hpp"
 
 #include <florvane-app/florvane.hpp>
+#include <florvane-app/start.hpp>
 
 #include <cstdint>
 #include <expected>
@@ -74,6 +76,9 @@ struct ScreenFixture {
     // periodic tick when asked, one `AnimFrame`, and the script's runner.
     static Model start(const FixtureOptions& options, const AppHandle& handle);
 
+    // Where the next `start` takes its first model from, once; none makes it
+    // there.
+    static inline FirstModelAhead* ahead = nullptr;
     static inline ScriptRunner runner;
     static inline bool map_shown = false;
     static inline bool settled_reported = false;

@@ -8,6 +8,9 @@
 
 int main() {
     florvane::use_program_malloc_settings();
+    // The first model and plan are made while the window and the GPU open.
+    florvane::FirstModelAhead ahead;
+    florvane::testing::ScreenFixture::ahead = &ahead;
     vossmer::ui::run<florvane::testing::ScreenFixture>();
     return 0;
 }

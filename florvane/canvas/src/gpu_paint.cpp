@@ -15,7 +15,8 @@
 #include <mutex>
 #include <optional>
 #include <span>
-#include <tuple>
+#include <system_error>
+#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -29,14 +30,31 @@ namespace sh = florvane_canvas_shaders;
 
 namespace {
 
-// One vertex of the map's triangles: a point in the kept texture's pixels
-// and the plan colour's bytes (`to_rgba8`), half the batch's vertex.
+// One corner of a primitive of the map: a point in the kept texture's pixels
+// and the plan colour's bytes (`to_rgba8`), half the batch's vertex. Four
+// make a primitive, its two triangles taken from the shared index pattern.
 struct MapVertex {
     float x = 0;
     float y = 0;
     std::array<std::uint8_t, 4> rgba{};
 };
 static_assert(sizeof(MapVertex) == 12 && std::is_trivially_copyable_v<MapVertex>);
+
+// The primitives one indexed draw covers: their corners are numbered from the
+// draw's base vertex within 16 bits.
+constexpr std::uint32_t kQuadsPerDraw = 16384;
+static_assert(kQuadsPerDraw * 4 - 1 == 0xFFFF);
+
+// The index pattern of `kQuadsPerDraw` primitives: 0, 1, 2, 0, 2, 3, then
+// the same four corners further for each next one.
+std::vector<std::uint16_t> quad_index_pattern() {
+    std::vector<std::uint16_t> indices;
+    indices.reserve(std::size_t{kQuadsPerDraw} * 6);
+    for (std::uint32_t q = 0; q < kQuadsPerDraw; ++q)
+        for (const std::uint32_t corner : {0u, 1u, 2u, 0u, 2u, 3u})
+            indices.push_back(static_cast<std::uint16_t>(q * 4 + corner));
+    return indices;
+}
 
 // The map's pipelines for one device: its triangles drawn 4× multisampled as
 // the batch rasteriser draws its own (with blending, or without it when every
@@ -53,6 +71,7 @@ struct MapPipelines {
     gpu::PipelineLayout map_layout;
     gpu::ShaderModule tris_vertex, tris_fragment;
     gpu::RenderPipeline tris, tris_opaque, composite;
+    gpu::Buffer quad_indices;  // `quad_index_pattern`
 };
 
 MapPipelines::MapPipelines(const gpu::Device& d) : device(d) {
@@ -85,6 +104,10 @@ MapPipelines::MapPipelines(const gpu::Device& d) : device(d) {
         "main",
         {{gpu::TextureFormat::Rgba8Unorm, gpu::BlendState::premultiplied_alpha_blending()}}};
     composite = device.create_render_pipeline(desc);
+    const std::vector<std::uint16_t> indices = quad_index_pattern();
+    quad_indices = device.create_buffer_init(
+        "florvane-canvas-quad-indices", gpu::BufferUsages::index,
+        {reinterpret_cast<const std::uint8_t*>(indices.data()), indices.size() * sizeof(std::uint16_t)});
 }
 
 const gpu::RenderPipeline& MapPipelines::triangles(bool translucent) {
@@ -159,7 +182,7 @@ struct MapTexture {
 struct CanvasGpu {
     MapPipelines map_pipelines;
     std::optional<raster::GpuPipelines> batch_pipelines;  // made on the first `pipelines_for`
-    gpu::Buffer vertices;  // the last map's triangles, reused once the GPU is done with them
+    gpu::Buffer vertices;  // the last map's corners, reused once the GPU is done with them
     std::optional<MapTexture> map;
 };
 
@@ -185,21 +208,90 @@ gpu::Buffer vertex_buffer(gpu::Buffer& kept, const gpu::Device& device, std::uin
     return kept;
 }
 
-// The map's triangles written into `out` (room for six vertices a
-// primitive); returns the vertices written and whether some colour has an
-// alpha other than 1 as the batch sees it.
-std::pair<std::size_t, bool> write_vertices(const RenderPlan& plan, const compositor::Rect& rect, float pan_x,
-                                            float pan_y, raster::PixelPoint origin, MapVertex* out) {
-    MapVertex* const first = out;
+// A stretch of the depth merge whose primitives one thread writes: each
+// primitive of the merge has a slot of four vertices at its position in the
+// merge; the stretch's reaching primitives fill the first slots of its own
+// ones, in order, and the rest stay unused.
+struct MapRun {
+    MergeCursor at;         // where the stretch starts in the merge
+    std::size_t first = 0;  // its position in the merge
+    std::size_t steps = 0;  // its primitives
+    std::size_t written = 0;
+    bool translucent = false;  // some colour written has an alpha other than 1 as the batch sees it
+};
+
+// Up to this many threads write a map's vertices, one for every
+// `kPrimitivesPerRun` primitives at least; a smaller map is written by the
+// painting thread alone.
+constexpr std::size_t kMostRuns = 4;
+constexpr std::size_t kPrimitivesPerRun = 32768;
+
+// The plan's depth merge cut into stretches of about equal length.
+std::vector<MapRun> split_merge(const RenderPlan& plan) {
+    const std::size_t total = plan.quads.size() + plan.polygons.size();
+    const std::size_t threads = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t parts =
+        std::clamp<std::size_t>(total / kPrimitivesPerRun, 1, std::min(kMostRuns, threads));
+    const std::size_t each = (total + parts - 1) / parts;
+    std::vector<MapRun> runs;
+    MergeCursor at;
+    for (std::size_t first = 0; first < total; first += each) {
+        MapRun& run = runs.emplace_back();
+        run.at = at;
+        run.first = first;
+        run.steps = std::min(each, total - first);
+        merge_steps(
+            plan, at, run.steps, [](const Quad&) {}, [](const Polygon&) {});
+    }
+    return runs;
+}
+
+// The run's reaching primitives written into their slots of `out` as their
+// corners.
+void write_run(const RenderPlan& plan, const compositor::Rect& rect, float pan_x, float pan_y,
+               raster::PixelPoint origin, MapRun& run, MapVertex* out) {
+    MapVertex* const first = out + run.first * 4;
+    MapVertex* next = first;
     bool translucent = false;
-    for_each_primitive_tris(plan, rect, pan_x, pan_y, origin,
-                            [&](const std::array<raster::PixelPoint, 6>& tris, const Rgba& rgba) {
-                                const std::array<std::uint8_t, 4> bytes = to_rgba8(rgba);
-                                translucent |= !(plan_color(rgba).a == 1.0f);
-                                for (const raster::PixelPoint& p : tris)
-                                    *out++ = {p.x, p.y, bytes};
-                            });
-    return {static_cast<std::size_t>(out - first), translucent};
+    // Whether an alpha byte is drawn translucent, for the last one seen: many
+    // primitives in a row share it.
+    int alpha_seen = -1;
+    bool alpha_translucent = false;
+    for_each_primitive_corners_from(plan, rect, pan_x, pan_y, origin, run.at, run.steps,
+                                    [&](const std::array<raster::PixelPoint, 4>& corners, const Rgba& rgba) {
+                                        const std::array<std::uint8_t, 4> bytes = to_rgba8(rgba);
+                                        if (bytes[3] != alpha_seen) {
+                                            alpha_seen = bytes[3];
+                                            alpha_translucent = !(plan_color(rgba).a == 1.0f);
+                                        }
+                                        translucent |= alpha_translucent;
+                                        for (const raster::PixelPoint& p : corners)
+                                            *next++ = {p.x, p.y, bytes};
+                                    });
+    run.written = static_cast<std::size_t>(next - first) / 4;
+    run.translucent = translucent;
+}
+
+// The map's primitives written into `out` (a slot of four vertices for each
+// quad and polygon), the stretches after the first on threads of their own;
+// those no thread could be started for are written here too.
+std::vector<MapRun> write_vertices(const RenderPlan& plan, const compositor::Rect& rect, float pan_x,
+                                   float pan_y, raster::PixelPoint origin, MapVertex* out) {
+    std::vector<MapRun> runs = split_merge(plan);
+    {
+        std::vector<std::jthread> helpers;
+        helpers.reserve(runs.size());
+        std::size_t started = std::min<std::size_t>(1, runs.size());
+        try {
+            for (; started < runs.size(); ++started)
+                helpers.emplace_back(
+                    [&, i = started] { write_run(plan, rect, pan_x, pan_y, origin, runs[i], out); });
+        } catch (const std::system_error&) {
+        }
+        for (std::size_t i = 0; i < runs.size(); ++i)
+            if (i == 0 || i >= started) write_run(plan, rect, pan_x, pan_y, origin, runs[i], out);
+    }
+    return runs;
 }
 
 // A texture for `area`, the kept one when its size fits, and the composite's
@@ -252,31 +344,37 @@ void prepare_texture(MapTexture& map, const MapPipelines& pipelines, const gpu::
 }
 
 // Draws the map into the kept texture (or notes that nothing is drawn): its
-// triangles, moved by the area's origin, written straight into a vertex
-// buffer, drawn multisampled over the area and resolved into the texture
+// primitives' corners, moved by the area's origin, written straight into a
+// vertex buffer (by up to `kMostRuns` threads), drawn as indexed triangles in
+// draws of at most `kQuadsPerDraw` primitives,
+// multisampled over the area and resolved into the texture
 // cleared to transparent, which then holds what a batch of the same triangles
 // leaves in its resolved scratch.
 void draw_map(MapTexture& map, CanvasGpu& state, const RenderPlan& plan, float pan_x, float pan_y,
               const gpu::Device& device, const gpu::Queue& queue, gpu::CommandEncoder& encoder,
               const compositor::Rect& rect) {
     MapPipelines& pipelines = state.map_pipelines;
-    const std::size_t most = (plan.quads.size() + plan.polygons.size()) * 6;
+    const std::size_t most = (plan.quads.size() + plan.polygons.size()) * 4;
     const raster::PixelPoint origin{static_cast<float>(map.area.origin_x),
                                     static_cast<float>(map.area.origin_y)};
     const gpu::Buffer buffer = vertex_buffer(state.vertices, device, most * sizeof(MapVertex));
     const std::span<std::uint8_t> mapping = buffer.host_mapping();
-    std::size_t count = 0;
-    bool translucent = false;
+    std::vector<MapRun> runs;
     if (mapping.size() >= most * sizeof(MapVertex)) {
-        std::tie(count, translucent) =
-            write_vertices(plan, rect, pan_x, pan_y, origin, reinterpret_cast<MapVertex*>(mapping.data()));
+        runs = write_vertices(plan, rect, pan_x, pan_y, origin, reinterpret_cast<MapVertex*>(mapping.data()));
     } else {
         std::vector<MapVertex> staged(most);
-        std::tie(count, translucent) = write_vertices(plan, rect, pan_x, pan_y, origin, staged.data());
+        runs = write_vertices(plan, rect, pan_x, pan_y, origin, staged.data());
         queue.write_buffer(buffer, 0,
-                           {reinterpret_cast<const std::uint8_t*>(staged.data()), count * sizeof(MapVertex)});
+                           {reinterpret_cast<const std::uint8_t*>(staged.data()), most * sizeof(MapVertex)});
     }
-    map.empty = count == 0;
+    bool translucent = false;
+    std::size_t primitives = 0;
+    for (const MapRun& run : runs) {
+        translucent |= run.translucent;
+        primitives += run.written;
+    }
+    map.empty = primitives == 0;
     if (map.empty) return;
     drawn_maps.fetch_add(1, std::memory_order_relaxed);
     // The points are already moved into the texture: its origin is 0.
@@ -300,8 +398,14 @@ void draw_map(MapTexture& map, CanvasGpu& state, const RenderPlan& plan, float p
         gpu::RenderPass pass = encoder.begin_render_pass(map.draw_pass);
         pass.set_pipeline(pipelines.triangles(translucent));
         pass.set_bind_group(0, group);
-        pass.set_vertex_buffer(0, buffer, 0, count * sizeof(MapVertex));
-        pass.draw(static_cast<std::uint32_t>(count), 1);
+        pass.set_vertex_buffer(0, buffer, 0, most * sizeof(MapVertex));
+        pass.set_index_buffer(pipelines.quad_indices, gpu::IndexFormat::Uint16);
+        for (const MapRun& run : runs)
+            for (std::size_t done = 0; done < run.written; done += kQuadsPerDraw) {
+                const auto count =
+                    static_cast<std::uint32_t>(std::min<std::size_t>(kQuadsPerDraw, run.written - done));
+                pass.draw_indexed(count * 6, 1, 0, static_cast<std::int32_t>((run.first + done) * 4));
+            }
         pass.end();
     }
     slot.view = {};  // the descriptor keeps no frame's textures alive

@@ -52,37 +52,103 @@ inline bool polygon_reaches(const Polygon& p, const CanvasOffset& o, const NodeE
     return left && right && top && bottom;
 }
 
-// Calls `on(points, rgba)` for every quad and polygon of the plan that reaches
-// the node, in the depth merge, with its two triangles offset into `rect`
-// and moved by −origin: a quad (L, T), (R, T), (R, B) and (L, T), (R, B),
-// (L, B); a polygon the fan c0, c1, c2 and c0, c2, c3.
+// A place in the depth merge of a plan's quads and polygons: the next quad and
+// the next polygon it takes.
+struct MergeCursor {
+    std::size_t quad = 0;
+    std::size_t polygon = 0;
+};
+
+// The next `steps` primitives of the depth merge from `at` (fewer when the
+// lists end), in `merge_by_depth`'s order: the next polygon goes first only
+// when its depth is below the next quad's. Moves `at` past them.
+template <typename OnQuad, typename OnPolygon>
+void merge_steps(const RenderPlan& plan, MergeCursor& at, std::size_t steps, OnQuad&& on_quad,
+                 OnPolygon&& on_polygon) {
+    const std::size_t quads = plan.quads.size();
+    const std::size_t polygons = plan.polygons.size();
+    for (; steps > 0; --steps) {
+        if (at.quad < quads) {
+            if (at.polygon < polygons && plan.polygons[at.polygon].depth < plan.quads[at.quad].depth)
+                on_polygon(plan.polygons[at.polygon++]);
+            else
+                on_quad(plan.quads[at.quad++]);
+        } else if (at.polygon < polygons) {
+            on_polygon(plan.polygons[at.polygon++]);
+        } else {
+            return;
+        }
+    }
+}
+
+// Calls `on(corners, rgba)` for a quad or polygon that reaches the node, with
+// its four corners offset into the node and moved by −origin: a quad (L, T),
+// (R, T), (R, B), (L, B); a polygon c0, c1, c2, c3. Its two triangles are
+// corners 0, 1, 2 and 0, 2, 3.
+template <typename OnCorners>
+struct CornerEmitter {
+    CanvasOffset o;
+    NodeEdges node;
+    vossmer::raster::PixelPoint origin;
+    OnCorners& on;
+
+    using Corners = std::array<vossmer::raster::PixelPoint, 4>;
+    void operator()(const Quad& q) const {
+        if (!quad_reaches(q, o, node)) return;
+        const float l = q.x + o.x;
+        const float t = q.y + o.y;
+        const float r = l + q.w;
+        const float b = t + q.h;
+        const float l0 = l - origin.x;
+        const float t0 = t - origin.y;
+        const float r0 = r - origin.x;
+        const float b0 = b - origin.y;
+        on(Corners{{{l0, t0}, {r0, t0}, {r0, b0}, {l0, b0}}}, q.rgba);
+    }
+    void operator()(const Polygon& p) const {
+        if (!polygon_reaches(p, o, node)) return;
+        Corners c;
+        for (std::size_t i = 0; i < 4; ++i)
+            c[i] = {p.points[i].x + o.x - origin.x, p.points[i].y + o.y - origin.y};
+        on(c, p.rgba);
+    }
+};
+
+template <typename OnCorners>
+CornerEmitter<OnCorners> corner_emitter(const RenderPlan& plan, const vossmer::compositor::Rect& rect,
+                                        float pan_x, float pan_y, vossmer::raster::PixelPoint origin,
+                                        OnCorners& on) {
+    return {canvas_offset(plan.bounds, rect, pan_x, pan_y), node_edges(rect), origin, on};
+}
+
+// `CornerEmitter`'s calls for every quad and polygon of the plan, in the
+// depth merge.
+template <typename OnCorners>
+void for_each_primitive_corners(const RenderPlan& plan, const vossmer::compositor::Rect& rect, float pan_x,
+                                float pan_y, vossmer::raster::PixelPoint origin, OnCorners&& on) {
+    const auto emit = corner_emitter(plan, rect, pan_x, pan_y, origin, on);
+    merge_by_depth(plan, emit, emit);
+}
+
+// The same calls for the `steps` primitives of the depth merge from `at`.
+template <typename OnCorners>
+void for_each_primitive_corners_from(const RenderPlan& plan, const vossmer::compositor::Rect& rect,
+                                     float pan_x, float pan_y, vossmer::raster::PixelPoint origin,
+                                     MergeCursor at, std::size_t steps, OnCorners&& on) {
+    const auto emit = corner_emitter(plan, rect, pan_x, pan_y, origin, on);
+    merge_steps(plan, at, steps, emit, emit);
+}
+
+// The same primitives as `for_each_primitive_corners`, each as its two
+// triangles: `on(points, rgba)` with corners 0, 1, 2 and 0, 2, 3.
 template <typename OnTriangles>
 void for_each_primitive_tris(const RenderPlan& plan, const vossmer::compositor::Rect& rect, float pan_x,
                              float pan_y, vossmer::raster::PixelPoint origin, OnTriangles&& on) {
     using Points = std::array<vossmer::raster::PixelPoint, 6>;
-    const CanvasOffset o = canvas_offset(plan.bounds, rect, pan_x, pan_y);
-    const NodeEdges node = node_edges(rect);
-    merge_by_depth(
-        plan,
-        [&](const Quad& q) {
-            if (!quad_reaches(q, o, node)) return;
-            const float l = q.x + o.x;
-            const float t = q.y + o.y;
-            const float r = l + q.w;
-            const float b = t + q.h;
-            const float l0 = l - origin.x;
-            const float t0 = t - origin.y;
-            const float r0 = r - origin.x;
-            const float b0 = b - origin.y;
-            on(Points{{{l0, t0}, {r0, t0}, {r0, b0}, {l0, t0}, {r0, b0}, {l0, b0}}}, q.rgba);
-        },
-        [&](const Polygon& p) {
-            if (!polygon_reaches(p, o, node)) return;
-            std::array<vossmer::raster::PixelPoint, 4> c;
-            for (std::size_t i = 0; i < 4; ++i)
-                c[i] = {p.points[i].x + o.x - origin.x, p.points[i].y + o.y - origin.y};
-            on(Points{c[0], c[1], c[2], c[0], c[2], c[3]}, p.rgba);
-        });
+    for_each_primitive_corners(plan, rect, pan_x, pan_y, origin,
+                               [&](const std::array<vossmer::raster::PixelPoint, 4>& c, const Rgba& rgba) {
+                                   on(Points{c[0], c[1], c[2], c[0], c[2], c[3]}, rgba);
+                               });
 }
 
 }  // namespace florvane

@@ -335,13 +335,39 @@ std::shared_ptr<const RenderPlan> opaque_plan() {
     return plan;
 }
 
+// More primitives than one thread writes and one indexed draw takes (50000
+// quads and as many polygons, merged by depth with polygons before, at and
+// after the quads' depths), each of another colour, half of them translucent,
+// tiling the whole node: every stretch's primitives are drawn after the ones
+// before it and in their own places.
+std::shared_ptr<const RenderPlan> crowded_plan() {
+    auto plan = std::make_shared<RenderPlan>();
+    for (int row = 0; row < 250; ++row)
+        for (int col = 0; col < 200; ++col) {
+            const int i = row * 200 + col;
+            const float x = static_cast<float>(col) * 0.64f;
+            const float y = static_cast<float>(row) * 0.384f;
+            const Rgba rgba{static_cast<float>((col * 7) % 256) / 255.0f,
+                            static_cast<float>((row * 13) % 256) / 255.0f, static_cast<float>(col % 2),
+                            (row + col) % 2 == 0 ? 1.0f : 0.6f};
+            plan->quads.push_back(Quad{rgba, x, y, 0.7f, 0.45f, static_cast<float>(i)});
+            plan->polygons.push_back(
+                Polygon{{{{x + 0.3f, y}, {x + 0.64f, y + 0.2f}, {x + 0.3f, y + 0.4f}, {x, y + 0.2f}}},
+                        {rgba[2], rgba[0], rgba[1], 1.6f - rgba[3]},
+                        static_cast<float>(i) + static_cast<float>(i % 3 - 1) * 0.5f});
+        }
+    plan->bounds = plan_bounds(plan->quads, plan->polygons);
+    return plan;
+}
+
 // The target's bytes after the painter ran on it, cleared to the map's
 // background first.
 TEST_F(CanvasGpuTest, TheKeptMapLooksAsTheBatchDrawsItOnTheTarget) {
     const gpu::Color background{0.043137256f, 0.050980397f, 0.07058824f, 1.0f};
     // An odd node origin: the kept texture starts a pixel left of the node.
-    for (const auto& [name, plan] :
-         {std::pair{"translucent cells", busy_plan()}, {"opaque cells", opaque_plan()}})
+    for (const auto& [name, plan] : {std::pair{"translucent cells", busy_plan()},
+                                     {"opaque cells", opaque_plan()},
+                                     {"more primitives than one thread writes", crowded_plan()}})
         for (const compositor::Rect node :
              {compositor::Rect{7, 5, 101.5f, 80}, compositor::Rect{0, 0, 128, 96}}) {
             SCOPED_TRACE(name);

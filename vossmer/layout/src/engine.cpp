@@ -165,9 +165,11 @@ LayoutOutput Engine::run(NodeId id, const LayoutInput& input) {
     // A percentage height of a height not known counts as zero when the
     // width follows from it through the aspect ratio: the width is then the
     // content's min-content width (where the minimum width is automatic).
+    // Its max-content width is asked for as that of an auto height.
     if (n.style.aspect_ratio && !input.content_size && !input.known_dimensions.width &&
         !input.known_dimensions.height && n.style.size.width.is_auto() &&
-        n.style.size.height.kind == Dimension::Kind::percent && !input.parent_size.height) {
+        n.style.size.height.kind == Dimension::Kind::percent && !input.parent_size.height &&
+        input.available_space.width.kind != AvailableSpace::Kind::max_content) {
         const BoxSizes b = resolve_own_box(n.style, input);
         const std::optional<AspectRatio> ratio = aspect_of(n.style, b.padding_border);
         if (ratio) {
@@ -356,12 +358,13 @@ void Engine::layout_absolute_children(NodeId container, Size<float> size, const 
             return v;
         };
         Size<bool> filled{};  // an auto size that fills the space between the insets
-        // With a ratio and neither size given, a width fitted to the content
-        // sets the height through the ratio: the vertical insets do not.
-        const bool height_from_width = ratio && !known.width && !known.height &&
-                                       !(inset.left && inset.right && !alignment(Axis::horizontal));
+        // With a ratio and neither size given, the height between the
+        // vertical insets gives the width through the ratio, floored by the
+        // content's min-content width; a width the content floors gives the
+        // height through the ratio instead.
+        const bool width_through_ratio = ratio && !known.width && !known.height &&
+                                         !(inset.left && inset.right && !alignment(Axis::horizontal));
         for (Axis a : {Axis::horizontal, Axis::vertical}) {
-            if (a == Axis::vertical && height_from_width) continue;
             if (!known.get(a) && inset.start(a) && inset.end(a) && !alignment(a)) {
                 filled.get(a) = true;
                 float m = margin.start(a).value_or(0) + margin.end(a).value_or(0);
@@ -372,6 +375,11 @@ void Engine::layout_absolute_children(NodeId container, Size<float> size, const 
             }
         }
         known = with_aspect_ratio(child, known, ratio, b, cb_opt, cb_space);
+        if (width_through_ratio && filled.height && *known.width > ratio->width_from(*known.height) + 1e-3f) {
+            known.height = std::max(clamp_opt(ratio->height_from(*known.width), b.min.height, b.max.height),
+                                    b.padding_border.height);
+            filled.height = false;
+        }
         Size<AvailableSpace> avail{
             AvailableSpace::definite(cb.width - inset.left.value_or(0) - inset.right.value_or(0)),
             AvailableSpace::definite(cb.height - inset.top.value_or(0) - inset.bottom.value_or(0))};
@@ -447,12 +455,15 @@ void Engine::layout_absolute_children(NodeId container, Size<float> size, const 
                         break;
                 }
                 // An aligned box that overflows the space between its insets
-                // stays inside that space joined with its containing block
-                // where it can, and at the start of both where it cannot.
+                // stays inside that space joined with the container's padding
+                // box (a grid area's too) where it can, and at the start of
+                // both where it cannot.
                 if (free < 0 && alignment(a)) {
                     const float outer = extent + m_start + m_end;
-                    const float low = std::min(0.0f, *inset.start(a));
-                    const float high = std::max(cb.get(a), cb.get(a) - *inset.end(a));
+                    const float box_start = padding_box.origin.get(a) - area.origin.get(a);
+                    const float box_end = box_start + padding_box.size.get(a);
+                    const float low = std::min(box_start, *inset.start(a));
+                    const float high = std::max(box_end, cb.get(a) - *inset.end(a));
                     const float from_start = *inset.start(a) + aligned;
                     aligned = std::max(std::min(from_start, high - outer), low) - *inset.start(a);
                 }

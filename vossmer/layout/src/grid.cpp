@@ -250,7 +250,17 @@ void grow_bases(const std::vector<Track*>& targets, float extra) {
 // not set yet (counting from the base size) or were set by a spanning item;
 // a limit set otherwise takes none, unless every target has one.
 void grow_limits(const std::vector<Track*>& targets, float extra) {
-    if (!(extra > 0) || targets.empty()) return;
+    if (targets.empty()) return;
+    if (!(extra > 0)) {
+        // An item that needs nothing more still sets the limits it reaches
+        // to their base sizes: later items' base sizes stop there.
+        for (Track* t : targets) {
+            if (!std::isinf(t->limit)) continue;
+            t->limit = t->base;
+            t->infinitely_growable = true;
+        }
+        return;
+    }
     std::size_t open = 0;
     for (const Track* t : targets)
         if (std::isinf(t->limit) || t->infinitely_growable) ++open;
@@ -276,10 +286,6 @@ bool is_intrinsic_kind(TrackBound::Kind k) {
     return k == TrackBound::Kind::auto_ || k == TrackBound::Kind::min_content ||
            k == TrackBound::Kind::max_content;
 }
-bool is_intrinsic(TrackBound b) {
-    return is_intrinsic_kind(b.kind);
-}
-
 // One axis while its tracks are sized: the tracks, the space they may take
 // and the container's size on the axis when it is definite.
 struct TrackAxis {
@@ -288,6 +294,9 @@ struct TrackAxis {
     std::vector<Track>& ts;
     AvailableSpace space;
     std::optional<float> definite;
+    // What percentage tracks resolve against where the size is not definite
+    // (a height through the aspect ratio).
+    std::optional<float> percent_basis = std::nullopt;
     float gaps_total = 0;
 
     bool spans_flexible(const GridItem& it) const {
@@ -324,6 +333,11 @@ struct GridRun {
     std::vector<float> track_start[2];
     // Set once the rows are sized and the columns are sized again in them.
     bool rows_known = false;
+    // A height through the aspect ratio while only the content is measured.
+    std::optional<float> ratio_rows_height;
+    // Reused by the steps that grow tracks for spanning items.
+    std::vector<Track> scratch_tracks;
+    std::vector<float> scratch_increase;
 
     GridRun(Engine& engine, NodeId id, const LayoutInput& in, const BoxSizes& b, OptionalSize& known)
         : engine(engine), id(id), in(in), s(engine.style(id)), b(b), known(known), pb(b.padding_border) {
@@ -332,6 +346,9 @@ struct GridRun {
 
     void resolve_available_space() {
         inner = content_box(known, pb);
+        // A height the parent found from the content is the grid's size, not
+        // a definite height its rows are sized in (one through its ratio is).
+        if (in.height_indefinite && s.size.height.is_auto() && !s.aspect_ratio) inner.height = std::nullopt;
         inner_min = without_padding_border(b.min, pb);
         const BoxSizes styled = resolve_box(s, in.parent_size);
         style_min = without_padding_border(styled.min, styled.padding_border);
@@ -341,12 +358,17 @@ struct GridRun {
             if (avail.get(a).is_definite()) avail.get(a).value = std::max(0.0f, avail.get(a).value);
         }
         // An auto height is the content's height: rows are sized without a limit.
-        // A height through the aspect ratio (while the content is measured)
-        // is the space the rows are sized in.
+        // A height through the aspect ratio is definite: while the content is
+        // measured, the rows are sized in it and their percentages resolve
+        // against it (a box the content makes taller is then laid out in that
+        // height).
         if (!inner.height) {
             const std::optional<float> ratio_height = with_ratio_height({}, s, in, known.width).height;
+            inner.height = ratio_height;
             avail.height =
                 ratio_height ? AvailableSpace::definite(*ratio_height) : AvailableSpace::max_content();
+            // Percentage rows resolve against that height.
+            if (ratio_height) ratio_rows_height = *ratio_height;
         }
         gap[0] = s.gap.width.resolve(inner.width).value_or(0.0f);
         gap[1] = s.gap.height.resolve(inner.height).value_or(0.0f);
@@ -364,11 +386,12 @@ struct GridRun {
             it.margin = resolve_edges_auto(cs.margin, std::nullopt);
             // `normal` stretches items, except an item with an aspect ratio in
             // the block axis: its height follows from its (stretched) width.
-            // An auto width that auto margins keep from stretching lets the
-            // height stretch instead, and the width follow it.
+            // An auto width that auto margins or its own alignment keep from
+            // stretching lets the height stretch instead, and the width
+            // follow it.
             it.align[0] = cs.justify_self.value_or(s.justify_items.value_or(AlignItems::stretch));
-            const bool width_held = it.align[0] == AlignItems::stretch && cs.size.width.is_auto() &&
-                                    (!it.margin.left || !it.margin.right);
+            const bool width_held = cs.size.width.is_auto() && (it.align[0] != AlignItems::stretch ||
+                                                                !it.margin.left || !it.margin.right);
             it.align[1] = cs.align_self.value_or(s.align_items.value_or(
                 cs.aspect_ratio && !width_held ? AlignItems::start : AlignItems::stretch));
             items.push_back(it);
@@ -401,15 +424,25 @@ struct GridRun {
 
     // Whether an item with an aspect ratio and no size of its own takes its
     // height from its rows when its width is asked for: with `normal` or
-    // stretch alignment on both axes and no auto margins in the block axis.
+    // stretch alignment in the block axis and no auto margins there; in the
+    // inline axis stretch, or another alignment without auto margins.
     bool height_follows_rows(const GridItem& it) const {
         const Style& cs = *it.style;
         if (!cs.aspect_ratio || !cs.size.width.is_auto() || !cs.size.height.is_auto()) return false;
         const std::optional<AlignItems> block = cs.align_self.or_else([&] { return s.align_items; });
         const std::optional<AlignItems> inline_ = cs.justify_self.or_else([&] { return s.justify_items; });
         // Auto margins across keep the width from stretching, not the height.
-        return (!block || block == AlignItems::stretch) && (!inline_ || inline_ == AlignItems::stretch) &&
-               it.margin.top && it.margin.bottom;
+        const bool inline_margins = it.margin.left && it.margin.right;
+        return (!block || block == AlignItems::stretch) &&
+               (!inline_ || inline_ == AlignItems::stretch || inline_margins) && it.margin.top &&
+               it.margin.bottom;
+    }
+
+    // Whether an item's auto width follows through its aspect ratio from a
+    // percentage height, which its rows resolve.
+    static bool width_from_percent_height(const GridItem& it) {
+        const Style& cs = *it.style;
+        return cs.aspect_ratio && cs.size.width.is_auto() && cs.size.height.kind == Dimension::Kind::percent;
     }
 
     // Whether an item's stretch on an axis is asked for (by the item or the
@@ -429,11 +462,33 @@ struct GridRun {
             w += tracks[a][t].base;
         return w + gap[a] * static_cast<float>(it.span[a].count() - 1);
     }
+    // Before the rows are sized, the height an item stretched in the block
+    // axis takes in rows that all have a fixed maximum: the rows are taken at
+    // that maximum (any other row is unbounded, and the height unknown).
+    std::optional<float> fixed_rows_height(const GridItem& it) const {
+        if (it.align[1] != AlignItems::stretch || !it.margin.top || !it.margin.bottom ||
+            !it.style->size.height.is_auto())
+            return std::nullopt;
+        float rows = gap[1] * static_cast<float>(it.span[1].count() - 1);
+        for (int t = it.span[1].start; t < it.span[1].end; ++t) {
+            const TrackBound& m = tracks[1][t].declared.max;
+            if (m.kind == TrackBound::Kind::length)
+                rows += m.value;
+            else if (m.kind == TrackBound::Kind::percent && inner.height)
+                rows += percent_of(m.value, *inner.height);
+            else
+                return std::nullopt;
+        }
+        return std::max(
+            clamp_opt(rows - outer_margin(it, Axis::vertical), it.box.min.height, it.box.max.height),
+            it.box.padding_border.height);
+    }
     // An item's known size on the other axis while sizing axis `a`: for rows,
     // the width it will get in its columns.
     std::optional<float> cross_known(const GridItem& it, int a) const {
         if (a == 0) {
-            if (!rows_known || !height_follows_rows(it)) return std::nullopt;
+            if (!rows_known) return fixed_rows_height(it);
+            if (!height_follows_rows(it)) return std::nullopt;
             return std::max(clamp_opt(area(it, 1) - outer_margin(it, Axis::vertical), it.box.min.height,
                                       it.box.max.height),
                             it.box.padding_border.height);
@@ -456,6 +511,8 @@ struct GridRun {
         av.get(other(ax)) = a == 1 ? AvailableSpace::definite(area(it, 0)) : AvailableSpace::max_content();
         OptionalSize area_size;
         if (a == 1) area_size.width = area(it, 0);
+        // Once the rows are known, a percentage height resolves against them.
+        if (a == 0 && rows_known) area_size.height = area(it, 1);
         float v = engine.measure_size(it.id, k, area_size, av).get(ax) + outer_margin(it, ax);
         slot = v;
         return v;
@@ -472,7 +529,9 @@ struct GridRun {
         // is flexible, has no automatic minimum.
         if (is_scroll_container(*it.style, ax) || (spans_flexible && it.span[a].count() > 1))
             return it.box.padding_border.get(ax) + outer_margin(it, ax);
-        return limited_by_fixed_maximum(it, a, contribution(it, a, false));
+        // Limited by fixed maximums, but never below its padding and border.
+        return std::max(limited_by_fixed_maximum(it, a, contribution(it, a, false)),
+                        it.box.padding_border.get(ax) + outer_margin(it, ax));
     }
     // A contribution limited by the spanned tracks' maximums where all are fixed.
     float limited_by_fixed_maximum(const GridItem& it, int a, float c) const {
@@ -492,8 +551,11 @@ struct GridRun {
     // The contribution an auto minimum takes while the grid is sized under a
     // min- or max-content constraint: the min-content contribution, limited
     // by fixed maximums of the spanned tracks, floored by the minimum
-    // contribution.
+    // contribution. An item with a minimum size of its own brings that.
     float limited_min_content(GridItem& it, int a) {
+        const Axis ax = a == 0 ? Axis::horizontal : Axis::vertical;
+        if (!it.box.size.get(ax) && !it.style->min_size.get(ax).is_auto())
+            return minimum_contribution(it, a, false);
         return std::max(limited_by_fixed_maximum(it, a, contribution(it, a, false)),
                         minimum_contribution(it, a, false));
     }
@@ -502,6 +564,7 @@ struct GridRun {
     void size_tracks(int a) {
         const Axis ax = a == 0 ? Axis::horizontal : Axis::vertical;
         TrackAxis axis{a, ax, tracks[a], avail.get(ax), inner.get(ax)};
+        if (a == 1 && !axis.definite) axis.percent_basis = ratio_rows_height;
         initialize_tracks(axis);
         resolve_intrinsic_sizes(axis);
         maximize_tracks(axis);
@@ -511,17 +574,17 @@ struct GridRun {
 
     // Step 1: base sizes and growth limits from the fixed bounds.
     void initialize_tracks(TrackAxis& axis) {
+        const std::optional<float> basis = axis.definite ? axis.definite : axis.percent_basis;
         auto resolve_bound = [&](TrackBound bnd) -> std::optional<float> {
             if (bnd.kind == TrackBound::Kind::length) return bnd.value;
-            if (bnd.kind == TrackBound::Kind::percent && axis.definite)
-                return percent_of(bnd.value, *axis.definite);
+            if (bnd.kind == TrackBound::Kind::percent && basis) return percent_of(bnd.value, *basis);
             return std::nullopt;
         };
         // Percentages against an indefinite size behave as auto.
         for (Track& t : axis.ts) {
             t.sizing = t.declared;
-            if (t.sizing.min.kind == TrackBound::Kind::percent && !axis.definite) t.sizing.min = {};
-            if (t.sizing.max.kind == TrackBound::Kind::percent && !axis.definite) t.sizing.max = {};
+            if (t.sizing.min.kind == TrackBound::Kind::percent && !basis) t.sizing.min = {};
+            if (t.sizing.max.kind == TrackBound::Kind::percent && !basis) t.sizing.max = {};
             t.base = resolve_bound(t.sizing.min).value_or(0.0f);
             std::optional<float> lim = resolve_bound(t.sizing.max);
             t.limit = lim ? std::max(*lim, t.base) : infinity;
@@ -543,43 +606,60 @@ struct GridRun {
             return x->span[a].count() < y->span[a].count();
         });
         std::vector<Track*> targets;
-        for (GridItem* item : by_span) {
-            if (item->span[a].count() == 1)
+        std::vector<GridItem*> group;
+        for (std::size_t i = 0; i < by_span.size(); ++i) {
+            GridItem* item = by_span[i];
+            if (item->span[a].count() == 1) {
                 fit_single_span_item(*item, axis);
-            else
-                fit_spanning_item(*item, axis, targets);
+                continue;
+            }
+            group.push_back(item);
+            if (i + 1 == by_span.size() || by_span[i + 1]->span[a].count() != item->span[a].count()) {
+                fit_spanning_items(group, axis);
+                group.clear();
+            }
         }
         // Items crossing flexible tracks grow the flexible tracks' bases, by
-        // their flex factors: the intrinsic minimums by the item's minimum
-        // contribution, then the content-based ones by its min-content
-        // contribution and the max-content ones by its max-content one.
+        // their flex factors: the intrinsic minimums by the items' minimum
+        // contributions, then the content-based ones by their min-content
+        // contributions and the max-content ones by their max-content ones.
+        // In each step every item sees the sizes the step started from, and a
+        // track grows by the most any of them asks.
         using K = TrackBound::Kind;
-        for (GridItem& it : items) {
-            if (!axis.spans_flexible(it)) continue;
-            auto grow = [&](auto&& grows, auto&& needed) {
+        std::vector<float>& planned = scratch_increase;
+        auto grow = [&](auto&& grows, auto&& needed) {
+            planned.assign(ts.size(), 0.0f);
+            for (GridItem& it : items) {
+                if (!axis.spans_flexible(it)) continue;
                 float bases = gap[a] * static_cast<float>(it.span[a].count() - 1);
                 targets.clear();
                 for (int t = it.span[a].start; t < it.span[a].end; ++t) {
                     bases += ts[t].base;
                     if (ts[t].flexible() && grows(ts[t].sizing.min.kind)) targets.push_back(&ts[t]);
                 }
-                if (targets.empty()) return;
-                const float extra = needed() - bases;
-                if (!(extra > 0)) return;
+                if (targets.empty()) continue;
+                const float extra = needed(it) - bases;
+                if (!(extra > 0)) continue;
                 // Shared in proportion to the tracks' flex factors (equally
                 // where they are all zero).
                 float factors = 0;
                 for (const Track* tr : targets)
                     factors += tr->sizing.max.value;
-                for (Track* tr : targets)
-                    tr->base += factors > 0 ? extra * tr->sizing.max.value / factors
-                                            : extra / static_cast<float>(targets.size());
-            };
-            grow(is_intrinsic_kind, [&] { return minimum_contribution(it, a, true); });
-            grow([](K k) { return k == K::min_content || k == K::max_content; },
-                 [&] { return contribution(it, a, false); });
-            grow([](K k) { return k == K::max_content; }, [&] { return contribution(it, a, true); });
-        }
+                for (Track* tr : targets) {
+                    const float add = factors > 0 ? extra * tr->sizing.max.value / factors
+                                                  : extra / static_cast<float>(targets.size());
+                    float& p = planned[static_cast<std::size_t>(tr - ts.data())];
+                    p = std::max(p, add);
+                }
+            }
+            for (std::size_t t = 0; t < ts.size(); ++t)
+                ts[t].base += planned[t];
+        };
+        grow(is_intrinsic_kind, [&](GridItem& it) { return minimum_contribution(it, a, true); });
+        grow([](K k) { return k == K::min_content || k == K::max_content; },
+             [&](GridItem& it) { return contribution(it, a, false); });
+        grow([](K k) { return k == K::max_content; },
+             [&](GridItem& it) { return contribution(it, a, true); });
         for (Track& t : ts) {
             if (std::isinf(t.limit)) t.limit = t.base;
             if (t.limit < t.base) t.limit = t.base;
@@ -616,38 +696,75 @@ struct GridRun {
         if (t.limit < t.base) t.limit = t.base;
     }
 
-    // A spanning item grows the intrinsic minimums of its tracks (its minimum
-    // contribution), then the content-based ones (its min-content
-    // contribution) and the max-content ones (its max-content contribution),
-    // then the intrinsic maximums, each by what its tracks lack (CSS grid
-    // 11.5.3, steps 3.1 to 3.6).
-    void fit_spanning_item(GridItem& it, TrackAxis& axis, std::vector<Track*>& targets) {
+    // Items spanning the same number of tracks grow the intrinsic minimums of
+    // their tracks (by their minimum contributions), then the content-based
+    // ones (min-content contributions) and the max-content ones (max-content
+    // contributions), then the intrinsic maximums (min-content contributions)
+    // and the max-content ones (max-content contributions). In each step every
+    // item sees the sizes the step started from, and a track grows by the
+    // most any of them asks.
+    void fit_spanning_items(const std::vector<GridItem*>& group, TrackAxis& axis) {
         const int a = axis.a;
         std::vector<Track>& ts = axis.ts;
         const bool max_content_space = axis.space.kind == AvailableSpace::Kind::max_content;
-        const float spanned_gaps = gap[a] * static_cast<float>(it.span[a].count() - 1);
         using K = TrackBound::Kind;
-        auto grow_minimums = [&](auto&& grows, float needed) {
-            float bases = spanned_gaps;
-            targets.clear();
-            for (int t = it.span[a].start; t < it.span[a].end; ++t) {
-                bases += ts[t].base;
-                if (grows(ts[t].sizing.min.kind)) targets.push_back(&ts[t]);
+        std::vector<Track>& trial = scratch_tracks;
+        std::vector<float>& planned = scratch_increase;
+        std::vector<Track*> targets;
+        auto step = [&](bool limits, auto&& grows, auto&& needed) {
+            planned.assign(ts.size(), 0.0f);
+            std::vector<bool> affected(ts.size(), false);
+            for (GridItem* it : group) {
+                trial = ts;
+                float sizes = gap[a] * static_cast<float>(it->span[a].count() - 1);
+                targets.clear();
+                for (int t = it->span[a].start; t < it->span[a].end; ++t) {
+                    const Track& tr = ts[t];
+                    sizes += limits && !std::isinf(tr.limit) ? tr.limit : tr.base;
+                    if (grows(limits ? tr.sizing.max.kind : tr.sizing.min.kind)) targets.push_back(&trial[t]);
+                }
+                if (limits)
+                    grow_limits(targets, needed(*it) - sizes);
+                else
+                    grow_bases(targets, needed(*it) - sizes);
+                for (int t = it->span[a].start; t < it->span[a].end; ++t) {
+                    const Track &before = ts[t], &after = trial[t];
+                    if (!limits) {
+                        planned[t] = std::max(planned[t], after.base - before.base);
+                    } else if (!std::isinf(after.limit)) {
+                        affected[t] = affected[t] || std::isinf(before.limit) || after.infinitely_growable;
+                        planned[t] =
+                            std::max(planned[t],
+                                     after.limit - (std::isinf(before.limit) ? before.base : before.limit));
+                    }
+                }
             }
-            grow_bases(targets, needed - bases);
+            for (std::size_t t = 0; t < ts.size(); ++t) {
+                Track& tr = ts[t];
+                if (!limits) {
+                    tr.base += planned[t];
+                    if (tr.limit < tr.base) tr.limit = tr.base;
+                } else if (std::isinf(tr.limit) && affected[t]) {
+                    tr.limit = tr.base + planned[t];
+                    tr.infinitely_growable = true;
+                } else if (!std::isinf(tr.limit)) {
+                    tr.limit += planned[t];
+                }
+            }
         };
-        grow_minimums(is_intrinsic_kind,
-                      max_content_space ? limited_min_content(it, a) : minimum_contribution(it, a, false));
-        grow_minimums([](K k) { return k == K::min_content || k == K::max_content; },
-                      contribution(it, a, false));
-        grow_minimums([&](K k) { return k == K::max_content; }, contribution(it, a, true));
-        float limits = spanned_gaps;
-        targets.clear();
-        for (int t = it.span[a].start; t < it.span[a].end; ++t) {
-            limits += std::isinf(ts[t].limit) ? ts[t].base : ts[t].limit;
-            if (is_intrinsic(ts[t].sizing.max)) targets.push_back(&ts[t]);
-        }
-        grow_limits(targets, contribution(it, a, true) - limits);
+        step(false, is_intrinsic_kind, [&](GridItem& it) {
+            return max_content_space ? limited_min_content(it, a) : minimum_contribution(it, a, false);
+        });
+        step(
+            false, [](K k) { return k == K::min_content || k == K::max_content; },
+            [&](GridItem& it) { return contribution(it, a, false); });
+        step(
+            false, [](K k) { return k == K::max_content; },
+            [&](GridItem& it) { return contribution(it, a, true); });
+        step(true, is_intrinsic_kind, [&](GridItem& it) { return contribution(it, a, false); });
+        step(
+            true, [](K k) { return k == K::max_content || k == K::auto_; },
+            [&](GridItem& it) { return contribution(it, a, true); });
     }
 
     // Step 3: maximise tracks: share free space up to the growth limits.
@@ -733,17 +850,34 @@ struct GridRun {
         for (const Track& t : ts)
             if (t.flexible())
                 fr = std::max(fr, t.sizing.max.value > 1 ? t.base / t.sizing.max.value : t.base);
+        // An item's `fr` fills its max-content contribution; a flexible
+        // track whose share would fall below its base size counts as
+        // inflexible, until none does.
+        std::vector<bool> inflexible;
         for (GridItem& it : items) {
             if (!axis.spans_flexible(it)) continue;
-            float rest = contribution(it, a, true) - gap[a] * static_cast<float>(it.span[a].count() - 1);
-            float flex_sum = 0;
-            for (int t = it.span[a].start; t < it.span[a].end; ++t) {
-                if (ts[t].flexible())
-                    flex_sum += ts[t].sizing.max.value;
-                else
-                    rest -= ts[t].base;
+            const float space =
+                contribution(it, a, true) - gap[a] * static_cast<float>(it.span[a].count() - 1);
+            inflexible.assign(ts.size(), false);
+            float item_fr = 0;
+            for (bool changed = true; changed;) {
+                float rest = space, flex_sum = 0;
+                for (int t = it.span[a].start; t < it.span[a].end; ++t) {
+                    if (ts[t].flexible() && !inflexible[t])
+                        flex_sum += ts[t].sizing.max.value;
+                    else
+                        rest -= ts[t].base;
+                }
+                item_fr = rest / std::max(flex_sum, 1.0f);
+                changed = false;
+                for (int t = it.span[a].start; t < it.span[a].end; ++t) {
+                    if (ts[t].flexible() && !inflexible[t] && item_fr * ts[t].sizing.max.value < ts[t].base) {
+                        inflexible[t] = true;
+                        changed = true;
+                    }
+                }
             }
-            fr = std::max(fr, rest / std::max(flex_sum, 1.0f));
+            fr = std::max(fr, item_fr);
         }
         return fr;
     }
@@ -796,14 +930,19 @@ struct GridRun {
         const Size<AvailableSpace> first_avail = avail;
         const float first_gap[2] = {gap[0], gap[1]};
         size_columns_then_rows();
-        if (!std::any_of(items.begin(), items.end(),
-                         [&](const GridItem& it) { return height_follows_rows(it); }))
+        if (!std::any_of(items.begin(), items.end(), [&](const GridItem& it) {
+                return height_follows_rows(it) || width_from_percent_height(it);
+            }))
             return;
         rows_known = true;
         known = first_known, inner = first_inner, avail = first_avail;
         gap[0] = first_gap[0], gap[1] = first_gap[1];
-        for (GridItem& it : items)
+        // The items' percentages are unknown again while the columns are sized.
+        for (GridItem& it : items) {
             it.min_content[0] = it.max_content[0] = std::nullopt;
+            it.box = resolve_box(*it.style, {});
+            it.margin = resolve_edges_auto(it.style->margin, std::nullopt);
+        }
         size_columns_then_rows();
     }
     void size_columns_then_rows() {
@@ -946,18 +1085,38 @@ struct GridRun {
                 for (int a = 0; a < 2; ++a) {
                     Axis ax = a == 0 ? Axis::horizontal : Axis::vertical;
                     if (k.get(ax) || (only_explicit && !explicit_stretch(it, a))) continue;
-                    if (it.align[a] == AlignItems::stretch && it.margin.start(ax) && it.margin.end(ax))
-                        k.get(ax) = std::max(clamp_opt(it.extent[a] - outer_margin(it, ax),
-                                                       it.box.min.get(ax), it.box.max.get(ax)),
-                                             it.box.padding_border.get(ax));
+                    if (!(it.align[a] == AlignItems::stretch && it.margin.start(ax) && it.margin.end(ax)))
+                        continue;
+                    float v = it.extent[a] - outer_margin(it, ax);
+                    // A height stretched while the width follows it through
+                    // the ratio keeps the width within its limits: past one,
+                    // the width is that limit and the height follows it.
+                    if (ax == Axis::vertical && ratio && !k.width) {
+                        const std::optional<float> w =
+                            clamp_opt(ratio->width_from(v), it.box.min.width, it.box.max.width);
+                        if (std::abs(*w - ratio->width_from(v)) > 1e-3f) {
+                            k.width = std::max(*w, it.box.padding_border.width);
+                            continue;
+                        }
+                    }
+                    k.get(ax) = std::max(clamp_opt(v, it.box.min.get(ax), it.box.max.get(ax)),
+                                         it.box.padding_border.get(ax));
                 }
             };
             // An explicit stretch sets a size before the aspect ratio can; the
             // stretch of `normal` only where the ratio leaves the size open.
             stretch(true);
             k = engine.with_aspect_ratio(it.id, k, ratio, it.box, area_size, av);
+            const bool both_open = ratio && !k.width && !k.height;
             stretch(false);
+            const bool height_stretched = both_open && !k.width && k.height;
             k = engine.with_aspect_ratio(it.id, k, ratio, it.box, area_size, av);
+            // The width that a height stretched by `normal` gives through the
+            // ratio, held by its minimum or maximum, gives the height back.
+            if (height_stretched && std::abs(ratio->width_from(*k.height) - *k.width) > 1e-3f)
+                k.height =
+                    std::max(clamp_opt(ratio->height_from(*k.width), it.box.min.height, it.box.max.height),
+                             it.box.padding_border.height);
             // A grid area is definite; an item's own height is, unless it follows
             // from the item's content.
             const bool stretched_height = it.box.size.height || (it.align[1] == AlignItems::stretch &&
@@ -1024,7 +1183,7 @@ struct GridRun {
     // The area of an absolutely positioned child: a child placed on grid lines
     // is positioned in the area between them; an auto or missing line is the
     // padding edge.
-    Engine::Area area_of(NodeId child) {
+    Engine::Area area_of(NodeId child, bool for_static_position) {
         const Style& cs = engine.style(child);
         Engine::Area area;
         for (int a = 0; a < 2; ++a) {
@@ -1040,8 +1199,15 @@ struct GridRun {
             std::optional<int> first, last;
             if (gl.start.kind == K::line && gl.start.value != 0) first = to_line(gl.start.value);
             if (gl.end.kind == K::line && gl.end.value != 0) last = to_line(gl.end.value);
-            if (!first && last && gl.start.kind == K::span) first = *last - std::max<int>(1, gl.start.value);
-            if (first && !last && gl.end.kind == K::span) last = *first + std::max<int>(1, gl.end.value);
+            // For the containing block, a span from a line the grid does not
+            // have is auto, as that line is.
+            auto spans_from = [&](std::optional<int> line) {
+                return line && (for_static_position || (*line >= 0 && *line <= n));
+            };
+            if (!first && spans_from(last) && gl.start.kind == K::span)
+                first = *last - std::max<int>(1, gl.start.value);
+            if (spans_from(first) && !last && gl.end.kind == K::span)
+                last = *first + std::max<int>(1, gl.end.value);
             if (first && last && *first > *last) std::swap(first, last);
             // Two equal lines leave only the start one: the area spans the one
             // track after it, or, where the grid has no line after it, ends at
@@ -1071,13 +1237,13 @@ struct GridRun {
     // alignment), as the sole item of that area would be; `normal` and
     // `stretch` place it at the start.
     void layout_absolute_children() {
-        auto area_of_child = [&](NodeId child) { return area_of(child); };
+        auto area_of_child = [&](NodeId child) { return area_of(child, false); };
         const Engine::ContainingBlock containing_block = area_of_child;
         engine.layout_absolute_children(
             id, size, b.border,
             [&](NodeId child, Axis axis, float outer) {
                 const Style& cs = engine.style(child);
-                const Engine::Area area = area_of(child);
+                const Engine::Area area = area_of(child, true);
                 const std::optional<AlignItems> align =
                     axis == Axis::horizontal ? cs.justify_self.or_else([&] { return s.justify_items; })
                                              : cs.align_self.or_else([&] { return s.align_items; });

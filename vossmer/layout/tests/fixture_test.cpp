@@ -23,109 +23,69 @@ const std::set<std::string>& known_differences() {
         // (tools/reduce_fixtures.py) shows. Aspect ratios: a size transferred through the ratio from the
         // other
         // axis while the box only contributes its intrinsic size.
-        // tree_30: a grid item spanning two implicit rows takes its width through its ratio from their height
-        // (202.5 px, not 236 px).
+        // tree_30: a grid item with a ratio spanning two auto rows of a 300 px grid: the browser sizes the
+        // columns again from the rows' height (202.5 px for the item's column) but keeps the rows (270 px,
+        // the
+        // item 405 px tall), while in grids whose width is fitted it sizes the rows again too (tree_112,
+        // tree_145); the engine always sizes the rows again (236.25 px).
         "random_mixed/tree_30",
-        // tree_61: a ratio leaf inside an item of a minmax(10%, 40px) row of an auto-height grid: the
-        // browser's column is the width through the ratio from the 40 px row, not the leaf's max-content
-        // width.
+        // tree_61: an item spanning a minmax(10%, 40px) row and an auto row, holding a leaf with
+        // max-height: 100% and a ratio: the browser's column is the leaf's width through the ratio from the
+        // item's height (55 px), the engine's the text's width (30 px).
         "random_mixed/tree_61",
-        // tree_84: a ratio item with negative margins and justify-items: start: the browser stretches its
-        // height to the row (8 px) and takes its width through the ratio.
-        "random_mixed/tree_84",
         // tree_127: an item with width: 50% and a ratio in an auto-width grid stretched to 260 px: the
         // browser's column takes its width through the ratio from its stretched row (the grid 259.5 px
         // wide), the engine only the content's (30 px).
         "random_mixed/tree_127",
-        // tree_170: a grid with a ratio and a 5% gap: its width through the ratio from its rows with the gap
-        // resolved against it (44.5 px, not 44 px).
-        "random_mixed/tree_170",
-        // tree_188: a grid item with a percentage width and a ratio in an implicit column: the browser
-        // resolves the width against the column and grows the row to the height through the ratio.
+        // tree_188: columns 2fr 1fr minmax(10%, max-content) of a 300 px grid, an item with width 30% and a
+        // ratio in the third: the browser's third column is 31.98 px (the item 9.59 px), the engine's the 10%
+        // minimum (30 px).
         "random_mixed/tree_188",
-        // tree_218: a grid with a minimum width and columns 2fr 40px, a ratio item in the 40px column: the fr
-        // column takes the space the minimum leaves (94 px).
+        // tree_218: an auto-width grid with min-width 30% (90 px) and columns 2fr 40px, a ratio item in the
+        // implicit third column: the browser makes the grid 162 px wide (the fr column 94 px), the engine
+        // 108 px.
         "random_mixed/tree_218",
-        // tree_245: an absolutely positioned grid, columns 40px min-content, with an item across both holding
-        // a grid of minmax(auto, 40px) (the reduced tree keeps no ratio).
-        "random_mixed/tree_245",
         // tree_262: a leaf with a ratio in an auto grid column: the browser widens the column through the
         // ratio from the text's height at its min-content width (112 px); widening every such box that way
         // breaks other trees.
         "random_mixed/tree_262",
-        // tree_297: an absolutely positioned grid with a ratio and rows minmax(20px, 0.5fr) 25%: the
-        // percentage row against the height through the ratio.
-        "random_mixed/tree_297",
         // Aspect ratios with percentages, minimums and maximums.
-        // tree_104: a leaf with a percentage height and a ratio in an auto-sized grid: the browser's column
-        // (15 px) is neither the leaf's min- nor its max-content width.
-        "random_mixed/tree_104",
-        // tree_176: a grid with a ratio and align-content: space-around: the browser shares the height
-        // through the ratio around empty rows (2.5 px, not 5 px).
+        // tree_176: a grid with a ratio and align-content: space-around (the reduced tree: 20 px high, two
+        // empty rows): the browser puts 1/(2n²) of the free space before the first of n rows (2.5 px, and
+        // 1.11 px for three) and the rest between them; CSS, and the engine, put 1/(2n) at each end (5 px).
+        // A grid of the same size without the ratio follows CSS in the browser too.
         "random_mixed/tree_176",
-        // tree_257: an absolutely positioned grid with column dense flow: an empty item in rows 1 / 3 beside
-        // a padded one spanning three (the reduced tree keeps no ratio).
-        "random_mixed/tree_257",
         // tree_266: a wrap-reverse column with a ratio and a height through it below its content: the
         // browser floors that height by its tallest item (14 px) and wraps the rest into a second line, the
         // engine by all its items (15 px); measuring that floor at a min-content height breaks other trees
         // (46, 193, 200, 233 and the first set's 80).
         "random_mixed/tree_266",
-        // tree_285: a content-box leaf with padding, a percentage height and a ratio in an absolutely
-        // positioned grid: the 30% against the grid's height.
-        "random_mixed/tree_285",
         // Grid track sizing.
-        // tree_7: columns minmax(10%, 2fr) 0.5fr of an auto-width grid: the browser's fr for the max-content
-        // width leaves out the 0.5fr item's max-content contribution (57 px, not 97 px).
-        "random_mixed/tree_7",
-        // tree_68: an item spanning both implicit columns beside an item with a percentage minimum width.
-        "random_mixed/tree_68",
-        // tree_165: columns minmax(auto, min-content) auto: the auto column does not take the spare max-
-        // content width.
+        // tree_165: an item with width 30% and a ratio across three columns of an auto-width grid (columns
+        // minmax(auto, min-content) auto, justify-items: start): the browser's grid is 92 px wide and the
+        // item 26.39 px, the engine's 38 px and 14 px (not reduced again yet).
         "random_mixed/tree_165",
-        // tree_201: columns 2fr minmax(min-content, 2fr) auto in a percentage width beside text.
-        "random_mixed/tree_201",
-        // tree_231: rows minmax(auto, 40px) minmax(min-content, min-content) under a percentage maximum
-        // height.
-        "random_mixed/tree_231",
-        // tree_284: rows minmax(auto, 25%) max-content of an auto-height grid: the percentage maximum of the
-        // first row.
-        "random_mixed/tree_284",
         // Absolutely positioned boxes.
-        // tree_210: a block with a percentage margin and flex basis in a row, holding a flex item of
-        // percentage height: the shrink-to-fit rule that made it match and the rule that hands a block's
-        // definite height to its children while its width is found disagree here (its flex child's height
-        // 2.5 px, the browser's 97 px); not reduced again yet.
+        // tree_210: its reduced tree is a wrap-reverse column with flex-basis 50px and a ratio of 2 in a row
+        // item, holding a child of height 50% and text: the browser keeps it 50 by 25 px through the ratio
+        // from its basis; the engine widens the row item to 73 px from the column's content.
         "random_mixed/tree_210",
-        // tree_120: an end-aligned box overflowing the space between its insets in a grid without tracks: the
-        // browser keeps it inside the grid's padding box, not its grid area.
-        "random_mixed/tree_120",
         // tree_163: an absolutely positioned wrapping column: the browser fits its width to its widest item
         // (10 px) and lets its other lines overflow, while a wrapping column that is a flex item is as wide
         // as all its lines; the engine counts every line for both.
         "random_mixed/tree_163",
-        // tree_173: an item with a ratio and a percentage margin in an absolutely positioned grid: its width
-        // through the ratio against the grid's fitted width (54.16 px, not 57 px).
+        // tree_173: an absolutely positioned grid, columns 25% 0.5fr 25%, with an item with a ratio, a 5%
+        // right and an auto left margin in the first column: the browser fits the grid to 57 by 30 px (the
+        // item 48 by 24 px), the engine to 20 by 16 px.
         "random_mixed/tree_173",
         // tree_236: a child with width: 30%, padding: 5% and a ratio in an absolutely positioned row sized
         // to its content in no space: the browser shrinks it to 7.11 px, the engine to 4 px.
         "random_mixed/tree_236",
         // Flex layout.
-        // tree_19: a grid item with min-height: 100% inside a flex box with a ratio: while the box's content
-        // is measured the browser leaves that minimum out (the box 24 by 18 px, not 128 by 70 px); the
-        // engine does so for flex items only, not yet for grid items.
-        "random_mixed/tree_19",
-        // tree_166: a grid item with a percentage minimum height spanning rows 0.5fr minmax(10%, 1fr) of a
-        // grid in a fixed-height box: while the rows are sized the browser counts that minimum as auto (as
-        // tree_202).
+        // tree_166: an empty block with width 10px and margin 10% across three columns (47.97 px) in a 20px
+        // row: the browser stretches it to 11 px below a top margin of 4.8 px, the engine to the 10.41 px
+        // the row leaves between both margins (not reduced again yet).
         "random_mixed/tree_166",
-        // tree_202: a grid item with a percentage minimum height spanning rows minmax(10%, 40px) auto: while
-        // the rows are sized the browser counts that minimum as auto; the engine resolves it (45 px, not
-        // 40 px).
-        "random_mixed/tree_202",
-        // tree_273: a grid item with a ratio and percentage margins in an auto-width grid: its size through
-        // the ratio while the columns are sized (8 by 16 px).
-        "random_mixed/tree_273",
     };
     return names;
 }

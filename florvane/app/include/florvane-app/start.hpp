@@ -6,6 +6,7 @@
 #include <vossmer-clipboard/clipboard.hpp>
 
 #include <cstdint>
+#include <future>
 #include <memory>
 
 namespace florvane {
@@ -24,5 +25,26 @@ inline constexpr std::uint64_t kClusterEvery = 30;
 // missing or broken files leave the start values. `clipboard` becomes the
 // rename field's clipboard.
 Model first_model(std::unique_ptr<vossmer::clipboard::Clipboard> clipboard);
+
+// Cooks the model's plan here and now, and notes its fingerprint as the last
+// plan request, so that no job is asked for the same plan again.
+void cook_plan_now(Model& model);
+
+// The first model and its first plan, made on a thread of their own from the
+// moment this is made: made before the window opens, both are ready about when
+// the window and the GPU are, and the first frame already shows the map.
+class FirstModelAhead {
+  public:
+    FirstModelAhead();
+    FirstModelAhead(const FirstModelAhead&) = delete;
+    FirstModelAhead& operator=(const FirstModelAhead&) = delete;
+
+    // Waits for the model and gives it `clipboard` as the rename field's. Once
+    // only.
+    [[nodiscard]] Model take(std::unique_ptr<vossmer::clipboard::Clipboard> clipboard);
+
+  private:
+    std::future<Model> model_;
+};
 
 }  // namespace florvane

@@ -76,9 +76,11 @@ std::uint64_t maps_drawn();
 // a node off the target; otherwise the triangles of `emit_geometry_tris`
 // composited over the target's contents inside the node's scissor
 // (`node_scissor`), with the pixels a batch over `pipelines_for` the call's
-// device flushed there would leave. The triangles are written as compact
-// vertices (a point and the colour's bytes) straight into a kept, mapped
-// vertex buffer, with no copy kept on the CPU. The map is kept process-wide in
+// device flushed there would leave. Each primitive is written as its four
+// corners, compact vertices (a point and the colour's bytes), straight into a
+// kept, mapped vertex buffer, with no copy kept on the CPU (a large map by a
+// few threads at once, each a stretch of the depth merge); its two triangles
+// come from an index pattern shared by all. The map is kept process-wide in
 // a texture of the scissored area (the pane's size): a call with the same plan
 // (the same object), pan, node rectangle, target size and device composites
 // the kept texture again and draws no triangle; any change (another plan, a

@@ -160,6 +160,8 @@ class Runtime final : public ApplicationHandler<typename A::Msg> {
     // The first resume, or a resume after a suspend.
     void start(ActiveEventLoop& loop) {
         timing_hito("resumed:entrada");
+        // The GPU context needs no window: it is made while the window opens.
+        gpu_.begin_context();
         const auto [width, height] = A::window_size();
         WindowAttributes attributes{std::string(A::title()), {width, height}, false};
         auto created = loop.create_window(attributes);
@@ -354,6 +356,9 @@ namespace detail {
 template <App A>
 void run_with(RunSeams seams) {
     timing_hito("run:entrada");
+    GpuStack& gpu = seams.gpu ? *seams.gpu : real_gpu_stack();
+    // The GPU context is made while the windowing system starts.
+    gpu.begin_context();
     if (seams.seed_wheel) sembrar_politica_rueda();
     auto backend = seams.backend();
     if (!backend) detail::salir_sin_event_loop(backend.error());
@@ -361,8 +366,7 @@ void run_with(RunSeams seams) {
     std::expected<void, std::string> result;
     {
         // Dropped before the loop that made its windows.
-        Runtime<A> runtime(loop.create_proxy(), seams.gpu ? *seams.gpu : real_gpu_stack(),
-                           std::move(seams.probe));
+        Runtime<A> runtime(loop.create_proxy(), gpu, std::move(seams.probe));
         result = loop.run(runtime);
         if (!result) detail::salir_por_error_del_loop(result.error());
     }

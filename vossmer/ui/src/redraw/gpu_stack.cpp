@@ -1,5 +1,7 @@
 #include "vossmer-ui/redraw/gpu_stack.hpp"
 
+#include <future>
+
 namespace vossmer::ui {
 namespace {
 
@@ -23,7 +25,12 @@ class WindowSurfaceAdapter final : public RuntimeSurface {
 
 class RealGpuStack final : public GpuStack {
   public:
+    void begin_context() override {
+        if (!begun_.valid()) begun_ = std::async(std::launch::async, [] { return hal::Hal::new_inner(); });
+    }
+
     [[nodiscard]] std::expected<hal::Hal, hal::HalError> create_context() override {
+        if (begun_.valid()) return begun_.get();
         return hal::Hal::new_inner();
     }
 
@@ -47,6 +54,10 @@ class RealGpuStack final : public GpuStack {
             std::make_unique<WindowSurfaceAdapter>(std::move(rebuilt->second));
         return std::pair{std::move(rebuilt->first), std::move(surface)};
     }
+
+  private:
+    // The context `begin_context` started, until `create_context` takes it.
+    std::future<std::expected<hal::Hal, hal::HalError>> begun_;
 };
 
 }  // namespace
