@@ -233,6 +233,9 @@ struct FlexRun {
             v = *engine.with_aspect_ratio(it.id, item_known, it.ratio, BoxSizes{}, pct, item_avail).get(main);
         } else {
             v = measure_main(it, item_known, AvailableSpace::min_content());
+            // A box with a ratio is at least as tall as its padding and
+            // border, and so at least as wide as the ratio makes that.
+            if (it.ratio && row) v = std::max(v, it.ratio->width_from(it.padding_border.height));
         }
         it.min_content = v;
         return v;
