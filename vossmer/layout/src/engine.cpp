@@ -294,6 +294,14 @@ LayoutOutput Engine::leaf(NodeId id, const LayoutInput& in) {
             if (through_ratio && *size.height > ratio->height_from(*size.width) + 1e-3f)
                 size.width = clamp_opt(std::max(*size.width, ratio->width_from(*size.height)), std::nullopt,
                                        b.max.width);
+            // Not below the content's height, as for boxes with children; that
+            // floor leaves the width as it is.
+            if (through_ratio && s.min_size.height.is_auto() && s.size.height.is_auto() &&
+                !is_scroll_container(s, Axis::vertical)) {
+                float floor = content.height + b.padding_border.height;
+                if (!s.max_size.height.is_auto() && b.max.height) floor = std::min(floor, *b.max.height);
+                size.height = std::max(*size.height, floor);
+            }
         }
     }
     out.size = {std::max(*size.width, b.padding_border.width),

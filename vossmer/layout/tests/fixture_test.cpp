@@ -74,13 +74,6 @@ const std::set<std::string>& known_differences() {
         // (10 px) and lets its other lines overflow, while a wrapping column that is a flex item is as wide
         // as all its lines; the engine counts every line for both.
         "random_mixed/tree_163",
-        // tree_173: an absolutely positioned grid, columns 25% 0.5fr 25%, with an item with a ratio, a 5%
-        // right and an auto left margin in the first column: the browser fits the grid to 57 by 30 px (the
-        // item 48 by 24 px), the engine to 20 by 16 px.
-        "random_mixed/tree_173",
-        // tree_236: a child with width: 30%, padding: 5% and a ratio in an absolutely positioned row sized
-        // to its content in no space: the browser shrinks it to 7.11 px, the engine to 4 px.
-        "random_mixed/tree_236",
         // Flex layout.
         // tree_166: an empty block with width 10px and margin 10% across three columns (47.97 px) in a 20px
         // row: the browser stretches it to 11 px below a top margin of 4.8 px, the engine to the 10.41 px
