@@ -409,6 +409,12 @@ struct FlexRun {
         float limit = inner_main;
         // A column with an auto height breaks its lines only at its maximum height.
         if (!inner.get(main) && !row) limit = inner_max.get(main).value_or(inner_main);
+        // While only the content of a column with a ratio is measured in a
+        // known width, its lines break at the height the ratio gives.
+        if (!inner.get(main) && !row && in.content_size && known.width) {
+            if (const std::optional<AspectRatio> ratio = aspect_of(s, pb))
+                limit = std::min(limit, std::max(0.0f, ratio->height_from(*known.width) - pb.height));
+        }
         std::size_t start = 0;
         float used = 0;
         for (std::size_t i = 0; i < items.size(); ++i) {
