@@ -55,10 +55,10 @@ const std::set<std::string>& known_differences() {
         // 1.11 px for three) and the rest between them; CSS, and the engine, put 1/(2n) at each end (5 px).
         // A grid of the same size without the ratio follows CSS in the browser too.
         "random_mixed/tree_176",
-        // tree_266: a wrap-reverse column with a ratio and a height through it below its content: the
-        // browser floors that height by its tallest item (14 px) and wraps the rest into a second line, the
-        // engine by all its items (15 px); measuring that floor at a min-content height breaks other trees
-        // (46, 193, 200, 233 and the first set's 80).
+        // tree_266: a column, a row item of an auto-width item, holding an item with height 120px and a
+        // ratio of 2 beside a text with height: 100%: stretched to its content's height (134 px) the engine
+        // shrinks the ratio item to 63.3 px while it sizes the column's width, and takes that width through
+        // the ratio (126.6 px); the browser keeps the item 120 px tall and the column 240 px wide.
         "random_mixed/tree_266",
         // Grid track sizing.
         // tree_165: an item with width 30% and a ratio across three columns of an auto-width grid (columns
