@@ -37,13 +37,14 @@ const std::set<std::string>& known_differences() {
         // browser's column takes its width through the ratio from its stretched row (the grid 259.5 px
         // wide), the engine only the content's (30 px).
         "random_mixed/tree_127",
-        // tree_188: columns 2fr 1fr minmax(10%, max-content) of a 300 px grid, an item with width 30% and a
-        // ratio in the third: the browser's third column is 31.98 px (the item 9.59 px), the engine's the 10%
-        // minimum (30 px).
+        // tree_188: a flex container with width 30% and a ratio of 2, holding a 10 px high child, in the
+        // auto column of a grid fitted to its content: the browser's column is 20 px (the child's height
+        // through the ratio; the item 6 by 10 px), the engine's 0 px: the rule of tree_262.
         "random_mixed/tree_188",
-        // tree_218: an auto-width grid with min-width 30% (90 px) and columns 2fr 40px, a ratio item in the
-        // implicit third column: the browser makes the grid 162 px wide (the fr column 94 px), the engine
-        // 108 px.
+        // tree_218: an auto-width grid (a flex item) with columns 2fr 40px, text (four 10 px words, 14 px
+        // high) in the first and an empty item with width 30% and a ratio of 2 in the implicit third: the
+        // browser makes the grid 162 px wide (the fr column 94 px, the third 28 px, the row's 14 px through
+        // the ratio; the item 8.39 by 4.19 px), the engine 80 px (the third column 0 px).
         "random_mixed/tree_218",
         // tree_262: a leaf with a ratio in an auto grid column: the browser widens the column through the
         // ratio from the text's height at its min-content width (112 px); widening every such box that way
@@ -74,9 +75,11 @@ const std::set<std::string>& known_differences() {
         // (10 px) and lets its other lines overflow, while a wrapping column that is a flex item is as wide
         // as all its lines; the engine counts every line for both.
         "random_mixed/tree_163",
-        // tree_173: an absolutely positioned grid, columns 25% 0.5fr 25%, with an item with a ratio, a 5%
-        // right and an auto left margin in the first column: the browser fits the grid to 57 by 30 px (the
-        // item 48 by 24 px), the engine to 20 by 16 px.
+        // tree_173: an absolutely positioned grid, columns 25% 0.5fr 25%, its one item (three 20 px words,
+        // 8 px high, a ratio of 2, margins 2px 5% 4px auto) in the first column: the browser fits the grid
+        // to 57 by 30 px and the item to 48 by 24 px (the height of its text wrapped at its min-content
+        // width, 24 px, and the width through the ratio from it), the engine to 20 by 16 px (the item 20 by
+        // 10 px).
         "random_mixed/tree_173",
         // tree_236: a child with width: 30%, padding: 5% and a ratio in an absolutely positioned row sized
         // to its content in no space: the browser shrinks it to 7.11 px, the engine to 4 px.
