@@ -29,9 +29,9 @@ const std::set<std::string>& known_differences() {
         // item 405 px tall), while in grids whose width is fitted it sizes the rows again too (tree_112,
         // tree_145); the engine always sizes the rows again (236.25 px).
         "random_mixed/tree_30",
-        // tree_61: an item spanning a minmax(10%, 40px) row and an auto row, holding a leaf with
-        // max-height: 100% and a ratio: the browser's column is the leaf's width through the ratio from the
-        // item's height (55 px), the engine's the text's width (30 px).
+        // tree_61: an item with height: 50% in an auto grid, holding a leaf (one 30 px word, 8 px high) with
+        // max-height: 100% and a ratio of 1: the browser keeps the leaf at its text's width (30 by 15 px),
+        // the engine narrows it to the 15 px its maximum height allows through the ratio.
         "random_mixed/tree_61",
         // tree_127: an item with width: 50% and a ratio in an auto-width grid stretched to 260 px: the
         // browser's column takes its width through the ratio from its stretched row (the grid 259.5 px
