@@ -438,6 +438,20 @@ struct GridRun {
                it.margin.bottom;
     }
 
+    // Whether an item without a ratio of its own is stretched to its rows'
+    // height, which its content's width may follow.
+    bool stretched_in_rows(const GridItem& it) const {
+        const Style& cs = *it.style;
+        if (cs.aspect_ratio || !cs.size.height.is_auto()) return false;
+        const std::optional<AlignItems> block = cs.align_self.or_else([&] { return s.align_items; });
+        return (!block || block == AlignItems::stretch) && it.margin.top && it.margin.bottom;
+    }
+
+    // Whether the rows stretch such an item beyond the height it asked for.
+    bool stretched_taller(GridItem& it) {
+        return stretched_in_rows(it) && area(it, 1) > contribution(it, 1, false) + 0.01f;
+    }
+
     // Whether an item's auto width follows through its aspect ratio from a
     // percentage height, which its rows resolve.
     static bool width_from_percent_height(const GridItem& it) {
@@ -488,7 +502,7 @@ struct GridRun {
     std::optional<float> cross_known(const GridItem& it, int a) const {
         if (a == 0) {
             if (!rows_known) return fixed_rows_height(it);
-            if (!height_follows_rows(it)) return std::nullopt;
+            if (!height_follows_rows(it) && !stretched_in_rows(it)) return std::nullopt;
             return std::max(clamp_opt(area(it, 1) - outer_margin(it, Axis::vertical), it.box.min.height,
                                       it.box.max.height),
                             it.box.padding_border.height);
@@ -930,8 +944,8 @@ struct GridRun {
         const Size<AvailableSpace> first_avail = avail;
         const float first_gap[2] = {gap[0], gap[1]};
         size_columns_then_rows();
-        if (!std::any_of(items.begin(), items.end(), [&](const GridItem& it) {
-                return height_follows_rows(it) || width_from_percent_height(it);
+        if (!std::any_of(items.begin(), items.end(), [&](GridItem& it) {
+                return height_follows_rows(it) || width_from_percent_height(it) || stretched_taller(it);
             }))
             return;
         rows_known = true;

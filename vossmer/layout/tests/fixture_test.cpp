@@ -29,21 +29,22 @@ const std::set<std::string>& known_differences() {
         // item 405 px tall), while in grids whose width is fitted it sizes the rows again too (tree_112,
         // tree_145); the engine always sizes the rows again (236.25 px).
         "random_mixed/tree_30",
-        // tree_61: an item spanning a minmax(10%, 40px) row and an auto row, holding a leaf with
-        // max-height: 100% and a ratio: the browser's column is the leaf's width through the ratio from the
-        // item's height (55 px), the engine's the text's width (30 px).
+        // tree_61: an item with height: 50% in an auto grid, holding a leaf (one 30 px word, 8 px high) with
+        // max-height: 100% and a ratio of 1: the browser keeps the leaf at its text's width (30 by 15 px),
+        // the engine narrows it to the 15 px its maximum height allows through the ratio.
         "random_mixed/tree_61",
         // tree_127: an item with width: 50% and a ratio in an auto-width grid stretched to 260 px: the
         // browser's column takes its width through the ratio from its stretched row (the grid 259.5 px
         // wide), the engine only the content's (30 px).
         "random_mixed/tree_127",
-        // tree_188: columns 2fr 1fr minmax(10%, max-content) of a 300 px grid, an item with width 30% and a
-        // ratio in the third: the browser's third column is 31.98 px (the item 9.59 px), the engine's the 10%
-        // minimum (30 px).
+        // tree_188: a flex container with width 30% and a ratio of 2, holding a 10 px high child, in the
+        // auto column of a grid fitted to its content: the browser's column is 20 px (the child's height
+        // through the ratio; the item 6 by 10 px), the engine's 0 px: the rule of tree_262.
         "random_mixed/tree_188",
-        // tree_218: an auto-width grid with min-width 30% (90 px) and columns 2fr 40px, a ratio item in the
-        // implicit third column: the browser makes the grid 162 px wide (the fr column 94 px), the engine
-        // 108 px.
+        // tree_218: an auto-width grid (a flex item) with columns 2fr 40px, text (four 10 px words, 14 px
+        // high) in the first and an empty item with width 30% and a ratio of 2 in the implicit third: the
+        // browser makes the grid 162 px wide (the fr column 94 px, the third 28 px, the row's 14 px through
+        // the ratio; the item 8.39 by 4.19 px), the engine 80 px (the third column 0 px).
         "random_mixed/tree_218",
         // tree_262: a leaf with a ratio in an auto grid column: the browser widens the column through the
         // ratio from the text's height at its min-content width (112 px); widening every such box that way
