@@ -425,10 +425,13 @@ struct GridRun {
     // Whether an item with an aspect ratio and no size of its own takes its
     // height from its rows when its width is asked for: with `normal` or
     // stretch alignment in the block axis and no auto margins there; in the
-    // inline axis stretch, or another alignment without auto margins.
+    // inline axis stretch, or another alignment without auto margins. A
+    // percentage width is auto here: its area is unknown while the columns
+    // are sized.
     bool height_follows_rows(const GridItem& it) const {
         const Style& cs = *it.style;
-        if (!cs.aspect_ratio || !cs.size.width.is_auto() || !cs.size.height.is_auto()) return false;
+        const bool width_open = cs.size.width.is_auto() || cs.size.width.kind == Dimension::Kind::percent;
+        if (!cs.aspect_ratio || !width_open || !cs.size.height.is_auto()) return false;
         const std::optional<AlignItems> block = cs.align_self.or_else([&] { return s.align_items; });
         const std::optional<AlignItems> inline_ = cs.justify_self.or_else([&] { return s.justify_items; });
         // Auto margins across keep the width from stretching, not the height.

@@ -23,20 +23,10 @@ const std::set<std::string>& known_differences() {
         // (tools/reduce_fixtures.py) shows. Aspect ratios: a size transferred through the ratio from the
         // other
         // axis while the box only contributes its intrinsic size.
-        // tree_30: a grid item with a ratio spanning two auto rows of a 300 px grid: the browser sizes the
-        // columns again from the rows' height (202.5 px for the item's column) but keeps the rows (270 px,
-        // the
-        // item 405 px tall), while in grids whose width is fitted it sizes the rows again too (tree_112,
-        // tree_145); the engine always sizes the rows again (236.25 px).
-        "random_mixed/tree_30",
         // tree_61: an item spanning a minmax(10%, 40px) row and an auto row, holding a leaf with
         // max-height: 100% and a ratio: the browser's column is the leaf's width through the ratio from the
         // item's height (55 px), the engine's the text's width (30 px).
         "random_mixed/tree_61",
-        // tree_127: an item with width: 50% and a ratio in an auto-width grid stretched to 260 px: the
-        // browser's column takes its width through the ratio from its stretched row (the grid 259.5 px
-        // wide), the engine only the content's (30 px).
-        "random_mixed/tree_127",
         // tree_188: columns 2fr 1fr minmax(10%, max-content) of a 300 px grid, an item with width 30% and a
         // ratio in the third: the browser's third column is 31.98 px (the item 9.59 px), the engine's the 10%
         // minimum (30 px).
@@ -45,10 +35,6 @@ const std::set<std::string>& known_differences() {
         // implicit third column: the browser makes the grid 162 px wide (the fr column 94 px), the engine
         // 108 px.
         "random_mixed/tree_218",
-        // tree_262: a leaf with a ratio in an auto grid column: the browser widens the column through the
-        // ratio from the text's height at its min-content width (112 px); widening every such box that way
-        // breaks other trees.
-        "random_mixed/tree_262",
         // Aspect ratios with percentages, minimums and maximums.
         // tree_176: a grid with a ratio and align-content: space-around (the reduced tree: 20 px high, two
         // empty rows): the browser puts 1/(2n²) of the free space before the first of n rows (2.5 px, and
@@ -61,10 +47,6 @@ const std::set<std::string>& known_differences() {
         // (46, 193, 200, 233 and the first set's 80).
         "random_mixed/tree_266",
         // Grid track sizing.
-        // tree_165: an item with width 30% and a ratio across three columns of an auto-width grid (columns
-        // minmax(auto, min-content) auto, justify-items: start): the browser's grid is 92 px wide and the
-        // item 26.39 px, the engine's 38 px and 14 px (not reduced again yet).
-        "random_mixed/tree_165",
         // Absolutely positioned boxes.
         // tree_210: its reduced tree is a wrap-reverse column with flex-basis 50px and a ratio of 2 in a row
         // item, holding a child of height 50% and text: the browser keeps it 50 by 25 px through the ratio
