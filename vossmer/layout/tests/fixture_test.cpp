@@ -46,7 +46,6 @@ const std::set<std::string>& known_differences() {
         // engine by all its items (15 px); measuring that floor at a min-content height breaks other trees
         // (46, 193, 200, 233 and the first set's 80).
         "random_mixed/tree_266",
-        // Grid track sizing.
         // Absolutely positioned boxes.
         // tree_210: its reduced tree is a wrap-reverse column with flex-basis 50px and a ratio of 2 in a row
         // item, holding a child of height 50% and text: the browser keeps it 50 by 25 px through the ratio
@@ -63,11 +62,6 @@ const std::set<std::string>& known_differences() {
         // tree_236: a child with width: 30%, padding: 5% and a ratio in an absolutely positioned row sized
         // to its content in no space: the browser shrinks it to 7.11 px, the engine to 4 px.
         "random_mixed/tree_236",
-        // Flex layout.
-        // tree_166: an empty block with width 10px and margin 10% across three columns (47.97 px) in a 20px
-        // row: the browser stretches it to 11 px below a top margin of 4.8 px, the engine to the 10.41 px
-        // the row leaves between both margins (not reduced again yet).
-        "random_mixed/tree_166",
     };
     return names;
 }
