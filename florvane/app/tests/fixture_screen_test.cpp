@@ -146,9 +146,9 @@ TEST(FixtureOnScreen, The3dModeChangesOnlyTheMapPane) {
 }
 
 // A device loss every this many acquired frames, and how long three of them
-// may take. Under the sanitizers, with the whole suite running beside it, a
-// frame can take seconds and a rebuild of the software device over a minute:
-// the losses come sooner there and the wait is longer.
+// may take. Under the sanitizers (where these tests run alone) a frame can
+// take seconds and a rebuild of the software device over a minute: the losses
+// come sooner there and the wait is longer.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr const char* kLossPeriod = "5";
 constexpr auto kThreeLosses = 420s;

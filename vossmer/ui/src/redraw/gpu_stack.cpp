@@ -1,6 +1,7 @@
 #include "vossmer-ui/redraw/gpu_stack.hpp"
 
 #include <future>
+#include <system_error>
 
 namespace vossmer::ui {
 namespace {
@@ -26,7 +27,12 @@ class WindowSurfaceAdapter final : public RuntimeSurface {
 class RealGpuStack final : public GpuStack {
   public:
     void begin_context() override {
-        if (!begun_.valid()) begun_ = std::async(std::launch::async, [] { return hal::Hal::new_inner(); });
+        if (begun_.valid()) return;
+        try {
+            begun_ = std::async(std::launch::async, [] { return hal::Hal::new_inner(); });
+        } catch (const std::system_error&) {
+            // No thread to spare: `create_context` makes it in place.
+        }
     }
 
     [[nodiscard]] std::expected<hal::Hal, hal::HalError> create_context() override {
