@@ -51,10 +51,6 @@ const std::set<std::string>& known_differences() {
         // item, holding a child of height 50% and text: the browser keeps it 50 by 25 px through the ratio
         // from its basis; the engine widens the row item to 73 px from the column's content.
         "random_mixed/tree_210",
-        // tree_163: an absolutely positioned wrapping column: the browser fits its width to its widest item
-        // (10 px) and lets its other lines overflow, while a wrapping column that is a flex item is as wide
-        // as all its lines; the engine counts every line for both.
-        "random_mixed/tree_163",
         // tree_173: an absolutely positioned grid, columns 25% 0.5fr 25%, with an item with a ratio, a 5%
         // right and an auto left margin in the first column: the browser fits the grid to 57 by 30 px (the
         // item 48 by 24 px), the engine to 20 by 16 px.
