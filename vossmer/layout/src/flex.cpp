@@ -583,10 +583,23 @@ struct FlexRun {
             lines_cross += line.cross_size;
         }
         cross_gaps = lines.empty() ? 0 : cross_gap * static_cast<float>(lines.size() - 1);
-        inner_cross = inner.get(cross)
-                          ? *inner.get(cross)
-                          : std::max(0.0f, clamp_opt(lines_cross + cross_gaps, inner_min.get(cross),
-                                                     inner_max.get(cross)));
+        // The min-content width of a wrapping column is its widest line (the
+        // other lines overflow it); in definite space its auto width is
+        // fit-content between that and all its lines.
+        float content_cross = lines_cross + cross_gaps;
+        const AvailableSpace ac = avail.get(cross);
+        if (!row && wrap && ac.kind != AvailableSpace::Kind::max_content) {
+            float widest = 0;
+            for (const FlexLine& line : lines)
+                widest = std::max(widest, line.cross_size);
+            content_cross = ac.kind == AvailableSpace::Kind::min_content
+                                ? widest
+                                : std::min(content_cross, std::max(widest, ac.value));
+        }
+        inner_cross =
+            inner.get(cross)
+                ? *inner.get(cross)
+                : std::max(0.0f, clamp_opt(content_cross, inner_min.get(cross), inner_max.get(cross)));
     }
 
     // The container's size when it is only being sized: placement is only

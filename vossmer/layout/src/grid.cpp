@@ -425,10 +425,13 @@ struct GridRun {
     // Whether an item with an aspect ratio and no size of its own takes its
     // height from its rows when its width is asked for: with `normal` or
     // stretch alignment in the block axis and no auto margins there; in the
-    // inline axis stretch, or another alignment without auto margins.
+    // inline axis stretch, or another alignment without auto margins. A
+    // percentage width is auto here: its area is unknown while the columns
+    // are sized.
     bool height_follows_rows(const GridItem& it) const {
         const Style& cs = *it.style;
-        if (!cs.aspect_ratio || !cs.size.width.is_auto() || !cs.size.height.is_auto()) return false;
+        const bool width_open = cs.size.width.is_auto() || cs.size.width.kind == Dimension::Kind::percent;
+        if (!cs.aspect_ratio || !width_open || !cs.size.height.is_auto()) return false;
         const std::optional<AlignItems> block = cs.align_self.or_else([&] { return s.align_items; });
         const std::optional<AlignItems> inline_ = cs.justify_self.or_else([&] { return s.justify_items; });
         // Auto margins across keep the width from stretching, not the height.
@@ -1197,7 +1200,7 @@ struct GridRun {
     // The area of an absolutely positioned child: a child placed on grid lines
     // is positioned in the area between them; an auto or missing line is the
     // padding edge.
-    Engine::Area area_of(NodeId child, bool for_static_position) {
+    Engine::Area area_of(NodeId child) {
         const Style& cs = engine.style(child);
         Engine::Area area;
         for (int a = 0; a < 2; ++a) {
@@ -1213,15 +1216,10 @@ struct GridRun {
             std::optional<int> first, last;
             if (gl.start.kind == K::line && gl.start.value != 0) first = to_line(gl.start.value);
             if (gl.end.kind == K::line && gl.end.value != 0) last = to_line(gl.end.value);
-            // For the containing block, a span from a line the grid does not
-            // have is auto, as that line is.
-            auto spans_from = [&](std::optional<int> line) {
-                return line && (for_static_position || (*line >= 0 && *line <= n));
-            };
-            if (!first && spans_from(last) && gl.start.kind == K::span)
-                first = *last - std::max<int>(1, gl.start.value);
-            if (spans_from(first) && !last && gl.end.kind == K::span)
-                last = *first + std::max<int>(1, gl.end.value);
+            // A span counts from the other line even where the grid does not
+            // have that line; each missing line is then the padding edge.
+            if (!first && last && gl.start.kind == K::span) first = *last - std::max<int>(1, gl.start.value);
+            if (first && !last && gl.end.kind == K::span) last = *first + std::max<int>(1, gl.end.value);
             if (first && last && *first > *last) std::swap(first, last);
             // Two equal lines leave only the start one: the area spans the one
             // track after it, or, where the grid has no line after it, ends at
@@ -1251,13 +1249,13 @@ struct GridRun {
     // alignment), as the sole item of that area would be; `normal` and
     // `stretch` place it at the start.
     void layout_absolute_children() {
-        auto area_of_child = [&](NodeId child) { return area_of(child, false); };
+        auto area_of_child = [&](NodeId child) { return area_of(child); };
         const Engine::ContainingBlock containing_block = area_of_child;
         engine.layout_absolute_children(
             id, size, b.border,
             [&](NodeId child, Axis axis, float outer) {
                 const Style& cs = engine.style(child);
-                const Engine::Area area = area_of(child, true);
+                const Engine::Area area = area_of(child);
                 const std::optional<AlignItems> align =
                     axis == Axis::horizontal ? cs.justify_self.or_else([&] { return s.justify_items; })
                                              : cs.align_self.or_else([&] { return s.align_items; });

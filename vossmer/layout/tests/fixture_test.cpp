@@ -19,67 +19,38 @@ namespace {
 // differs, and fails once it matches (so the list shrinks as the engine grows).
 const std::set<std::string>& known_differences() {
     static const std::set<std::string> names = {
-        // Second random set (tools/random_fixtures.py --mixed 64 300), each with the rule its reduced tree
-        // (tools/reduce_fixtures.py) shows. Aspect ratios: a size transferred through the ratio from the
-        // other
-        // axis while the box only contributes its intrinsic size.
-        // tree_30: a grid item with a ratio spanning two auto rows of a 300 px grid: the browser sizes the
-        // columns again from the rows' height (202.5 px for the item's column) but keeps the rows (270 px,
-        // the
-        // item 405 px tall), while in grids whose width is fitted it sizes the rows again too (tree_112,
-        // tree_145); the engine always sizes the rows again (236.25 px).
-        "random_mixed/tree_30",
+        // Second random set (tools/random_fixtures.py --mixed 64 300), each with what its reduced tree
+        // (tools/reduce_fixtures.py) shows. Aspect ratios inside grids sized to their content: a size
+        // carried through the ratio from the other axis while the columns are sized.
         // tree_61: an item with height: 50% in an auto grid, holding a leaf (one 30 px word, 8 px high) with
         // max-height: 100% and a ratio of 1: the browser keeps the leaf at its text's width (30 by 15 px),
         // the engine narrows it to the 15 px its maximum height allows through the ratio.
         "random_mixed/tree_61",
-        // tree_127: an item with width: 50% and a ratio in an auto-width grid stretched to 260 px: the
-        // browser's column takes its width through the ratio from its stretched row (the grid 259.5 px
-        // wide), the engine only the content's (30 px).
-        "random_mixed/tree_127",
         // tree_188: a flex container with width 30% and a ratio of 2, holding a 10 px high child, in the
         // auto column of a grid fitted to its content: the browser's column is 20 px (the child's height
-        // through the ratio; the item 6 by 10 px), the engine's 0 px: the rule of tree_262.
+        // through the ratio; the item 6 by 10 px), the engine's 0 px.
         "random_mixed/tree_188",
         // tree_218: an auto-width grid (a flex item) with columns 2fr 40px, text (four 10 px words, 14 px
         // high) in the first and an empty item with width 30% and a ratio of 2 in the implicit third: the
         // browser makes the grid 162 px wide (the fr column 94 px, the third 28 px, the row's 14 px through
         // the ratio; the item 8.39 by 4.19 px), the engine 80 px (the third column 0 px).
         "random_mixed/tree_218",
-        // tree_262: a leaf with a ratio in an auto grid column: the browser widens the column through the
-        // ratio from the text's height at its min-content width (112 px); widening every such box that way
-        // breaks other trees.
-        "random_mixed/tree_262",
-        // Aspect ratios with percentages, minimums and maximums.
+        // A rule the engine deliberately does not follow.
         // tree_176: a grid with a ratio and align-content: space-around (the reduced tree: 20 px high, two
         // empty rows): the browser puts 1/(2n²) of the free space before the first of n rows (2.5 px, and
         // 1.11 px for three) and the rest between them; CSS, and the engine, put 1/(2n) at each end (5 px).
         // A grid of the same size without the ratio follows CSS in the browser too.
         "random_mixed/tree_176",
+        // Columns with a ratio sized while their container's width is found.
         // tree_266: a column, a row item of an auto-width item, holding an item with height 120px and a
         // ratio of 2 beside a text with height: 100%: stretched to its content's height (134 px) the engine
         // shrinks the ratio item to 63.3 px while it sizes the column's width, and takes that width through
         // the ratio (126.6 px); the browser keeps the item 120 px tall and the column 240 px wide.
         "random_mixed/tree_266",
-        // Grid track sizing.
-        // tree_165: an item with width 30% and a ratio across three columns of an auto-width grid (columns
-        // minmax(auto, min-content) auto, justify-items: start): the browser's grid is 92 px wide and the
-        // item 26.39 px, the engine's 38 px and 14 px (not reduced again yet).
-        "random_mixed/tree_165",
-        // Absolutely positioned boxes.
         // tree_210: its reduced tree is a wrap-reverse column with flex-basis 50px and a ratio of 2 in a row
         // item, holding a child of height 50% and text: the browser keeps it 50 by 25 px through the ratio
         // from its basis; the engine widens the row item to 73 px from the column's content.
         "random_mixed/tree_210",
-        // tree_163: an absolutely positioned wrapping column: the browser fits its width to its widest item
-        // (10 px) and lets its other lines overflow, while a wrapping column that is a flex item is as wide
-        // as all its lines; the engine counts every line for both.
-        "random_mixed/tree_163",
-        // Flex layout.
-        // tree_166: an empty block with width 10px and margin 10% across three columns (47.97 px) in a 20px
-        // row: the browser stretches it to 11 px below a top margin of 4.8 px, the engine to the 10.41 px
-        // the row leaves between both margins (not reduced again yet).
-        "random_mixed/tree_166",
     };
     return names;
 }
