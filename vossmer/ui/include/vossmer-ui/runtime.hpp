@@ -160,7 +160,7 @@ class Runtime final : public ApplicationHandler<typename A::Msg> {
     // The first resume, or a resume after a suspend.
     void start(ActiveEventLoop& loop) {
         timing_hito("resumed:entrada");
-        // The GPU context needs no window: it is made while the window opens.
+        // A stack that can make its context ahead starts it here.
         gpu_.begin_context();
         const auto [width, height] = A::window_size();
         WindowAttributes attributes{std::string(A::title()), {width, height}, false};
@@ -357,7 +357,7 @@ template <App A>
 void run_with(RunSeams seams) {
     timing_hito("run:entrada");
     GpuStack& gpu = seams.gpu ? *seams.gpu : real_gpu_stack();
-    // The GPU context is made while the windowing system starts.
+    // A stack that can make its context ahead starts it here.
     gpu.begin_context();
     if (seams.seed_wheel) sembrar_politica_rueda();
     auto backend = seams.backend();

@@ -1,8 +1,5 @@
 #include "vossmer-ui/redraw/gpu_stack.hpp"
 
-#include <future>
-#include <system_error>
-
 namespace vossmer::ui {
 namespace {
 
@@ -26,17 +23,7 @@ class WindowSurfaceAdapter final : public RuntimeSurface {
 
 class RealGpuStack final : public GpuStack {
   public:
-    void begin_context() override {
-        if (begun_.valid()) return;
-        try {
-            begun_ = std::async(std::launch::async, [] { return hal::Hal::new_inner(); });
-        } catch (const std::system_error&) {
-            // No thread to spare: `create_context` makes it in place.
-        }
-    }
-
     [[nodiscard]] std::expected<hal::Hal, hal::HalError> create_context() override {
-        if (begun_.valid()) return begun_.get();
         return hal::Hal::new_inner();
     }
 
@@ -60,10 +47,6 @@ class RealGpuStack final : public GpuStack {
             std::make_unique<WindowSurfaceAdapter>(std::move(rebuilt->second));
         return std::pair{std::move(rebuilt->first), std::move(surface)};
     }
-
-  private:
-    // The context `begin_context` started, until `create_context` takes it.
-    std::future<std::expected<hal::Hal, hal::HalError>> begun_;
 };
 
 }  // namespace

@@ -32,9 +32,9 @@ class RuntimeSurface : public hal::Surface {
 class GpuStack {
   public:
     virtual ~GpuStack() = default;
-    // Starts making the context beside the caller, where the stack can (the
-    // window opens meanwhile); the next `create_context` takes it. Nothing by
-    // default.
+    // Where a stack could start its context beside the caller. Nothing here or
+    // in the real stack: made on another thread while SDL opens the window,
+    // the context could leave the start hanging.
     virtual void begin_context() {}
     // Blocks until the adapter and device are granted.
     [[nodiscard]] virtual std::expected<hal::Hal, hal::HalError> create_context() = 0;
@@ -47,7 +47,7 @@ class GpuStack {
     rebuild_for_window(const Window& window) = 0;
 };
 
-// The GPU layer's own steps: `Hal::new_inner` (begun on a thread of its own), `WindowSurface::create`,
+// The GPU layer's own steps: `Hal::new_inner`, `WindowSurface::create`,
 // `Renderer::create`, `Hal::recreate_for_window`. Lives for the process.
 GpuStack& real_gpu_stack();
 
