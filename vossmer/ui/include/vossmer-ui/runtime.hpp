@@ -160,8 +160,6 @@ class Runtime final : public ApplicationHandler<typename A::Msg> {
     // The first resume, or a resume after a suspend.
     void start(ActiveEventLoop& loop) {
         timing_hito("resumed:entrada");
-        // A stack that can make its context ahead starts it here.
-        gpu_.begin_context();
         const auto [width, height] = A::window_size();
         WindowAttributes attributes{std::string(A::title()), {width, height}, false};
         auto created = loop.create_window(attributes);
@@ -357,8 +355,6 @@ template <App A>
 void run_with(RunSeams seams) {
     timing_hito("run:entrada");
     GpuStack& gpu = seams.gpu ? *seams.gpu : real_gpu_stack();
-    // A stack that can make its context ahead starts it here.
-    gpu.begin_context();
     if (seams.seed_wheel) sembrar_politica_rueda();
     auto backend = seams.backend();
     if (!backend) detail::salir_sin_event_loop(backend.error());

@@ -32,10 +32,6 @@ class RuntimeSurface : public hal::Surface {
 class GpuStack {
   public:
     virtual ~GpuStack() = default;
-    // Where a stack could start its context beside the caller. Nothing here or
-    // in the real stack: made on another thread while SDL opens the window,
-    // the context could leave the start hanging.
-    virtual void begin_context() {}
     // Blocks until the adapter and device are granted.
     [[nodiscard]] virtual std::expected<hal::Hal, hal::HalError> create_context() = 0;
     [[nodiscard]] virtual std::expected<std::unique_ptr<RuntimeSurface>, hal::HalError> create_surface(
