@@ -40,6 +40,13 @@ Model Florvane::init(const AppHandle& handle) {
     return model;
 }
 
+Model Florvane::init_from(FirstModelAhead& ahead, const AppHandle& handle) {
+    start_tick(handle);
+    Model model = ahead.take(std::make_unique<vossmer::clipboard::SystemClipboard>());
+    model.config_watcher = start_config_watcher(handle);
+    return model;
+}
+
 Model Florvane::update(Model model, Msg message, const AppHandle& handle) {
     return florvane::update(std::move(model), std::move(message), handle);
 }

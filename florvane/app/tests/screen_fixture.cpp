@@ -71,7 +71,7 @@ std::expected<std::vector<ScriptStep>, std::string> FixtureOptions::steps() cons
     return steps;
 }
 
-Model ScreenFixture::start(const FixtureOptions& options, const AppHandle& handle) {
+Model ScreenFixture::start(const FixtureOptions& options, const AppHandle& handle, FirstModelAhead* ahead) {
     auto steps = options.steps();
     if (!steps) vossmer::ui::fatal_de_arranque("florvane-screen-fixture", steps.error());
     runner = ScriptRunner(std::move(*steps));
@@ -80,8 +80,7 @@ Model ScreenFixture::start(const FixtureOptions& options, const AppHandle& handl
     if (options.periodic_tick) start_tick(handle);
     // The rename field copies to a clipboard of its own, never the user's.
     auto clipboard = std::make_unique<vossmer::clipboard::MemClipboard>();
-    Model model =
-        ahead ? std::exchange(ahead, nullptr)->take(std::move(clipboard)) : first_model(std::move(clipboard));
+    Model model = ahead ? ahead->take(std::move(clipboard)) : first_model(std::move(clipboard));
     // The first plan is cooked while the first frame is drawn, not after it:
     // the `AnimFrame` then finds it requested.
     pedir_plan_si_cambio(model, handle);
@@ -93,6 +92,12 @@ Model ScreenFixture::init(const AppHandle& handle) {
     const auto options = FixtureOptions::from_env();
     if (!options) vossmer::ui::fatal_de_arranque("florvane-screen-fixture", options.error());
     return start(*options, handle);
+}
+
+Model ScreenFixture::init_from(FirstModelAhead& ahead, const AppHandle& handle) {
+    const auto options = FixtureOptions::from_env();
+    if (!options) vossmer::ui::fatal_de_arranque("florvane-screen-fixture", options.error());
+    return start(*options, handle, &ahead);
 }
 
 Model ScreenFixture::update(Model model, Msg message, const AppHandle& handle) {

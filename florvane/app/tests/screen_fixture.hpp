@@ -2,8 +2,8 @@
 // Florvane as the screen tests and benchmarks run it: the application's
 // model, messages, `update`, views and keys, but a start that is the same at
 // every run. `init` takes the first model without the periodic tick or the
-// configuration watcher (from `ahead` when the program made it beforehand,
-// its first plan cooked) and dispatches one `AnimFrame`, so that the first
+// configuration watcher (from a `FirstModelAhead` the program began, its first
+// plan cooked, through `init_from`) and dispatches one `AnimFrame`, so that the first
 // plan is requested when there is none yet; then a script (fixture_script.hpp) runs, one step once the
 // step before has been applied and no job is outstanding. The first view whose
 // plan has quads writes the start-up milestone "primer-mapa"; the update after
@@ -58,6 +58,8 @@ struct ScreenFixture {
     // Ends the process through the runtime's fatal start when the options or
     // the script do not parse.
     static Model init(const AppHandle& handle);
+    // The same start over the model `ahead` made while the window opened.
+    static Model init_from(FirstModelAhead& ahead, const AppHandle& handle);
     static Model update(Model model, Msg message, const AppHandle& handle);
     static vossmer::compositor::View<Msg> view(const Model& model);
     static std::optional<vossmer::compositor::View<Msg>> view_overlay(const Model& model) {
@@ -72,13 +74,11 @@ struct ScreenFixture {
     // Whether the script has run to its end.
     static bool script_done() { return runner.done(); }
 
-    // The first model with the options applied as `init` starts it: the
-    // periodic tick when asked, one `AnimFrame`, and the script's runner.
-    static Model start(const FixtureOptions& options, const AppHandle& handle);
-
-    // Where the next `start` takes its first model from, once; none makes it
-    // there.
-    static inline FirstModelAhead* ahead = nullptr;
+    // The first model (from `ahead` when given, else made here) with the
+    // options applied as `init` starts it: the periodic tick when asked, one
+    // `AnimFrame`, and the script's runner.
+    static Model start(const FixtureOptions& options, const AppHandle& handle,
+                       FirstModelAhead* ahead = nullptr);
     static inline ScriptRunner runner;
     static inline bool map_shown = false;
     static inline bool settled_reported = false;

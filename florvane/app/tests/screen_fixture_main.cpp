@@ -10,7 +10,8 @@ int main() {
     florvane::use_program_malloc_settings();
     // The first model and plan are made while the window and the GPU open.
     florvane::FirstModelAhead ahead;
-    florvane::testing::ScreenFixture::ahead = &ahead;
-    vossmer::ui::run<florvane::testing::ScreenFixture>();
+    vossmer::ui::run<florvane::testing::ScreenFixture>([&ahead](const florvane::AppHandle& handle) {
+        return florvane::testing::ScreenFixture::init_from(ahead, handle);
+    });
     return 0;
 }

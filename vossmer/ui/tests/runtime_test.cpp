@@ -52,7 +52,7 @@ struct Harness {
     EventLoop<DemoMsg> loop{std::move(owned)};
     std::unique_ptr<Runtime<Demo>> runtime;
 
-    Harness() {
+    explicit Harness(FirstModel<Demo> first = {}) {
         Journal::get().clear();
         Journal::get().mirror = &log;
         gpu.record_into(log);
@@ -61,7 +61,8 @@ struct Harness {
         probe.primary_event = [this](const WindowEvent& event) {
             if (auto text = describe(event); !text.empty()) pointer.push_back(text);
         };
-        runtime = std::make_unique<Runtime<Demo>>(loop.create_proxy(), gpu, std::move(probe));
+        runtime =
+            std::make_unique<Runtime<Demo>>(loop.create_proxy(), gpu, std::move(probe), std::move(first));
     }
     ~Harness() {
         runtime.reset();
@@ -101,6 +102,25 @@ TEST(RuntimeStartUp, BuildsInOrderAndDeliversInitMessagesOnceTheStateExists) {
     EXPECT_EQ(h.fake.operations()[1], "show 1");
     ASSERT_NE(h.runtime->state(), nullptr);
     EXPECT_EQ(h.runtime->state()->model->seen, std::vector<std::string>{"from init"});
+}
+
+TEST(RuntimeStartUp, AFirstModelGivenToTheRuntimeStandsForInitOnce) {
+    int calls = 0;
+    Harness h([&calls](const Handle<DemoMsg>& handle) {
+        ++calls;
+        // Messages posted here wait for the state, as those of `init` do.
+        handle.dispatch(DemoMsg{"posted"});
+        demo::DemoModel model;
+        model.seen.push_back("made ahead");
+        return model;
+    });
+    h.fake.resume().next_pass().suspend().next_pass().resume();
+    h.run();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(std::count(h.log.begin(), h.log.end(), "init"), 0);
+    EXPECT_EQ(std::count(h.log.begin(), h.log.end(), "context"), 2);
+    ASSERT_NE(h.runtime->state(), nullptr);
+    EXPECT_EQ(h.runtime->state()->model->seen, (std::vector<std::string>{"made ahead", "posted"}));
 }
 
 TEST(RuntimeStartUp, MilestonesAreWrittenOnlyWithTheSwitch) {

@@ -15,6 +15,8 @@
 
 namespace florvane {
 
+class FirstModelAhead;
+
 struct Florvane {
     using Model = florvane::Model;
     using Msg = florvane::Msg;
@@ -23,6 +25,8 @@ struct Florvane {
     // and starts the configuration watcher (none, after one line on standard
     // error, when it cannot start).
     static Model init(const AppHandle& handle);
+    // The same start over the model `ahead` made while the window opened.
+    static Model init_from(FirstModelAhead& ahead, const AppHandle& handle);
     static Model update(Model model, Msg message, const AppHandle& handle);
     static vossmer::compositor::View<Msg> view(const Model& model);
     static std::optional<vossmer::compositor::View<Msg>> view_overlay(const Model& model);

@@ -55,6 +55,11 @@ struct RuntimeProbe {
     std::function<void(std::string_view)> copied;
 };
 
+// What makes the first model in place of `A::init`, once: a program that
+// began its model before the window opened hands it in this way.
+template <App A>
+using FirstModel = std::move_only_function<typename A::Model(const Handle<typename A::Msg>&)>;
+
 namespace detail {
 // "vossmer: init tardó {ms} ms antes del primer cuadro — ..." when `ms`
 // reaches a positive `umbral`; `ms` is written as a whole number.
@@ -67,10 +72,11 @@ class Runtime final : public ApplicationHandler<typename A::Msg> {
     using Model = typename A::Model;
     using Msg = typename A::Msg;
 
-    Runtime(EventLoopProxy<Msg> proxy, GpuStack& gpu, RuntimeProbe probe = {})
+    Runtime(EventLoopProxy<Msg> proxy, GpuStack& gpu, RuntimeProbe probe = {}, FirstModel<A> first = {})
         : proxy_(std::move(proxy)),
           gpu_(gpu),
           probe_(std::move(probe)),
+          first_(std::move(first)),
           handle_(Handle<Msg>::proxy(proxy_)) {}
 
     // Releases the handle, then the state, the secondary windows, and last
@@ -229,7 +235,8 @@ class Runtime final : public ApplicationHandler<typename A::Msg> {
             return model;
         }
         const auto inicio = vigia::RELOJ();
-        std::optional<Model> model(A::init(*handle_));
+        FirstModel<A> first = std::exchange(first_, nullptr);
+        std::optional<Model> model(first ? first(*handle_) : A::init(*handle_));
         const double ms = vigia::milisegundos(vigia::RELOJ() - inicio);
         detail::avisar_init_lento(ms, vigia::umbral_ms());
         return model;
@@ -326,6 +333,7 @@ class Runtime final : public ApplicationHandler<typename A::Msg> {
     EventLoopProxy<Msg> proxy_;
     GpuStack& gpu_;
     RuntimeProbe probe_;
+    FirstModel<A> first_;  // used by the first `init`, then empty
     std::optional<Handle<Msg>> handle_;
     // The touch finger that drives the pointer.
     std::optional<std::uint64_t> finger_;
@@ -350,9 +358,9 @@ namespace detail {
 [[noreturn]] void salir_por_error_del_loop(std::string_view error);
 }  // namespace detail
 
-// `run` over the given seams.
+// `run` over the given seams, the first model from `first` when it is given.
 template <App A>
-void run_with(RunSeams seams) {
+void run_with(RunSeams seams, FirstModel<A> first = {}) {
     timing_hito("run:entrada");
     GpuStack& gpu = seams.gpu ? *seams.gpu : real_gpu_stack();
     if (seams.seed_wheel) sembrar_politica_rueda();
@@ -362,7 +370,7 @@ void run_with(RunSeams seams) {
     std::expected<void, std::string> result;
     {
         // Dropped before the loop that made its windows.
-        Runtime<A> runtime(loop.create_proxy(), gpu, std::move(seams.probe));
+        Runtime<A> runtime(loop.create_proxy(), gpu, std::move(seams.probe), std::move(first));
         result = loop.run(runtime);
         if (!result) detail::salir_por_error_del_loop(result.error());
     }
@@ -374,6 +382,12 @@ void run_with(RunSeams seams) {
 template <App A>
 void run() {
     run_with<A>(RunSeams{});
+}
+
+// `run` with the first model made by `first` rather than `A::init`.
+template <App A>
+void run(FirstModel<A> first) {
+    run_with<A>(RunSeams{}, std::move(first));
 }
 
 }  // namespace vossmer::ui
