@@ -1,5 +1,6 @@
 #include <florvane-app/florvane.hpp>
 #include <florvane-app/scenario_file.hpp>
+#include <florvane-app/sim.hpp>
 #include <florvane-app/start.hpp>
 
 #include <florvane-core/start_params.hpp>
@@ -311,6 +312,22 @@ TEST(FlorvaneInit, KeepsTheWatcherRunning) {
     testing::Recorder recorder;
     const Model model = Florvane::init(recorder.handle());
     EXPECT_TRUE(model.config_watcher.has_value());
+}
+
+TEST(FlorvaneInit, FromAModelMadeAheadStartsAsInitWithThePlanCooked) {
+    const suite::testing::TempDir home{"XDG_CONFIG_HOME"};
+    testing::Recorder recorder;
+    FirstModelAhead ahead;
+    const Model model = Florvane::init_from(ahead, recorder.handle());
+    EXPECT_TRUE(model.config_watcher.has_value());
+    EXPECT_NE(model.clipboard, nullptr);
+    EXPECT_NE(model.view3d, nullptr);
+    ASSERT_NE(model.plan, nullptr);
+    EXPECT_FALSE(model.plan->quads.empty());
+    EXPECT_EQ(model.plan_fingerprint, render_fingerprint(model.sim, model.plan_view));
+    EXPECT_EQ(model.sim.ticks, 0u);
+    const std::vector<Msg> first = recorder.wait_for(1);
+    EXPECT_TRUE(std::holds_alternative<msg::Tick>(first.front()));
 }
 
 }  // namespace
