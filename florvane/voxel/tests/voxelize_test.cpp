@@ -301,7 +301,7 @@ TEST(ColumnCache, SecondApplyOfAnUnchangedWorldDoesNothing) {
     EXPECT_EQ(g.dirty, (DirtyBox{{0, 0, 0}, {5, 7, 4}}));  // tallest column: 2 + 18 × 0.35 = 8.3 → 8 voxels
     const DirtyBox sentinel{{1, 2, 3}, {1, 2, 3}};
     g.dirty = sentinel;
-    const std::vector<std::uint8_t> before = g.rgba;
+    const vossmer::v3d::ZeroedBytes before = g.rgba;
     EXPECT_EQ(cache.apply(g, w, kMateria, {}), 0u);
     EXPECT_EQ(g.dirty, sentinel);
     EXPECT_EQ(g.rgba, before);
@@ -414,7 +414,7 @@ TEST(Voxelize, IntoAnOldGridClearsItAndMarksItAllDirty) {
     voxelize_into(g, w, kMateria, {});
     EXPECT_EQ(g.dirty, (DirtyBox{{0, 0, 0}, {7, 11, 3}}));
     EXPECT_EQ(voxel(g, 7, 11, 3).a, 0);
-    EXPECT_EQ(g.detail, std::vector<std::uint8_t>(8 * 12 * 4 * 2, 0));
+    EXPECT_EQ(g.detail, vossmer::v3d::ZeroedBytes(8 * 12 * 4 * 2));
     for (std::uint32_t z = 0; z < 4; ++z)
         for (std::uint32_t x = 0; x < 8; ++x)
             EXPECT_EQ(column_of(g, x, z), x < 6 ? column_height(w, kMateria, {}, x + 6 * z) : 0)

@@ -71,8 +71,8 @@ Detail encode_detail(float roughness, float bevel) {
 
 VoxelGrid::VoxelGrid(UVec3 d) : dims(d) {
     const std::uint64_t n = checked_voxel_count(d);
-    rgba.assign(n * 4, 0);
-    detail.assign(n * 2, 0);
+    rgba = ZeroedBytes(n * 4);
+    detail = ZeroedBytes(n * 2);
 }
 
 void VoxelGrid::brush_column(std::uint32_t x, std::uint32_t z, std::uint32_t n) {
@@ -135,7 +135,7 @@ namespace {
 
 // Copies the clipped part of a brick out of a per-cell array of `stride` bytes
 // into a brick-sized buffer of the same stride; the rest stays zero.
-std::vector<std::uint8_t> copy_brick(const std::vector<std::uint8_t>& cells, std::uint64_t stride, UVec3 dims,
+std::vector<std::uint8_t> copy_brick(const ZeroedBytes& cells, std::uint64_t stride, UVec3 dims,
                                      std::uint32_t b, std::array<std::uint64_t, 3> brick) {
     std::vector<std::uint8_t> out(checked_product(b, b, checked_product(b, stride, 1)), 0);
     if (b == 0) return out;

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <span>
 #include <vector>
@@ -23,6 +27,47 @@ std::array<std::uint8_t, 4> voxel(const VoxelGrid& g, std::uint32_t x, std::uint
 Detail detail_at(const VoxelGrid& g, std::uint32_t x, std::uint32_t y, std::uint32_t z) {
     const std::uint64_t i = (x + std::uint64_t{g.dims.x} * (y + std::uint64_t{g.dims.y} * z)) * 2;
     return {g.detail[i], g.detail[i + 1]};
+}
+
+// The process's resident memory in bytes, from /proc/self/statm.
+std::uint64_t resident_bytes() {
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr) return 0;
+    unsigned long total = 0, resident = 0;
+    const int read = std::fscanf(statm, "%lu %lu", &total, &resident);
+    std::fclose(statm);
+    return read == 2 ? std::uint64_t{resident} * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+TEST(ZeroedBytes, StartZeroAtEverySizeAndCopyMoveAndCompareByContent) {
+    for (const std::size_t size : {std::size_t{0}, std::size_t{10}, std::size_t{3} << 20}) {
+        SCOPED_TRACE(size);
+        ZeroedBytes bytes(size);
+        ASSERT_EQ(bytes.size(), size);
+        EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; }));
+        if (size == 0) continue;
+        bytes[size - 1] = 7;
+        ZeroedBytes copy = bytes;
+        EXPECT_EQ(copy, bytes);
+        copy[0] = 1;
+        EXPECT_NE(copy, bytes);
+        copy = bytes;
+        EXPECT_EQ(copy[0], 0);
+        const ZeroedBytes moved = std::move(copy);
+        EXPECT_EQ(moved, bytes);
+        EXPECT_TRUE(copy.empty());
+        EXPECT_NE(moved, ZeroedBytes(size + 1));
+    }
+}
+
+TEST(ZeroedBytes, ALargeArrayHoldsOnlyThePagesWritten) {
+    const std::uint64_t before = resident_bytes();
+    if (before == 0) GTEST_SKIP() << "no /proc/self/statm";
+    ZeroedBytes bytes(std::size_t{256} << 20);
+    for (std::size_t at = 0; at < bytes.size(); at += std::size_t{16} << 20)
+        bytes[at] = 1;
+    // 16 pages written of 65,536: far below the whole array.
+    EXPECT_LT(resident_bytes() - before, std::uint64_t{32} << 20);
 }
 
 TEST(VoxelGrid, NewGridIsEmpty) {

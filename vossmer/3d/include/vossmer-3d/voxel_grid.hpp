@@ -11,6 +11,7 @@
 
 #include <vossmer-3d/math.hpp>
 #include <vossmer-3d/rgb.hpp>
+#include <vossmer-3d/zeroed_bytes.hpp>
 
 #include <algorithm>
 #include <array>
@@ -47,8 +48,8 @@ struct CoarseOccupancy {
 };
 
 struct VoxelGrid {
-    std::vector<std::uint8_t> rgba;    // 4 bytes per cell; alpha 0 is empty
-    std::vector<std::uint8_t> detail;  // 2 bytes per cell, a `Detail`
+    ZeroedBytes rgba;    // 4 bytes per cell; alpha 0 is empty
+    ZeroedBytes detail;  // 2 bytes per cell, a `Detail`
     std::optional<DirtyBox> dirty;
     UVec3 dims;
     std::optional<Detail> detail_brush;  // written by every `set` and `set_rgba` while set
