@@ -2,12 +2,13 @@
 // Florvane as the screen tests and benchmarks run it: the application's
 // model, messages, `update`, views and keys, but a start that is the same at
 // every run. `init` takes the first model without the periodic tick or the
-// configuration watcher (from a `FirstModelAhead` the program began, its first
-// plan cooked, through `init_from`) and dispatches one `AnimFrame`, so that the first
-// plan is requested when there is none yet; then a script (fixture_script.hpp) runs, one step once the
-// step before has been applied and no job is outstanding. The first view whose
-// plan has quads writes the start-up milestone "primer-mapa"; the update after
-// which the script is done and no job runs writes "guion-terminado" (once).
+// configuration watcher (through `init_from`, from a `FirstModelAhead` the
+// program began, its first plan cooked) and dispatches one `AnimFrame`, so
+// that the first plan is requested when there is none yet; then a script
+// (fixture_script.hpp) runs, one step once the step before has been applied
+// and no job is outstanding. The first view whose plan has quads writes the
+// start-up milestone "primer-mapa"; the update after which the script is done
+// and no job runs writes "guion-terminado" (once).
 //
 // Options come from the environment, read by `init`:
 //

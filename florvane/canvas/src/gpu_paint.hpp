@@ -52,35 +52,6 @@ inline bool polygon_reaches(const Polygon& p, const CanvasOffset& o, const NodeE
     return left && right && top && bottom;
 }
 
-// A place in the depth merge of a plan's quads and polygons: the next quad and
-// the next polygon it takes.
-struct MergeCursor {
-    std::size_t quad = 0;
-    std::size_t polygon = 0;
-};
-
-// The next `steps` primitives of the depth merge from `at` (fewer when the
-// lists end), in `merge_by_depth`'s order: the next polygon goes first only
-// when its depth is below the next quad's. Moves `at` past them.
-template <typename OnQuad, typename OnPolygon>
-void merge_steps(const RenderPlan& plan, MergeCursor& at, std::size_t steps, OnQuad&& on_quad,
-                 OnPolygon&& on_polygon) {
-    const std::size_t quads = plan.quads.size();
-    const std::size_t polygons = plan.polygons.size();
-    for (; steps > 0; --steps) {
-        if (at.quad < quads) {
-            if (at.polygon < polygons && plan.polygons[at.polygon].depth < plan.quads[at.quad].depth)
-                on_polygon(plan.polygons[at.polygon++]);
-            else
-                on_quad(plan.quads[at.quad++]);
-        } else if (at.polygon < polygons) {
-            on_polygon(plan.polygons[at.polygon++]);
-        } else {
-            return;
-        }
-    }
-}
-
 // Calls `on(corners, rgba)` for a quad or polygon that reaches the node, with
 // its four corners offset into the node and moved by −origin: a quad (L, T),
 // (R, T), (R, B), (L, B); a polygon c0, c1, c2, c3. Its two triangles are
@@ -114,29 +85,23 @@ struct CornerEmitter {
     }
 };
 
-template <typename OnCorners>
-CornerEmitter<OnCorners> corner_emitter(const RenderPlan& plan, const vossmer::compositor::Rect& rect,
-                                        float pan_x, float pan_y, vossmer::raster::PixelPoint origin,
-                                        OnCorners& on) {
-    return {canvas_offset(plan.bounds, rect, pan_x, pan_y), node_edges(rect), origin, on};
-}
-
-// `CornerEmitter`'s calls for every quad and polygon of the plan, in the
-// depth merge.
-template <typename OnCorners>
-void for_each_primitive_corners(const RenderPlan& plan, const vossmer::compositor::Rect& rect, float pan_x,
-                                float pan_y, vossmer::raster::PixelPoint origin, OnCorners&& on) {
-    const auto emit = corner_emitter(plan, rect, pan_x, pan_y, origin, on);
-    merge_by_depth(plan, emit, emit);
-}
-
-// The same calls for the `steps` primitives of the depth merge from `at`.
+// `CornerEmitter`'s calls for the `steps` primitives of the depth merge from
+// `at`.
 template <typename OnCorners>
 void for_each_primitive_corners_from(const RenderPlan& plan, const vossmer::compositor::Rect& rect,
                                      float pan_x, float pan_y, vossmer::raster::PixelPoint origin,
                                      MergeCursor at, std::size_t steps, OnCorners&& on) {
-    const auto emit = corner_emitter(plan, rect, pan_x, pan_y, origin, on);
+    const CornerEmitter<OnCorners> emit{canvas_offset(plan.bounds, rect, pan_x, pan_y), node_edges(rect),
+                                        origin, on};
     merge_steps(plan, at, steps, emit, emit);
+}
+
+// The same calls for every quad and polygon of the plan.
+template <typename OnCorners>
+void for_each_primitive_corners(const RenderPlan& plan, const vossmer::compositor::Rect& rect, float pan_x,
+                                float pan_y, vossmer::raster::PixelPoint origin, OnCorners&& on) {
+    for_each_primitive_corners_from(plan, rect, pan_x, pan_y, origin, {},
+                                    plan.quads.size() + plan.polygons.size(), on);
 }
 
 // The same primitives as `for_each_primitive_corners`, each as its two

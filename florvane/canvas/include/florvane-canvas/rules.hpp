@@ -51,21 +51,43 @@ std::optional<vossmer::raster::ScissorRect> node_scissor(const vossmer::composit
 // present, whatever its value (the empty one included). Read at every call.
 bool legacy_path();
 
-// Calls `on_quad` and `on_polygon` for every quad and polygon of the plan in
-// the merge of the two lists, each already ascending by depth: a polygon goes
-// first only when its depth is below the current quad's, so at equal depth the
-// quad comes first; the polygons left after the last quad follow in order.
-// Nothing is sorted.
+// A place in the depth merge of a plan's quads and polygons: the next quad and
+// the next polygon it takes.
+struct MergeCursor {
+    std::size_t quad = 0;
+    std::size_t polygon = 0;
+};
+
+// Calls `on_quad` and `on_polygon` for the next `steps` primitives from `at`
+// (fewer when the lists end) in the merge of the two lists, each already
+// ascending by depth: a polygon goes first only when its depth is below the
+// current quad's, so at equal depth the quad comes first; the polygons left
+// after the last quad follow in order. Moves `at` past them. Nothing is
+// sorted.
+template <typename OnQuad, typename OnPolygon>
+void merge_steps(const RenderPlan& plan, MergeCursor& at, std::size_t steps, OnQuad&& on_quad,
+                 OnPolygon&& on_polygon) {
+    const std::size_t quads = plan.quads.size();
+    const std::size_t polygons = plan.polygons.size();
+    for (; steps > 0; --steps) {
+        if (at.quad < quads) {
+            if (at.polygon < polygons && plan.polygons[at.polygon].depth < plan.quads[at.quad].depth)
+                on_polygon(plan.polygons[at.polygon++]);
+            else
+                on_quad(plan.quads[at.quad++]);
+        } else if (at.polygon < polygons) {
+            on_polygon(plan.polygons[at.polygon++]);
+        } else {
+            return;
+        }
+    }
+}
+
+// `merge_steps` over every quad and polygon of the plan.
 template <typename OnQuad, typename OnPolygon>
 void merge_by_depth(const RenderPlan& plan, OnQuad&& on_quad, OnPolygon&& on_polygon) {
-    std::size_t p = 0;
-    for (const Quad& quad : plan.quads) {
-        while (p < plan.polygons.size() && plan.polygons[p].depth < quad.depth)
-            on_polygon(plan.polygons[p++]);
-        on_quad(quad);
-    }
-    for (; p < plan.polygons.size(); ++p)
-        on_polygon(plan.polygons[p]);
+    MergeCursor at;
+    merge_steps(plan, at, plan.quads.size() + plan.polygons.size(), on_quad, on_polygon);
 }
 
 }  // namespace florvane

@@ -362,7 +362,6 @@ namespace detail {
 template <App A>
 void run_with(RunSeams seams, FirstModel<A> first = {}) {
     timing_hito("run:entrada");
-    GpuStack& gpu = seams.gpu ? *seams.gpu : real_gpu_stack();
     if (seams.seed_wheel) sembrar_politica_rueda();
     auto backend = seams.backend();
     if (!backend) detail::salir_sin_event_loop(backend.error());
@@ -370,7 +369,8 @@ void run_with(RunSeams seams, FirstModel<A> first = {}) {
     std::expected<void, std::string> result;
     {
         // Dropped before the loop that made its windows.
-        Runtime<A> runtime(loop.create_proxy(), gpu, std::move(seams.probe), std::move(first));
+        Runtime<A> runtime(loop.create_proxy(), seams.gpu ? *seams.gpu : real_gpu_stack(),
+                           std::move(seams.probe), std::move(first));
         result = loop.run(runtime);
         if (!result) detail::salir_por_error_del_loop(result.error());
     }
