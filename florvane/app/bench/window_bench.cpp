@@ -18,8 +18,9 @@
 // that no other benchmark of the binary has raised the peak before it: run it
 // alone or first.
 //
-// BM_App3dFrames: frames in 3D mode with the camera moving (an orbit step a
-// frame) after 30 warm-up frames, over the fixture after 200 ticks:
+// BM_App3dFrames: frames in 3D mode after 30 warm-up frames, over the fixture
+// after 200 ticks, /orbit with the camera moving (an orbit step a frame),
+// /still with nothing in the pane changing (the kept picture copied):
 // `rss_growth_mb` the resident memory the 200 frames added (goal: at most
 // 10 MB), `ui_cpu_ms` the UI thread's CPU time of a frame (goal: at most
 // 8 ms), beside the wall time to the finished frame.
@@ -124,15 +125,20 @@ BENCHMARK_CAPTURE(BM_AppFrame, steady, Frame::steady)->Unit(benchmark::kMillisec
 BENCHMARK_CAPTURE(BM_AppFrame, new_plan, Frame::new_plan)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_AppFrame, legacy, Frame::legacy)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_App3dFrames(benchmark::State& state) {
+enum class Camera { orbit, still };
+
+void BM_App3dFrames(benchmark::State& state, Camera camera) {
     const suite::testing::TempDir home{"XDG_CONFIG_HOME"};
     FixtureOptions options;
     options.ticks = 200;
     HeadlessWindow window(testing::settled_model(options));
     window.dispatch(msg::ToggleMode3d{});
-    // The camera moves every frame, as under an orbit drag.
-    const auto orbit_frame = [&window] {
-        window.dispatch(msg::Orbit3d{2.0f, 0.0f});
+    // An orbit step, or a message that changes nothing in the pane.
+    const auto orbit_frame = [&window, camera] {
+        if (camera == Camera::orbit)
+            window.dispatch(msg::Orbit3d{2.0f, 0.0f});
+        else
+            window.dispatch(msg::AnimFrame{});
         window.frame();
     };
     for (int frame = 0; frame < 30; ++frame)
@@ -147,7 +153,14 @@ void BM_App3dFrames(benchmark::State& state) {
     state.counters["ui_cpu_ms"] = cpu / static_cast<double>(state.iterations());
     state.counters["rss_growth_mb"] = resident_mb() - warm_mb;
 }
-BENCHMARK(BM_App3dFrames)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_App3dFrames, orbit, Camera::orbit)
+    ->Iterations(200)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_App3dFrames, still, Camera::still)
+    ->Iterations(200)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The epoch milliseconds of a "[vossmer-timing] {name} epoch_ms={ms}" line.
 std::optional<std::uint64_t> milestone(const std::string& out, std::string_view name) {
