@@ -16,6 +16,15 @@ namespace {
 // of a leak (which was 10–20 MB a frame).
 constexpr double kDriftMb = 8.0;
 
+// AddressSanitizer's allocator keeps much of what is freed (its quarantine,
+// its size classes), so there the frames run for their errors and the memory
+// is not weighed.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryWeighed = false;
+#else
+constexpr bool kMemoryWeighed = true;
+#endif
+
 FixtureOptions few_ticks() {
     FixtureOptions options;
     options.ticks = 12;
@@ -34,7 +43,7 @@ TEST(View3dMemory, FramesIn3dModeKeepTheMemoryTheyHadAfterThirty) {
         window.frame();
         if (frame == 30) after_30 = resident_mb();
     }
-    EXPECT_LT(resident_mb() - after_30, kDriftMb) << "frame 30: " << after_30 << " MB";
+    if (kMemoryWeighed) EXPECT_LT(resident_mb() - after_30, kDriftMb) << "frame 30: " << after_30 << " MB";
 }
 
 TEST(View3dMemory, SwitchingBetween2dAnd3dEndsWhereItStarted) {

@@ -187,7 +187,9 @@ struct CanvasGpu {
 };
 
 std::mutex gpu_mutex;
-std::optional<CanvasGpu> gpu_state;
+// Never destroyed: at the process's exit the driver's layers may already be
+// gone, and releasing GPU objects into them crashed the exit.
+std::optional<CanvasGpu>& gpu_state = *new std::optional<CanvasGpu>;
 std::atomic<std::uint64_t> drawn_maps{0};
 
 // The state for `device`, made anew for another one (a device rebuilt after a
