@@ -1,6 +1,7 @@
 #include "florvane-app/app_menu.hpp"
 
 #include <florvane-app/menubar_spec.hpp>
+#include <florvane-app/selection.hpp>
 #include <tresk-localize/localize.hpp>
 #include <vossmer-compositor/handlers.hpp>
 
@@ -128,7 +129,7 @@ bool is_enabled(Enabled rule, const Model& model) {
         case Enabled::has_text:
             return model.renaming && !editor.is_empty();
         case Enabled::selected:
-            return model.selected.has_value();
+            return selected_concepto(model) != nullptr;
         case Enabled::rewound:
             return model.sim.rewind != 0;
     }

@@ -1,5 +1,6 @@
 #include "florvane-app/panes.hpp"
 
+#include <florvane-app/selection.hpp>
 #include <florvane-canvas/view.hpp>
 #include <florvane-voxel/view3d.hpp>
 #include <vossmer-3d/camera.hpp>
@@ -94,12 +95,10 @@ MapPress map_press_record(const Model& model) {
     record.bounds_centre = {(bounds.min_x + bounds.max_x) * 0.5f, (bounds.min_y + bounds.max_y) * 0.5f};
     record.pan = model.pan;
     // The live world's concepts, which the plan shows also while rewound.
-    const std::vector<Concepto>& concepts = model.sim.world.conceptos.items;
-    if (model.selected && *model.selected < concepts.size()) {
-        const Concepto& c = concepts[*model.selected];
+    if (const Concepto* c = selected_concepto(model)) {
         const IsoProjector& p = record.proj;
         record.anchor =
-            std::pair{p.scale * p.cos_a * (c.pos_x - c.pos_y), p.scale * p.sin_a * (c.pos_x + c.pos_y)};
+            std::pair{p.scale * p.cos_a * (c->pos_x - c->pos_y), p.scale * p.sin_a * (c->pos_x + c->pos_y)};
     }
     return record;
 }
