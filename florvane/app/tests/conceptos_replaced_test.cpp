@@ -12,9 +12,9 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <limits>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,21 +24,11 @@
 namespace florvane {
 namespace {
 
+using testing::named;
 using testing::quiet_model;
+using testing::typed;
 using vossmer::context_menu::EditAction;
-using vossmer::input::Key;
-using vossmer::input::KeyEvent;
 using vossmer::input::NamedKey;
-
-KeyEvent typed(std::string text) {
-    return KeyEvent{.key = Key::character(text), .text = text};
-}
-
-KeyEvent named(NamedKey key) {
-    KeyEvent event;
-    event.key = Key::named(key);
-    return event;
-}
 
 Model apply(Model m, Msg message) {
     return update(std::move(m), std::move(message), AppHandle::detached());
@@ -66,18 +56,26 @@ void save_pack() {
 // Each case runs in a configuration folder of its own, where the pack is saved.
 using Home = suite::testing::TempDir;
 
+// A road that replaces the live concept list or removes from it; the first two
+// bring the saved pack's concepts.
+struct Road {
+    const char* name;
+    Model (*replace)(Model);
+};
+const Road kRoads[] = {
+    {"reseed", [](Model m) { return apply(std::move(m), msg::Reseed{}); }},
+    {"restart after an extinction", extinguish},
+    {"load pack", [](Model m) { return apply(std::move(m), msg::LoadPack{}); }},
+    {"load scenario", [](Model m) { return apply(std::move(m), msg::LoadScenario{}); }},
+    {"sow", [](Model m) { return apply(std::move(m), msg::SembrarConceptos{}); }},
+    {"clear", [](Model m) { return apply(std::move(m), msg::LimpiarConceptos{}); }},
+    {"delete", [](Model m) { return apply(std::move(m), msg::DeleteConcepto{}); }},
+};
+
 // The reported fault, as it was found: a key after a reseed (or a restart)
 // wrote the old field's text into the pack's concept at index 0.
 TEST(ConceptosReplaced, RenameDoesNotWriteIntoTheNewList) {
-    struct Road {
-        const char* name;
-        std::function<Model(Model)> replace;
-    };
-    const std::vector<Road> roads{
-        {"reseed", [](Model m) { return apply(std::move(m), msg::Reseed{}); }},
-        {"restart after an extinction", extinguish},
-    };
-    for (const Road& road : roads) {
+    for (const Road& road : std::span(kRoads).first(2)) {
         SCOPED_TRACE(road.name);
         const Home home{"XDG_CONFIG_HOME"};
         Model m = quiet_model();
@@ -102,20 +100,7 @@ TEST(ConceptosReplaced, RenameDoesNotWriteIntoTheNewList) {
 // Each road ends a rename with its edit menu, and leaves no selection or
 // rename target behind, also not one past the end of a shorter list.
 TEST(ConceptosReplaced, EveryRoadEndsTheRenameAndForgetsTheIndices) {
-    struct Road {
-        const char* name;
-        std::function<Model(Model)> replace;
-    };
-    const std::vector<Road> roads{
-        {"reseed", [](Model m) { return apply(std::move(m), msg::Reseed{}); }},
-        {"restart after an extinction", extinguish},
-        {"load pack", [](Model m) { return apply(std::move(m), msg::LoadPack{}); }},
-        {"load scenario", [](Model m) { return apply(std::move(m), msg::LoadScenario{}); }},
-        {"sow", [](Model m) { return apply(std::move(m), msg::SembrarConceptos{}); }},
-        {"clear", [](Model m) { return apply(std::move(m), msg::LimpiarConceptos{}); }},
-        {"delete", [](Model m) { return apply(std::move(m), msg::DeleteConcepto{}); }},
-    };
-    for (const Road& road : roads) {
+    for (const Road& road : kRoads) {
         SCOPED_TRACE(road.name);
         const Home home{"XDG_CONFIG_HOME"};
         Model m = quiet_model();
