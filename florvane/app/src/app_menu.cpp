@@ -1,6 +1,8 @@
 #include "florvane-app/app_menu.hpp"
 
 #include <florvane-app/menubar_spec.hpp>
+#include <florvane-app/selection.hpp>
+#include <florvane-app/window_size.hpp>
 #include <tresk-localize/localize.hpp>
 #include <vossmer-compositor/handlers.hpp>
 
@@ -128,7 +130,7 @@ bool is_enabled(Enabled rule, const Model& model) {
         case Enabled::has_text:
             return model.renaming && !editor.is_empty();
         case Enabled::selected:
-            return model.selected.has_value();
+            return selected_concepto(model) != nullptr;
         case Enabled::rewound:
             return model.sim.rewind != 0;
     }
@@ -204,8 +206,8 @@ vossmer::context_menu::MenuBarSpec<Msg> menubar_spec(const appbus::AppMenu& menu
             [](std::optional<std::size_t> menu) -> Msg { return msg::MenubarOpen{menu}; }),
         .on_command = make_handler<Msg(std::string)>(
             [](std::string command) -> Msg { return msg::MenuCommand{std::move(command)}; }),
-        .viewport_w = kMenubarViewportW,
-        .viewport_h = kMenubarViewportH,
+        .viewport_w = kWindowWidth,
+        .viewport_h = kWindowHeight,
         .bar_height = kMenubarHeight,
     };
 }

@@ -23,15 +23,6 @@ namespace florvane {
 
 static_assert(vossmer::ui::App<Florvane>);
 
-namespace {
-
-// Overlays and toasts are placed against the window's logical size, also
-// after a resize.
-constexpr float kViewportWidth = 1120.0f;
-constexpr float kViewportHeight = 720.0f;
-
-}  // namespace
-
 Model Florvane::init(const AppHandle& handle) {
     start_tick(handle);
     Model model = first_model(std::make_unique<vossmer::clipboard::SystemClipboard>());
@@ -100,9 +91,8 @@ vossmer::compositor::View<Msg> Florvane::view(const Model& model) {
 
     // An over-layer: painted after the map's GPU painters, so the cards cover
     // the map where they overlap it.
-    AppView toasts =
-        vossmer::controls::toast_stack_view<Msg>(visible, kViewportWidth, kViewportHeight,
-                                                 [](std::uint64_t id) { return Msg{msg::DismissToast{id}}; });
+    AppView toasts = vossmer::controls::toast_stack_view<Msg>(
+        visible, kWindowWidth, kWindowHeight, [](std::uint64_t id) { return Msg{msg::DismissToast{id}}; });
     toasts.attrs.over_layer = true;
     AppView root;
     root.attrs.style.flex_direction = FlexDirection::row;
@@ -118,7 +108,7 @@ std::optional<vossmer::compositor::View<Msg>> Florvane::view_overlay(const Model
     if (model.edit_menu_at) {
         namespace cm = vossmer::context_menu;
         cm::ContextMenuSpec<Msg> spec = cm::edit_context_menu<Msg>(
-            model.edit_menu_at->first, model.edit_menu_at->second, kViewportWidth, kViewportHeight, theme,
+            model.edit_menu_at->first, model.edit_menu_at->second, kWindowWidth, kWindowHeight, theme,
             cm::EditFlags::from_editor(model.rename_field.editor, model.rename_field.masked),
             Msg{msg::CloseMenus{}}, [](cm::EditAction action) { return Msg{msg::EditMenuAction{action}}; });
         spec.hovered = model.edit_menu_hovered;

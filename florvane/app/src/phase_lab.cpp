@@ -107,6 +107,7 @@ void PhaseLab::clear_baseline() {
 
 bool PhaseLab::has_compatible_baseline() const {
     if (!current || !baseline) return false;
+    if (!current->rows_match_steps() || !baseline->rows_match_steps()) return false;
     return current->x_steps == baseline->x_steps && current->y_steps == baseline->y_steps &&
            current->x_param == baseline->x_param && current->y_param == baseline->y_param &&
            current->order_label == baseline->order_label;

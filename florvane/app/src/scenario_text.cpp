@@ -10,6 +10,8 @@
 namespace florvane {
 namespace {
 
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
 // Brings values into their ranges and counts those it changed; values already
 // inside are left bit for bit. The reader refuses numbers that are not finite.
 struct RangeRule {
@@ -51,6 +53,8 @@ struct RangeRule {
 }  // namespace
 
 PackText escenario_from_pack_text(std::string_view text) {
+    // Some editors start a UTF-8 file with a byte-order mark; it is no part of the JSON.
+    if (text.starts_with(kUtf8ByteOrderMark)) text.remove_prefix(kUtf8ByteOrderMark.size());
     PackText out;
     std::optional<Escenario> read;
     // The key with its quotes, eleven characters: a shorter text is never an envelope.

@@ -1,5 +1,6 @@
 #include "florvane-app/sim.hpp"
 
+#include <florvane-app/scenario_file.hpp>
 #include <florvane-render-plan/build.hpp>
 #include <suite-base/fnv1a.hpp>
 
@@ -117,7 +118,7 @@ namespace {
 
 // Into [0, 239], the application's map; NaN goes to 0.
 float clamp_to_map(float v) {
-    return v > 0.0f ? std::min(v, 239.0f) : 0.0f;
+    return v > 0.0f ? std::min(v, kMapLastCell) : 0.0f;
 }
 
 }  // namespace

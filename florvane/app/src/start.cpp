@@ -58,7 +58,7 @@ Model first_model_with(std::unique_ptr<vossmer::clipboard::Clipboard> clipboard,
     }
     const bool big_five = params.big_five;
 
-    World world = worldgen::seed(kFirstSeed, kWorldSize, kWorldAgents, first_conceptos());
+    World world = worldgen::seed(kFirstSeed, kAppWorldSize, kAppWorldAgents, first_conceptos());
     Sim sim(std::move(world), params, kFirstSeed, kHistoryCap, kTrailCap, kClusterEvery, true,
             seed_app_world);
     if (big_five) sim.world.lemmings.ensure_psi5_len();

@@ -19,6 +19,7 @@ namespace {
 using testing::expect_same_model;
 using testing::quiet_model;
 using testing::Recorder;
+using testing::typed;
 using vossmer::context_menu::EditAction;
 using vossmer::input::Key;
 using vossmer::input::KeyEvent;
@@ -69,10 +70,6 @@ std::vector<const appbus::MenuItem*> entries_of(const appbus::AppMenu& bar) {
         for (const appbus::MenuItem& item : menu.items)
             entries.push_back(&item);
     return entries;
-}
-
-KeyEvent typed(std::string text) {
-    return KeyEvent{.key = Key::character(text), .text = text};
 }
 
 class AppMenuTest : public ::testing::Test {

@@ -1,8 +1,8 @@
 #pragma once
-// What the menu, key, scenario and rename tests share: a start model whose
-// plan requests stay quiet, a toast clock that does not sleep, and a field by
-// field comparison of two models (a model holds a clipboard and cannot be
-// copied or compared whole).
+// What the menu, key, scenario and rename tests share: key presses, a start
+// model whose plan requests stay quiet, a toast clock that does not sleep, and
+// a field by field comparison of two models (a model holds a clipboard and
+// cannot be copied or compared whole).
 
 #include <florvane-app/model.hpp>
 #include <florvane-app/start.hpp>
@@ -10,6 +10,7 @@
 #include <suite-testing/temp_env.hpp>
 #include <tresk-localize/localize.hpp>
 #include <vossmer-clipboard/clipboard.hpp>
+#include <vossmer-input/key_event.hpp>
 #include <vossmer-motion/animate.hpp>
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace florvane::testing {
@@ -38,6 +40,16 @@ class InstantClock final : public vossmer::motion::FrameClock {
     mutable std::mutex mutex_;
     std::vector<std::chrono::nanoseconds> sleeps_;
 };
+
+// A press of a named key, and one of a key that types `text`.
+inline vossmer::input::KeyEvent named(vossmer::input::NamedKey key) {
+    vossmer::input::KeyEvent event;
+    event.key = vossmer::input::Key::named(key);
+    return event;
+}
+inline vossmer::input::KeyEvent typed(std::string text) {
+    return vossmer::input::KeyEvent{.key = vossmer::input::Key::character(text), .text = text};
+}
 
 // The first model with a `MemClipboard`, in es-PE, with its toasts expiring at
 // once and a plan request marked as running, so that no plan job starts.

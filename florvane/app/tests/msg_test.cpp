@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "app_testing.hpp"
-#include "handlers/fallback.hpp"
+#include "handlers/menu.hpp"
 
 namespace florvane {
 namespace {
@@ -203,16 +203,19 @@ TEST(Msg, CopiesOfBoxedPayloadsAreDeep) {
     EXPECT_EQ(*std::get<msg::PhaseMatrixReady>(ready).matrix, matrix);
 }
 
-TEST(Msg, MessageWithoutHandlerLeavesTheModel) {
+// Handlers that leave the model as it was: a frame of an animation (its
+// redraw is its effect) and an activation with no menu open. The first is
+// called directly too: it compiles only with a handler of its own.
+TEST(Msg, HandlersThatLeaveTheModel) {
     const suite::testing::TempDir home{"XDG_CONFIG_HOME"};
     Model model = first_model(std::make_unique<vossmer::clipboard::MemClipboard>());
     model.plan_fingerprint = render_fingerprint(model.sim, model.plan_view);
     const World world = model.sim.world;
     const auto plan = model.plan;
 
-    model = on_msg(std::move(model), msg::ToggleEnsemble{}, AppHandle::detached());
-    // `AnimFrame` changes nothing: its redraw is its effect.
+    model = on_msg(std::move(model), msg::AnimFrame{}, AppHandle::detached());
     model = update(std::move(model), msg::AnimFrame{}, AppHandle::detached());
+    model = update(std::move(model), msg::MenubarActivate{}, AppHandle::detached());
 
     EXPECT_EQ(model.sim.world, world);
     EXPECT_TRUE(model.sim.running);
@@ -221,6 +224,8 @@ TEST(Msg, MessageWithoutHandlerLeavesTheModel) {
     EXPECT_FALSE(model.plan_pending);
     EXPECT_FALSE(model.psi_pending);
     EXPECT_EQ(model.psi_generation, 0u);
+    EXPECT_FALSE(model.menubar_open);
+    EXPECT_TRUE(model.toasts.empty());
 }
 
 }  // namespace

@@ -14,19 +14,13 @@
 namespace florvane {
 namespace {
 
+using testing::named;
 using testing::quiet_model;
+using testing::typed;
 using vossmer::input::Key;
 using vossmer::input::KeyEvent;
 using vossmer::input::NamedKey;
 
-KeyEvent named(NamedKey key) {
-    KeyEvent event;
-    event.key = Key::named(key);
-    return event;
-}
-KeyEvent typed(std::string text) {
-    return KeyEvent{.key = Key::character(text), .text = text};
-}
 KeyEvent released(KeyEvent key) {
     key.released = true;
     return key;

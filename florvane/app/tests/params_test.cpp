@@ -201,6 +201,27 @@ TEST_F(Params, TwoDimensionalCamera) {
     EXPECT_FALSE(m.interacted);
 }
 
+// Finite changes whose sum is not finite: the pan stays finite and bounded,
+// and a change back moves it at once.
+TEST_F(Params, PanStaysFinite) {
+    const float big = std::numeric_limits<float>::max();
+    struct Case {
+        const char* name;
+        float dx, dy;
+        std::pair<float, float> pan;
+    };
+    for (const Case& c : {Case{"right", big, 0.0f, {1.0e6f, 0.0f}}, Case{"up", 0.0f, -big, {0.0f, -1.0e6f}},
+                          Case{"both", -big, big, {-1.0e6f, 1.0e6f}}}) {
+        SCOPED_TRACE(c.name);
+        Model m = model();
+        m = apply(std::move(m), msg::PanCamera{c.dx, c.dy});
+        m = apply(std::move(m), msg::PanCamera{c.dx, c.dy});
+        EXPECT_EQ(m.pan, c.pan);
+        m = apply(std::move(m), msg::PanCamera{-c.pan.first, -c.pan.second});
+        EXPECT_EQ(m.pan, std::make_pair(0.0f, 0.0f));
+    }
+}
+
 TEST_F(Params, ThreeDimensionalCamera) {
     Model m = model();
     const float yaw = m.cam_yaw;

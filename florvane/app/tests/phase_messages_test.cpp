@@ -227,6 +227,83 @@ TEST(PhaseMessages, FailedSweepStoresThePlaceholderAndSaysSo) {
     EXPECT_EQ(recorder.wait_for_kind<msg::DismissToast>(1).front().id, 7u);
 }
 
+// A finished 4 × 4 sweep over the lab's start levers, rows matching steps.
+PhaseMatrix four_by_four() {
+    PhaseMatrix m;
+    m.x_param = "contagion_rate";
+    m.y_param = "homophily_threshold";
+    m.order_label = "polar[ORDEN]";
+    m.x_steps = m.y_steps = 4;
+    m.values.assign(4, {0.1f, 0.2f, 0.3f, 0.4f});
+    m.std.assign(4, {0.0f, 0.1f, 0.0f, 0.1f});
+    m.recompute_range();
+    return m;
+}
+
+// The reported fault: a matrix with rows shorter than its steps, frozen as the
+// baseline and shown as the difference, was read past its rows when the lab
+// tab was built. It is refused where it arrives, with the failed sweep's
+// toast, and the diagram shown before stays.
+TEST(PhaseMessages, MatrixWhoseRowsDoNotMatchItsStepsIsRefused) {
+    struct Case {
+        const char* name;
+        void (*spoil)(PhaseMatrix&);
+    };
+    const Case cases[] = {
+        {"short rows", [](PhaseMatrix& m) { m.values[2].resize(1); }},
+        {"missing rows", [](PhaseMatrix& m) { m.values.pop_back(); }},
+        {"short spreads", [](PhaseMatrix& m) { m.std[3].clear(); }},
+        {"more steps than values", [](PhaseMatrix& m) { m.x_steps = 9; }},
+    };
+    for (const bool shown_before : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.name << (shown_before ? ", over a diagram" : ""));
+            Recorder recorder;
+            Model model = panel_model();
+            model.toast_clock = std::make_shared<InstantClock>();
+            model.phase_lab.reps = 2;
+            if (shown_before) model.phase_lab.current = four_by_four();
+            const std::optional<PhaseMatrix> before = model.phase_lab.current;
+            model.phase_lab.progress = std::pair<std::uint64_t, std::uint64_t>{0, 16};
+            PhaseMatrix bad = four_by_four();
+            c.spoil(bad);
+
+            model = apply_phase(std::move(model), msg::PhaseMatrixReady{Box(bad)}, recorder.handle());
+            model = apply_phase(std::move(model), msg::FreezeBaseline{}, recorder.handle());
+            model = apply_phase(std::move(model), msg::TogglePhaseView{}, recorder.handle());
+            model = apply_phase(std::move(model), msg::TogglePhaseView{}, recorder.handle());
+            model.panel_tab = 3;
+            const auto laid = lay_section(model);
+
+            EXPECT_EQ(model.phase_lab.current, before);
+            EXPECT_FALSE(model.phase_lab.progress);
+            ASSERT_EQ(model.toasts.size(), 1u);
+            EXPECT_EQ(model.toasts[0].message, kSweepFailedText);
+            if (shown_before) {
+                EXPECT_EQ(model.phase_lab.effective_view(), PhaseView::Diff);
+                const std::size_t diagram = node_after(*laid, "↑ homophily_threshold  (máx 0.000)");
+                EXPECT_FALSE(laid->paint(diagram).empty());
+            }
+        }
+    }
+}
+
+// A baseline whose rows do not match its steps (set from elsewhere than a
+// sweep) is never compatible, and the diagram does not read it.
+TEST(PhaseMessages, BaselineWhoseRowsDoNotMatchIsNotCompared) {
+    Model model = panel_model();
+    model.phase_lab.current = four_by_four();
+    PhaseMatrix bad = four_by_four();
+    bad.values[1].resize(2);
+    model.phase_lab.baseline = bad;
+    model.phase_lab.phase_view = PhaseView::Diff;
+    EXPECT_FALSE(model.phase_lab.has_compatible_baseline());
+    EXPECT_EQ(model.phase_lab.effective_view(), PhaseView::Mean);
+    const auto laid = lay_section(model);
+    const std::size_t diagram = node_after(*laid, "↑ homophily_threshold  (máx 0.000)");
+    EXPECT_FALSE(laid->paint(diagram).empty());
+}
+
 TEST(PhaseMessages, SweepEndToEndFollowedByTheSection) {
     Recorder recorder;
     Model model = small_sweep_model();

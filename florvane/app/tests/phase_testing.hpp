@@ -12,20 +12,38 @@
 
 #include <cstddef>
 #include <functional>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
 #include "app_testing.hpp"
-#include "handlers/fallback.hpp"
 #include "handlers/phase.hpp"
 #include "panel_testing.hpp"
 
 namespace florvane::testing {
 
+// The messages the phase handlers take.
+using PhaseMsg = std::variant<msg::CyclePhaseX, msg::CyclePhaseY, msg::CyclePhaseOrder, msg::BumpPhaseSteps,
+                              msg::BumpPhaseTicks, msg::BumpPhaseReps, msg::TogglePhaseView,
+                              msg::TogglePhaseConceptos, msg::FreezeBaseline, msg::ClearBaseline,
+                              msg::RunPhaseSweep, msg::PhaseProgress, msg::PhaseMatrixReady>;
+
+template <class M, class... Ms>
+constexpr bool one_of(std::variant<Ms...>*) {
+    return (std::is_same_v<M, Ms> || ...);
+}
+
 // The message through its phase handler; any other message leaves the model
 // as it was.
 inline Model apply_phase(Model model, const Msg& message, const AppHandle& handle) {
-    return std::visit([&](const auto& m) { return on_msg(std::move(model), m, handle); }, message);
+    return std::visit(
+        [&]<class M>(const M& m) {
+            if constexpr (one_of<M>(static_cast<PhaseMsg*>(nullptr)))
+                return on_msg(std::move(model), m, handle);
+            else
+                return std::move(model);
+        },
+        message);
 }
 
 // Applies the recorder's messages from `next` on, in order, calling `seen`

@@ -15,20 +15,13 @@ namespace florvane {
 namespace {
 
 using testing::expect_same_model;
+using testing::named;
 using testing::quiet_model;
+using testing::typed;
 using vossmer::context_menu::EditAction;
 using vossmer::input::Key;
 using vossmer::input::KeyEvent;
 using vossmer::input::NamedKey;
-
-KeyEvent named(NamedKey key) {
-    KeyEvent event;
-    event.key = Key::named(key);
-    return event;
-}
-KeyEvent typed(std::string text) {
-    return KeyEvent{.key = Key::character(text), .text = text};
-}
 
 Model apply(Model m, Msg message) {
     return update(std::move(m), std::move(message), AppHandle::detached());

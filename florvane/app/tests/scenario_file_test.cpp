@@ -223,6 +223,31 @@ TEST(LoadUserEscenario, EachFormOfFileGivesItsScenarioReasonAndLines) {
         check_load(c);
 }
 
+// A pack saved by an editor that starts UTF-8 files with a byte-order mark
+// reads as it would without one; only one mark is skipped, and a save writes
+// none.
+TEST(LoadUserEscenario, OneLeadingByteOrderMarkIsSkipped) {
+    const std::string mark = "\xEF\xBB\xBF";
+    const Escenario full{start_params(), kWeights, two_conceptos()};
+    const LoadCase cases[] = {
+        read_as("envelope after a mark", mark + to_json_text(full), full),
+        read_as("older form after a mark", mark + to_json_text(two_conceptos()), older(two_conceptos())),
+        refused("a mark alone", mark,
+                {"florvane · pack corrupto: EOF while parsing a value at line 1 column 1"},
+                NoEscenario::damaged),
+        refused("two marks", mark + mark + R"({"items": []})",
+                {"florvane · pack corrupto: expected value at line 1 column 1"}, NoEscenario::damaged),
+    };
+    for (const LoadCase& c : cases)
+        check_load(c);
+
+    TempDir dir;
+    auto [saved, lines] = with_stderr(
+        [&] { return save_user_escenario(dir.file("florvane"), start_params(), kWeights, two_conceptos()); });
+    ASSERT_TRUE(saved);
+    EXPECT_FALSE(dir.read("florvane/pack.json").starts_with(mark));
+}
+
 TEST(LoadUserEscenario, NothingAtThePathIsNoFile) {
     TempDir dir;
     auto [loaded, lines] = with_stderr([&] { return load_user_escenario_or_reason(dir.file("florvane")); });

@@ -175,6 +175,38 @@ TEST(MapHandlers, AnchorIsTheSelectedLiveConcept) {
     EXPECT_NE(record.drag_on_concept, map_press_record(m).drag_on_concept);  // fresh at each build
 }
 
+// The press handler projects and unprojects through the projector the plan is
+// drawn with: the anchor is the drawn base point bit for bit, and a press on
+// that point is on the concept and maps back through the same inverse.
+TEST(MapHandlers, PressAndDrawingShareTheProjector) {
+    struct Case {
+        float x, y, scale;
+    };
+    const Case cases[] = {{17.3f, 201.9f, 3.0f}, {45.45f, 12.12f, 3.3f}, {200.5f, 0.25f, 3.3f},
+                          {3.7f, 88.1f, 3.3f},   {17.3f, 201.9f, 0.4f},  {120.0f, 119.5f, 16.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "(" << c.x << ", " << c.y << ") at scale " << c.scale);
+        Model m = model();
+        m.sim.world.conceptos.items[0].pos_x = c.x;
+        m.sim.world.conceptos.items[0].pos_y = c.y;
+        m.plan_view.proj.scale = c.scale;
+        m.selected = 0;
+        const PlanPoint drawn = m.plan_view.proj.project(c.x, c.y, 0.0f);
+        MapPress record = map_press_record(m);
+        ASSERT_TRUE(record.anchor);
+        EXPECT_EQ(*record.anchor, std::pair(drawn.x, drawn.y));
+
+        // Through a 0 × 0 node, no pan and bounds centred on 0, the press is at the plan point.
+        record.bounds_centre = {0.0f, 0.0f};
+        record.pan = {0.0f, 0.0f};
+        const std::optional<Msg> got = map_press(record, drawn.x, drawn.y, 0.0f, 0.0f);
+        EXPECT_TRUE(*record.drag_on_concept);
+        ASSERT_TRUE(got);
+        const GridPoint back = m.plan_view.proj.unproject(drawn.x, drawn.y);
+        EXPECT_EQ(*got, Msg(msg::CanvasClick{back.x, back.y}));
+    }
+}
+
 TEST(Bars, StatusTextAndRunningFlag) {
     Model m = model();
     m.sim.epoch = 2;

@@ -39,6 +39,15 @@ float lever_value(std::uint64_t i, std::uint64_t steps, float lo, float hi) {
     return static_cast<float>(i) / static_cast<float>(steps - 1) * (hi - lo) + lo;
 }
 
+bool PhaseMatrix::rows_match_steps() const {
+    const auto matches = [&](const PhaseRows& rows) {
+        return rows.size() == y_steps && std::ranges::all_of(rows, [&](const std::vector<float>& row) {
+                   return row.size() == x_steps;
+               });
+    };
+    return matches(values) && matches(std);
+}
+
 void PhaseMatrix::recompute_range() {
     bool any = false;
     float lo = 0, hi = 0;
@@ -79,6 +88,8 @@ std::expected<PhaseDiff, std::string> PhaseMatrix::diff(const PhaseMatrix& basel
     if (x_steps != baseline.x_steps || y_steps != baseline.y_steps || x_param != baseline.x_param ||
         y_param != baseline.y_param || order_label != baseline.order_label)
         return std::unexpected("las matrices no son comparables (ejes/grilla/orden distintos)");
+    if (!rows_match_steps() || !baseline.rows_match_steps())
+        return std::unexpected("las filas de la matriz no coinciden con su grilla");
     PhaseDiff d;
     d.values = values;
     for (std::uint64_t r = 0; r < y_steps; ++r)

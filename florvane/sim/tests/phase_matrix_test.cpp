@@ -65,6 +65,29 @@ TEST(PhaseMatrix, DiffRules) {
     EXPECT_EQ(a.diff(other).error(), "las matrices no son comparables (ejes/grilla/orden distintos)");
 }
 
+// Rows shorter or fewer than the steps say are refused, on either side.
+TEST(PhaseMatrix, DiffRefusesRowsThatDoNotMatchTheSteps) {
+    const PhaseMatrix good = matrix({{1, 2}, {3, 4}}, {{0, 0}, {0, 0}});
+    struct Case {
+        const char* name;
+        PhaseRows values, std;
+    };
+    for (const Case& c :
+         {Case{"short row", {{1, 2}, {3}}, {{0, 0}, {0, 0}}}, Case{"missing row", {{1, 2}}, {{0, 0}, {0, 0}}},
+          Case{"long row", {{1, 2, 5}, {3, 4}}, {{0, 0}, {0, 0}}},
+          Case{"short spread", {{1, 2}, {3, 4}}, {{0, 0}, {}}}}) {
+        SCOPED_TRACE(c.name);
+        PhaseMatrix bad = good;
+        bad.values = c.values;
+        bad.std = c.std;
+        EXPECT_FALSE(bad.rows_match_steps());
+        EXPECT_FALSE(bad.diff(good));
+        EXPECT_FALSE(good.diff(bad));
+    }
+    EXPECT_TRUE(good.rows_match_steps());
+    EXPECT_TRUE(PhaseMatrix{}.rows_match_steps());
+}
+
 TEST(PhaseMatrix, CsvText) {
     const PhaseMatrix m = matrix({{1, 2}, {3, 4.5f}}, {{0, 0.25f}, {0, 0}});
     EXPECT_EQ(m.to_csv_long(),

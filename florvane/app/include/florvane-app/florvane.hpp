@@ -6,6 +6,7 @@
 #include <florvane-app/model.hpp>
 #include <florvane-app/msg.hpp>
 #include <florvane-app/update.hpp>
+#include <florvane-app/window_size.hpp>
 #include <vossmer-compositor/view.hpp>
 #include <vossmer-input/key_event.hpp>
 
@@ -32,7 +33,7 @@ struct Florvane {
     static std::optional<vossmer::compositor::View<Msg>> view_overlay(const Model& model);
     static std::optional<Msg> on_key(const Model& model, const vossmer::input::KeyEvent& key);
     static std::string title() { return "florvane · campo medio (vossmer)"; }
-    static std::pair<double, double> window_size() { return {1120, 720}; }
+    static std::pair<double, double> window_size() { return {kWindowWidth, kWindowHeight}; }
 };
 
 }  // namespace florvane

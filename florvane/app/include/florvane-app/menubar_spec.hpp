@@ -12,8 +12,6 @@
 
 namespace florvane {
 
-inline constexpr float kMenubarViewportW = 1120.0f;
-inline constexpr float kMenubarViewportH = 720.0f;
 inline constexpr float kMenubarHeight = 30.0f;
 
 // The bar over `menus` with `open` open: a title click gives `MenubarOpen`

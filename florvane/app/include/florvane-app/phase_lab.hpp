@@ -100,8 +100,9 @@ struct PhaseLab {
     void freeze_baseline();
     // No baseline; `Diff` turns into `Mean`.
     void clear_baseline();
-    // Both matrices present with the same step counts, lever names and order
-    // label; ranges, repetitions, ticks and seeds are not compared.
+    // Both matrices present, their rows matching their steps, with the same
+    // step counts, lever names and order label; ranges, repetitions, ticks and
+    // seeds are not compared.
     bool has_compatible_baseline() const;
 
     bool operator==(const PhaseLab&) const = default;

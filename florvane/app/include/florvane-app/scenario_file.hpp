@@ -33,11 +33,13 @@ inline constexpr std::uint64_t kPackSizeCap = 4 * 1024 * 1024;
 // The side of the grid and the agent count of every world the application makes.
 inline constexpr std::uint64_t kAppWorldSize = 240;
 inline constexpr std::uint64_t kAppWorldAgents = 2500;
+// The last cell of the map on either axis: its cells are 0 to this.
+inline constexpr float kMapLastCell = static_cast<float>(kAppWorldSize - 1);
 
 // The ranges the concept and relief editors keep; a scenario that was read is
 // brought into them.
 namespace edit_range {
-inline constexpr float kPosMin = 0.0f, kPosMax = static_cast<float>(kAppWorldSize - 1);
+inline constexpr float kPosMin = 0.0f, kPosMax = kMapLastCell;
 inline constexpr float kRadiusMin = 0.5f, kRadiusMax = 20.0f;
 inline constexpr float kModMin = -1.0f, kModMax = 1.0f;
 inline constexpr float kEnergiaBajoMin = 0.0f, kEnergiaBajoMax = 100.0f;
@@ -67,10 +69,10 @@ struct PackText {
 };
 
 // The reading rule of a pack text, for the loader, its fuzz target and its
-// benchmark: a text holding the quoted key "conceptos" is read as an
-// `Escenario`; when that fails or the key is absent, as a bare concepts object
-// (no parameters, no weights). Then concept fields and relief weights outside
-// the ranges the editors keep are brought into them; parameters stay as stored.
+// benchmark: one leading UTF-8 byte-order mark is skipped; then a text holding
+// the quoted key "conceptos" is read as an `Escenario`; when that fails or the
+// key is absent, as a bare concepts object (no parameters, no weights). Then concept fields and relief
+// weights outside the ranges the editors keep are brought into them; parameters stay as stored.
 [[nodiscard]] PackText escenario_from_pack_text(std::string_view text);
 
 // The user scenario, or why there is none, from "pack.json" in `folder` (none:

@@ -12,8 +12,6 @@
 namespace florvane {
 
 inline constexpr std::uint64_t kFirstSeed = 0xd0313107;
-inline constexpr std::uint64_t kWorldSize = 240;
-inline constexpr std::uint64_t kWorldAgents = 2500;
 inline constexpr std::uint64_t kHistoryCap = 200;
 inline constexpr std::uint64_t kTrailCap = 24;
 inline constexpr std::uint64_t kClusterEvery = 30;

@@ -1,6 +1,7 @@
 #include "handlers/control.hpp"
 
 #include <florvane-app/jobs.hpp>
+#include <florvane-app/selection.hpp>
 #include <florvane-sim/world_stats.hpp>
 #include <florvane-voxel/view3d.hpp>
 #include <suite-base/saturate.hpp>
@@ -34,6 +35,7 @@ Model on_msg(Model model, const msg::Tick&, const AppHandle& handle) {
     const std::uint64_t epoch = sim.epoch;
     sim.advance(tribus_mode(model) ? Clustering::yes : Clustering::no);
     if (sim.epoch != epoch) {
+        conceptos_replaced(model);
         model.lab.clear();
         model.band.clear();
         if (model.ensemble) model.ensemble->reseed(sim.seed, sim.world.conceptos);
@@ -57,6 +59,7 @@ Model on_msg(Model model, const msg::TogglePlay&, const AppHandle&) {
 
 Model on_msg(Model model, const msg::Reseed&, const AppHandle&) {
     model.sim.reseed();
+    conceptos_replaced(model);
     model.lab.clear();
     model.band.clear();
     if (model.ensemble) model.ensemble->reseed(model.sim.seed, model.sim.world.conceptos);

@@ -16,20 +16,20 @@ inline constexpr float kMaxStabilityTarget = 8000.0f;
 void revoxelize_live_world(Model& model);
 
 // Nothing when paused or rewound. Otherwise, in this order: one step of the
-// driver (tribes refreshed only in Tribus mode); both lab rings emptied when
-// the world died out and was regenerated; the closed loop observes the world
-// after the step; on every third tick (the counter after the step a multiple
-// of 3, 0 included) a lab sample with the psi figures accepted before this
-// tick; a psi job when none is pending; a running ensemble reseeded with the
-// world (when it was regenerated) and stepped with the parameters the loop
-// left; and, in 3D mode on every third tick, the 3D view rewritten.
+// driver (tribes refreshed only in Tribus mode); when the world died out and
+// was regenerated, its new concepts through `conceptos_replaced` and both lab
+// rings emptied; the closed loop observes the world after the step; on every
+// third tick (the counter after the step a multiple of 3, 0 included) a lab
+// sample with the psi figures accepted before this tick; a psi job when none is pending; a running ensemble
+// reseeded with the world (when it was regenerated) and stepped with the parameters the loop left; and, in 3D
+// mode on every third tick, the 3D view rewritten.
 Model on_msg(Model model, const msg::Tick& tick, const AppHandle& handle);
 // Flips the running flag; the rewind ring and the counters stay.
 Model on_msg(Model model, const msg::TogglePlay& toggle, const AppHandle& handle);
-// A new world from the next seed whatever the running flag (which stays),
-// back to the present, lab rings emptied, a running ensemble reseeded with the
-// new world, and a new psi generation so that a result still in flight for the
-// old world is dropped.
+// A new world from the next seed whatever the running flag (which stays), its
+// concepts through `conceptos_replaced`, back to the present, lab rings
+// emptied, a running ensemble reseeded with the new world, and a new psi
+// generation so that a result still in flight for the old world is dropped.
 Model on_msg(Model model, const msg::Reseed& reseed, const AppHandle& handle);
 // The offset plus the change (as a 32-bit float) clamped into the history,
 // truncated; a change that is not a number gives 0, the present.

@@ -1,6 +1,7 @@
 #include "handlers/editing.hpp"
 
 #include <florvane-app/scenario_file.hpp>
+#include <florvane-app/selection.hpp>
 #include <florvane-app/sim.hpp>
 #include <suite-base/saturate.hpp>
 
@@ -10,13 +11,6 @@
 
 namespace florvane {
 namespace {
-
-// The selected concept of the live world; none for no or a stale selection.
-Concepto* selected_concepto(Model& model) {
-    std::vector<Concepto>& items = model.sim.world.conceptos.items;
-    if (!model.selected || *model.selected >= items.size()) return nullptr;
-    return &items[*model.selected];
-}
 
 BehaviorHack* selected_hack(Model& model) {
     Concepto* concepto = selected_concepto(model);
@@ -37,12 +31,6 @@ std::uint32_t bumped(std::uint32_t value, float change, float lo, float hi) {
 
 void reset_hack_timers(Model& model) {
     std::ranges::fill(model.sim.world.lemmings.hack_timer, 0u);
-}
-
-// After the concept list lost or replaced entries: no index into it survives.
-void forget_selection(Model& model) {
-    model.selected.reset();
-    model.rename_target.reset();
 }
 
 float* mod_slot(LayerMods& mods, std::uint8_t slot) {
@@ -101,10 +89,12 @@ Model on_msg(Model model, const msg::DeselectConcepto&, const AppHandle&) {
 }
 
 Model on_msg(Model model, const msg::DeleteConcepto&, const AppHandle&) {
-    const bool valid = selected_concepto(model) != nullptr;
-    const std::uint64_t index = model.selected.value_or(0);
-    forget_selection(model);
-    if (!valid) return model;
+    if (selected_concepto(model) == nullptr) {
+        model.selected.reset();
+        return model;
+    }
+    const std::uint64_t index = *model.selected;
+    conceptos_replaced(model);
     model.sim.world.conceptos.remove(index);
     reset_hack_timers(model);
     return model;
@@ -113,13 +103,13 @@ Model on_msg(Model model, const msg::DeleteConcepto&, const AppHandle&) {
 Model on_msg(Model model, const msg::LimpiarConceptos&, const AppHandle&) {
     model.sim.world.conceptos.clear();
     reset_hack_timers(model);
-    forget_selection(model);
+    conceptos_replaced(model);
     return model;
 }
 
 Model on_msg(Model model, const msg::SembrarConceptos&, const AppHandle&) {
     model.sim.world.conceptos = default_conceptos();
-    forget_selection(model);
+    conceptos_replaced(model);
     return model;
 }
 

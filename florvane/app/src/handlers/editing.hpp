@@ -26,11 +26,12 @@ Model on_msg(Model model, const msg::CrearConcepto& create, const AppHandle& han
 Model on_msg(Model model, const msg::SelectConcepto& select, const AppHandle& handle);
 Model on_msg(Model model, const msg::DeselectConcepto& deselect, const AppHandle& handle);
 // Nothing selected afterwards in every case; a valid selection is
-// swap-removed and every agent's hack timer reset.
+// swap-removed (through `conceptos_replaced`, which ends a rename) and every
+// agent's hack timer reset.
 Model on_msg(Model model, const msg::DeleteConcepto& remove, const AppHandle& handle);
-// No concepts, every hack timer reset, nothing selected.
+// No concepts, every hack timer reset; then `conceptos_replaced`.
 Model on_msg(Model model, const msg::LimpiarConceptos& clear, const AppHandle& handle);
-// The built-in "default" concepts, nothing selected; hack timers run on.
+// The built-in "default" concepts, then `conceptos_replaced`; hack timers run on.
 Model on_msg(Model model, const msg::SembrarConceptos& seed, const AppHandle& handle);
 
 // Tuning the selected concept.

@@ -69,6 +69,14 @@ Model on_msg(Model model, const msg::MenubarActivate&, const AppHandle&) {
     return model;
 }
 
+Model on_msg(Model model, const msg::MenuCommand& command, const AppHandle& handle) {
+    return run_menu_command(std::move(model), command.command, handle);
+}
+
+Model on_msg(Model model, const msg::AnimFrame&, const AppHandle&) {
+    return model;
+}
+
 Model on_msg(Model model, const msg::CloseMenus&, const AppHandle&) {
     model.menubar_open.reset();
     model.menubar_hovered = -1;

@@ -29,6 +29,12 @@ Model on_msg(Model model, const msg::MenubarOpen& open, const AppHandle& handle)
 Model on_msg(Model model, const msg::MenubarNav& nav, const AppHandle& handle);
 // Reaches `update` only when it runs no command: nothing changes.
 Model on_msg(Model model, const msg::MenubarActivate& activate, const AppHandle& handle);
+// Runs the command as `run_menu_command` does (`update` hands it there before
+// the visit, so this is the same road).
+Model on_msg(Model model, const msg::MenuCommand& command, const AppHandle& handle);
+// A frame of a running animation (a menu's fade): its redraw is its effect,
+// the model stays as it was.
+Model on_msg(Model model, const msg::AnimFrame& frame, const AppHandle& handle);
 // Closes the menu bar and the edit menu, their highlights none.
 Model on_msg(Model model, const msg::CloseMenus& close, const AppHandle& handle);
 // Removes every toast of that id; an absent id is no error.

@@ -139,8 +139,8 @@ Model on_msg(Model model, const msg::ScrollPanel& scroll, const AppHandle&) {
 
 Model on_msg(Model model, const msg::PanCamera& pan, const AppHandle&) {
     model.interacted = true;
-    if (std::isfinite(pan.dx)) model.pan.first += pan.dx;
-    if (std::isfinite(pan.dy)) model.pan.second += pan.dy;
+    if (std::isfinite(pan.dx)) model.pan.first = std::clamp(model.pan.first + pan.dx, -kMaxPan, kMaxPan);
+    if (std::isfinite(pan.dy)) model.pan.second = std::clamp(model.pan.second + pan.dy, -kMaxPan, kMaxPan);
     return model;
 }
 

@@ -17,6 +17,9 @@ namespace florvane {
 inline constexpr std::array<float, 5> kPanelScrollLimits{1700.0f, 1000.0f, 900.0f, 2280.0f, 500.0f};
 inline constexpr float kPanelScrollStep = 28.0f;
 inline constexpr float kMinZoom = 0.4f, kMaxZoom = 16.0f, kZoomStep = 1.1f;
+// The pan's bound either way, in pixels: far beyond any map at any zoom, and
+// small enough that the sum of two finite changes stays finite.
+inline constexpr float kMaxPan = 1.0e6f;
 inline constexpr float kOrbitPerPixel = 0.008f;  // radians
 inline constexpr float kMaxPitch = 1.45f;        // radians, either way
 inline constexpr float kMinCamDistance = 96.0f, kMaxCamDistance = 720.0f;
@@ -54,8 +57,8 @@ Model on_msg(Model model, const msg::ToggleTexture& toggle, const AppHandle& han
 Model on_msg(Model model, const msg::SelectPanelTab& select, const AppHandle& handle);
 Model on_msg(Model model, const msg::ScrollPanel& scroll, const AppHandle& handle);
 
-// The 2D camera. Panning has no limits (a change that is not finite is
-// ignored) and does not recook the plan; the zoom is the projector's scale,
+// The 2D camera. Panning stays within ±1e6 pixels either way (a change that
+// is not finite is ignored) and does not recook the plan; the zoom is the projector's scale,
 // × 1.1 per step into [0.4, 16]. Both set `interacted`; the reset does not.
 Model on_msg(Model model, const msg::PanCamera& pan, const AppHandle& handle);
 Model on_msg(Model model, const msg::ZoomCamera& zoom, const AppHandle& handle);

@@ -84,6 +84,10 @@ Model on_msg(Model model, const msg::PhaseMatrixReady& ready, const AppHandle& h
     PhaseLab& lab = model.phase_lab;
     lab.progress.reset();
     if (!ready.matrix.has_value()) return model;
+    if (!ready.matrix->rows_match_steps()) {
+        raise_toast(model, handle, vossmer::controls::ToastKind::Error, std::string(kSweepFailedText));
+        return model;
+    }
     lab.current = *ready.matrix;
     if (lab.current->x_steps < 2 || lab.current->y_steps < 2)
         raise_toast(model, handle, vossmer::controls::ToastKind::Error, std::string(kSweepFailedText));

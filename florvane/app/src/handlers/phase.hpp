@@ -46,7 +46,8 @@ Model on_msg(Model model, const msg::PhaseProgress& progress, const AppHandle& h
 // The matrix becomes the current one and the sweep is over, also when none
 // was marked running; the baseline stays. A matrix with fewer than two columns
 // or rows is a failed sweep's placeholder: it is stored all the same and an
-// error toast says so.
+// error toast says so. A matrix whose rows do not match its steps is refused:
+// the sweep is over, the current matrix stays, and the same toast says so.
 Model on_msg(Model model, const msg::PhaseMatrixReady& ready, const AppHandle& handle);
 
 }  // namespace florvane

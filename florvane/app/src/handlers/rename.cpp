@@ -1,6 +1,7 @@
 #include "handlers/rename.hpp"
 
 #include <florvane-app/jobs.hpp>
+#include <florvane-app/selection.hpp>
 #include <vossmer-clipboard/clipboard.hpp>
 #include <vossmer-context-menu/edit_menu.hpp>
 
@@ -11,19 +12,10 @@
 namespace florvane {
 namespace {
 
-// The selected concept when the selection is valid.
-Concepto* selected_concepto(Model& model) {
-    std::vector<Concepto>& items = model.sim.world.conceptos.items;
-    if (!model.selected || *model.selected >= items.size()) return nullptr;
-    return &items[*model.selected];
-}
-
 // The field's text into the concept the rename started on, while that concept
-// is the valid selection.
+// is the valid selection of the list the rename started in.
 void write_rename(Model& model) {
-    Concepto* concepto = selected_concepto(model);
-    if (concepto == nullptr || model.selected != model.rename_target) return;
-    concepto->id = model.rename_field.text();
+    if (Concepto* concepto = rename_concepto(model)) concepto->id = model.rename_field.text();
 }
 
 // Runs `body` with the model's clipboard, or one that holds nothing when the
@@ -43,11 +35,7 @@ vossmer::context_menu::EditFlags edit_flags(const Model& model) {
 }  // namespace
 
 Model on_msg(Model model, const msg::RenameConcepto&, const AppHandle&) {
-    const Concepto* concepto = selected_concepto(model);
-    if (concepto == nullptr) return model;
-    model.rename_field.set_text(concepto->id);
-    model.renaming = true;
-    model.rename_target = model.selected;
+    start_rename(model);
     return model;
 }
 

@@ -2,6 +2,7 @@
 
 #include <florvane-app/push_toast.hpp>
 #include <florvane-app/scenario_file.hpp>
+#include <florvane-app/selection.hpp>
 #include <tresk-localize/localize.hpp>
 
 #include <algorithm>
@@ -13,12 +14,11 @@ namespace {
 
 using vossmer::controls::ToastKind;
 
-// After new concepts: agents leave their hacks, and nothing stays selected or
-// renamed, since the indices now name other concepts.
+// After new concepts: agents leave their hacks, and no index into the old
+// list survives.
 void forget_old_conceptos(Model& model) {
     std::ranges::fill(model.sim.world.lemmings.hack_timer, 0u);
-    model.selected.reset();
-    model.rename_target.reset();
+    conceptos_replaced(model);
 }
 
 // "Scenario «<name>" and the rest; these texts stay Spanish in every locale.

@@ -1,6 +1,7 @@
 // The concepts tab: the live world's concepts, the list commands and, for a
 // selected concept, its editor (name, radius, icon, modifiers and hack).
 #include <florvane-app/panel.hpp>
+#include <florvane-app/selection.hpp>
 
 #include <tresk-localize/localize.hpp>
 #include <vossmer-controls/button.hpp>
@@ -140,8 +141,7 @@ void append_conceptos_tab(PanelRows& rows, const Model& model, const vossmer::th
                           const PanelPalettes& palettes) {
     const std::vector<Concepto>& items = model.sim.world.conceptos.items;
     // A stale index (at or past the end) selects nothing.
-    const std::uint64_t selected = model.selected.value_or(items.size());
-    const bool editing = selected < items.size();
+    const Concepto* selected = selected_concepto(model);
 
     rows.push_back(label_view(tresk::t("florvane-header-conceptos"), 11.0f, theme.text_secondary));
     const std::string count = std::to_string(items.size());
@@ -151,7 +151,7 @@ void append_conceptos_tab(PanelRows& rows, const Model& model, const vossmer::th
     } else {
         const std::vector<std::uint64_t> keys = concept_keys(model.sim.world.conceptos);
         for (std::uint64_t i = 0; i < items.size(); ++i)
-            rows.push_back(concept_row(items[i], i, i == selected, keys[i], theme));
+            rows.push_back(concept_row(items[i], i, &items[i] == selected, keys[i], theme));
     }
     rows.push_back(
         button_view(tresk::t("florvane-btn-create-concept"), palettes.button, Msg(msg::CrearConcepto{})));
@@ -161,7 +161,7 @@ void append_conceptos_tab(PanelRows& rows, const Model& model, const vossmer::th
         button_view(tresk::t("florvane-btn-clear"), palettes.button, Msg(msg::LimpiarConceptos{})));
     rows.push_back(button_view(tresk::t("florvane-btn-save"), palettes.button, Msg(msg::SavePack{})));
     rows.push_back(button_view(tresk::t("florvane-btn-load-saved"), palettes.button, Msg(msg::LoadPack{})));
-    if (editing) append_editor(rows, model, items[selected], theme, palettes);
+    if (selected) append_editor(rows, model, *selected, theme, palettes);
 }
 
 }  // namespace florvane

@@ -4,7 +4,7 @@
 #include <florvane-app/panel.hpp>
 
 #include <florvane-app/param_slot.hpp>
-#include <florvane-app/start.hpp>
+#include <florvane-app/scenario_file.hpp>
 #include <suite-base/saturate.hpp>
 #include <tresk-localize/localize.hpp>
 #include <vossmer-controls/button.hpp>
@@ -133,7 +133,7 @@ void append_scenario(PanelRows& rows, const Model& model, const vossmer::theme::
     rows.push_back(button_view(tresk::t_args("florvane-btn-load-named", {{"name", name}}), palettes.button,
                                Msg(msg::LoadScenario{})));
     rows.push_back(divider(theme));
-    const std::string size = std::to_string(kWorldSize);
+    const std::string size = std::to_string(kAppWorldSize);
     rows.push_back(label_view("grilla " + size + "×" + size, 11.0f, theme.text_secondary));
 }
 

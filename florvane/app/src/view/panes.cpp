@@ -1,5 +1,7 @@
 #include "florvane-app/panes.hpp"
 
+#include <florvane-app/scenario_file.hpp>
+#include <florvane-app/selection.hpp>
 #include <florvane-canvas/view.hpp>
 #include <florvane-voxel/view3d.hpp>
 #include <vossmer-3d/camera.hpp>
@@ -13,6 +15,13 @@ namespace florvane {
 namespace {
 
 using vossmer::layout::Dimension;
+
+// The projector with its scale kept at or above the smallest one the inverse
+// divides by.
+IsoProjector invertible(IsoProjector proj) {
+    proj.scale = std::max(proj.scale, kMinScale);
+    return proj;
+}
 
 // Zero in both axes; a NaN is not zero.
 bool no_movement(float dx, float dy) {
@@ -36,8 +45,6 @@ AppView pane_frame(AppView content) {
 }  // namespace
 
 std::optional<Msg> map_press(const MapPress& record, float x, float y, float w, float h) {
-    const IsoProjector& proj = record.proj;
-    const float s = std::max(proj.scale, kMinScale);
     const float px = record.bounds_centre.first + (x - w * 0.5f) - record.pan.first;
     const float py = record.bounds_centre.second + (y - h * 0.5f) - record.pan.second;
     bool on_concept = false;
@@ -47,25 +54,18 @@ std::optional<Msg> map_press(const MapPress& record, float x, float y, float w, 
         on_concept = ex * ex + ey * ey <= 900.0f;
     }
     if (record.drag_on_concept) *record.drag_on_concept = on_concept;
-    const float u = px / (s * proj.cos_a);
-    const float v = py / (s * proj.sin_a);
-    const float grid_x = (u + v) * 0.5f;
-    const float grid_y = (v - u) * 0.5f;
-    const auto on_map = [](float c) { return c >= 0.0f && c <= 239.0f; };
-    if (!on_map(grid_x) || !on_map(grid_y)) return std::nullopt;
-    return msg::CanvasClick{grid_x, grid_y};
+    const GridPoint at = invertible(record.proj).unproject(px, py);
+    const auto on_map = [](float c) { return c >= 0.0f && c <= kMapLastCell; };
+    if (!on_map(at.x) || !on_map(at.y)) return std::nullopt;
+    return msg::CanvasClick{at.x, at.y};
 }
 
 std::optional<Msg> map_drag(const MapDrag& record, bool ended, float dx, float dy) {
     if (ended) return std::nullopt;
     if (record.drag_on_concept && *record.drag_on_concept) {
-        const float s = std::max(record.proj.scale, kMinScale);
-        const float u = dx / (s * record.proj.cos_a);
-        const float v = dy / (s * record.proj.sin_a);
-        const float gdx = (u + v) * 0.5f;
-        const float gdy = (v - u) * 0.5f;
-        if (no_movement(gdx, gdy)) return std::nullopt;
-        return msg::DragConcepto{gdx, gdy};
+        const GridPoint step = invertible(record.proj).unproject(dx, dy);
+        if (no_movement(step.x, step.y)) return std::nullopt;
+        return msg::DragConcepto{step.x, step.y};
     }
     if (no_movement(dx, dy)) return std::nullopt;
     return msg::PanCamera{dx, dy};
@@ -94,12 +94,9 @@ MapPress map_press_record(const Model& model) {
     record.bounds_centre = {(bounds.min_x + bounds.max_x) * 0.5f, (bounds.min_y + bounds.max_y) * 0.5f};
     record.pan = model.pan;
     // The live world's concepts, which the plan shows also while rewound.
-    const std::vector<Concepto>& concepts = model.sim.world.conceptos.items;
-    if (model.selected && *model.selected < concepts.size()) {
-        const Concepto& c = concepts[*model.selected];
-        const IsoProjector& p = record.proj;
-        record.anchor =
-            std::pair{p.scale * p.cos_a * (c.pos_x - c.pos_y), p.scale * p.sin_a * (c.pos_x + c.pos_y)};
+    if (const Concepto* c = selected_concepto(model)) {
+        const PlanPoint base = record.proj.project(c->pos_x, c->pos_y, 0.0f);
+        record.anchor = std::pair{base.x, base.y};
     }
     return record;
 }

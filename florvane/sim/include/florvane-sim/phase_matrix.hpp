@@ -30,6 +30,9 @@ struct PhaseMatrix {
     float min = 0, max = 1;
     float std_max = 0;
 
+    // `values` and `std` each hold `y_steps` rows of `x_steps` entries. A
+    // matrix that comes from elsewhere than a sweep is not trusted to.
+    [[nodiscard]] bool rows_match_steps() const;
     // min and max of the finite values (0 and 1 when there is none); std_max of
     // the finite spreads, at least 0.
     void recompute_range();
@@ -41,7 +44,8 @@ struct PhaseMatrix {
     float y_at(std::uint64_t r) const;
 
     // This matrix minus the baseline; an error when the grids, levers or order
-    // labels differ (ranges and repetitions are not compared).
+    // labels differ (ranges and repetitions are not compared), or when either
+    // matrix's rows do not match its steps.
     [[nodiscard]] std::expected<struct PhaseDiff, std::string> diff(const PhaseMatrix& baseline) const;
 
     std::string to_csv_long() const;
