@@ -11,16 +11,25 @@
 // time is the wall time to the presented frame, `ui_cpu_ms` the UI thread's
 // CPU time of the frame (goal: at most 8 ms for /steady and /new_plan).
 //
-// BM_AppMemory: the fixture after 250 ticks with trails, then one frame in 3D
-// mode; `peak_mb` is the process's peak resident memory (VmHWM; goal: at most
-// 400 MB), `peak_2d_mb` the peak before the 3D frame. It is registered first,
-// so that no other benchmark of the binary has raised the peak before it: run
-// it alone or first.
+// BM_AppMemory: the fixture after 250 ticks with trails, then 201 frames in
+// 3D mode with the camera moving; `peak_mb` is the process's peak resident
+// memory (VmHWM; goal: at most 400 MB), `peak_2d_mb` the peak before the 3D
+// mode, `peak_first_3d_mb` after its first frame. It is registered first, so
+// that no other benchmark of the binary has raised the peak before it: run it
+// alone or first.
+//
+// BM_App3dFrames: frames in 3D mode after 30 warm-up frames, over the fixture
+// after 200 ticks, /orbit with the camera moving (an orbit step a frame),
+// /still with nothing in the pane changing (the kept picture copied):
+// `rss_growth_mb` the resident memory the 200 frames added (goal: at most
+// 10 MB), `ui_cpu_ms` the UI thread's CPU time of a frame (goal: at most
+// 8 ms), beside the wall time to the finished frame.
 //
 // BM_AppFirstMap: the fixture program under the X server named by DISPLAY,
 // from the instant before the spawn to its "primer-mapa" milestone (the first
 // view whose plan has quads; goal: at most 1 s), "primer-present" beside it.
 
+#include "headless_window.hpp"
 #include "screen_fixture.hpp"
 
 #include <florvane-app/malloc_settings.hpp>
@@ -29,9 +38,6 @@
 #include <vossmer-ui-testing/child_process.hpp>
 #include <vossmer-ui-testing/screenshot.hpp>
 #include <vossmer-ui/diagnostics/timing.hpp>
-#include <vossmer-ui/eventloop/fake_backend.hpp>
-#include <vossmer-ui/redraw/gpu_stack_fake.hpp>
-#include <vossmer-ui/runtime.hpp>
 
 #include <benchmark/benchmark.h>
 
@@ -39,8 +45,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <fstream>
-#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -52,7 +56,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::FixtureOptions;
-using testing::ScreenFixture;
+using testing::HeadlessWindow;
+using testing::peak_resident_mb;
+using testing::resident_mb;
 
 // The program's allocator settings, set before any thread starts.
 const bool kProgramMalloc = [] {
@@ -60,54 +66,10 @@ const bool kProgramMalloc = [] {
     return true;
 }();
 
-// The fixture starting from a model made beforehand.
-struct PreparedFixture : ScreenFixture {
-    static inline std::optional<Model> prepared;
-    static Model init(const AppHandle&) {
-        Model model = std::move(*prepared);
-        prepared.reset();
-        return model;
-    }
-};
-static_assert(vossmer::ui::App<PreparedFixture>);
-
-// The runtime resumed on the fake back end over a prepared model, with one
-// frame drawn.
-struct Window {
-    std::unique_ptr<vossmer::ui::FakeBackend> owned = std::make_unique<vossmer::ui::FakeBackend>();
-    vossmer::ui::FakeBackend& fake = *owned;
-    vossmer::ui::FakeGpuStack gpu;
-    vossmer::ui::EventLoop<Msg> loop{std::move(owned)};
-    std::unique_ptr<vossmer::ui::Runtime<PreparedFixture>> runtime;
-
-    explicit Window(Model model) {
-        PreparedFixture::prepared = std::move(model);
-        runtime = std::make_unique<vossmer::ui::Runtime<PreparedFixture>>(loop.create_proxy(), gpu);
-        runtime->resumed(loop.active());
-        frame();
-    }
-    vossmer::ui::RuntimeState<PreparedFixture>& state() { return *runtime->state(); }
-    const Model& model() { return *state().model; }
-    // One frame a 60 Hz period after the last, until the GPU has done it.
-    void frame() {
-        fake.advance(16ms);
-        vossmer::ui::handle_redraw(state(), runtime->handle(), fake.now());
-        state().hal.device.wait_idle();
-    }
-};
-
 double thread_cpu_ms() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-// The process's peak resident memory in MB, from /proc/self/status.
-double peak_resident_mb() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.starts_with("VmHWM:")) return std::stod(line.substr(6)) / 1024.0;
-    return 0.0;
 }
 
 void BM_AppMemory(benchmark::State& state) {
@@ -116,10 +78,15 @@ void BM_AppMemory(benchmark::State& state) {
         FixtureOptions options;
         options.ticks = 250;
         options.trails = true;
-        Window window(testing::settled_model(options));
+        HeadlessWindow window(testing::settled_model(options));
         state.counters["peak_2d_mb"] = peak_resident_mb();
-        window.runtime->dispatch_model(msg::ToggleMode3d{});
+        window.dispatch(msg::ToggleMode3d{});
         window.frame();
+        state.counters["peak_first_3d_mb"] = peak_resident_mb();
+        for (int frame = 0; frame < 200; ++frame) {
+            window.dispatch(msg::Orbit3d{2.0f, 0.0f});
+            window.frame();
+        }
         state.counters["peak_mb"] = peak_resident_mb();
     }
 }
@@ -133,7 +100,7 @@ void BM_AppFrame(benchmark::State& state, Frame kind) {
     if (kind == Frame::legacy) legacy.emplace("FLORVANE_RENDER_LEGACY", "1");
     FixtureOptions options;
     options.ticks = 200;
-    Window window(testing::settled_model(options));
+    HeadlessWindow window(testing::settled_model(options));
     // Two copies of the plan taken in turn: every `PlanReady` brings another one.
     const std::shared_ptr<const RenderPlan> plans[2] = {
         std::make_shared<const RenderPlan>(*window.model().plan),
@@ -144,9 +111,9 @@ void BM_AppFrame(benchmark::State& state, Frame kind) {
     for (auto _ : state) {
         const double before = thread_cpu_ms();
         if (kind == Frame::new_plan)
-            window.runtime->dispatch_model(msg::PlanReady{fingerprint, plans[turn++ % 2]});
+            window.dispatch(msg::PlanReady{fingerprint, plans[turn++ % 2]});
         else
-            window.runtime->dispatch_model(msg::AnimFrame{});
+            window.dispatch(msg::AnimFrame{});
         window.frame();
         cpu += thread_cpu_ms() - before;
     }
@@ -157,6 +124,43 @@ void BM_AppFrame(benchmark::State& state, Frame kind) {
 BENCHMARK_CAPTURE(BM_AppFrame, steady, Frame::steady)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_AppFrame, new_plan, Frame::new_plan)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_AppFrame, legacy, Frame::legacy)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+enum class Camera { orbit, still };
+
+void BM_App3dFrames(benchmark::State& state, Camera camera) {
+    const suite::testing::TempDir home{"XDG_CONFIG_HOME"};
+    FixtureOptions options;
+    options.ticks = 200;
+    HeadlessWindow window(testing::settled_model(options));
+    window.dispatch(msg::ToggleMode3d{});
+    // An orbit step, or a message that changes nothing in the pane.
+    const auto orbit_frame = [&window, camera] {
+        if (camera == Camera::orbit)
+            window.dispatch(msg::Orbit3d{2.0f, 0.0f});
+        else
+            window.dispatch(msg::AnimFrame{});
+        window.frame();
+    };
+    for (int frame = 0; frame < 30; ++frame)
+        orbit_frame();
+    const double warm_mb = resident_mb();
+    double cpu = 0.0;
+    for (auto _ : state) {
+        const double before = thread_cpu_ms();
+        orbit_frame();
+        cpu += thread_cpu_ms() - before;
+    }
+    state.counters["ui_cpu_ms"] = cpu / static_cast<double>(state.iterations());
+    state.counters["rss_growth_mb"] = resident_mb() - warm_mb;
+}
+BENCHMARK_CAPTURE(BM_App3dFrames, orbit, Camera::orbit)
+    ->Iterations(200)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_App3dFrames, still, Camera::still)
+    ->Iterations(200)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The epoch milliseconds of a "[vossmer-timing] {name} epoch_ms={ms}" line.
 std::optional<std::uint64_t> milestone(const std::string& out, std::string_view name) {

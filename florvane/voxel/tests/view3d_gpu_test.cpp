@@ -140,7 +140,7 @@ TEST_F(View3dGpuTest, ARefusingDeviceDrawsNothingAndAnotherDeviceStillWorks) {
     View3dMutex view(View3d::create(24, 24, 48));
     revoxelize_world(view, world, Palette{});
     gpu::Limits small;
-    small.max_uniform_buffer_binding_size = 16 << 10;
+    small.max_storage_buffer_binding_size = 16 << 10;
     auto [weak, weak_queue] = another_device(small);
     const gpu::Texture t1 = target(weak, weak_queue, 32, 32);
     for (int frame = 0; frame < 2; ++frame)

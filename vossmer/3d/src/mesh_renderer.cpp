@@ -66,7 +66,9 @@ std::expected<Renderer3d, Error3d> Renderer3d::with_mesh(const gpu::Device& devi
     if (auto ok = check_mesh(vertices, indices); !ok) return std::unexpected(ok.error());
     Renderer3d r;
     const gpu::BindGroupLayout bgl = device.create_bind_group_layout(
-        {"vossmer-3d-bgl", {{0, gpu::ShaderStages::vertex_fragment, gpu::BufferBindingLayout{}}}});
+        {"vossmer-3d-bgl",
+         {{0, gpu::ShaderStages::vertex_fragment,
+           gpu::BufferBindingLayout{gpu::BufferBindingType::ReadOnlyStorage}}}});
     const gpu::ShaderModule vs = device.create_shader_module({"vossmer-3d-shader", shaders::mesh_vert});
     const gpu::ShaderModule fs = device.create_shader_module({"vossmer-3d-shader", shaders::mesh_frag});
     const gpu::PipelineLayout layout = device.create_pipeline_layout({"vossmer-3d-pl", {bgl}});
@@ -85,8 +87,11 @@ std::expected<Renderer3d, Error3d> Renderer3d::with_mesh(const gpu::Device& devi
          .multisample = {},
          .fragment = gpu::FragmentState{
              fs, "main", {gpu::ColorTargetState{format, std::nullopt, gpu::ColorWrites::all}}}});
+    // Read-only storage rather than a uniform buffer, as the voxel renderer's
+    // blocks: the light loop's bound would make a software driver recompile
+    // the shader at every write of a uniform buffer.
     r.ubuf = device.create_buffer(
-        {"vossmer-3d-ubuf", sizeof(Uniforms), gpu::BufferUsages::uniform | gpu::BufferUsages::copy_dst});
+        {"vossmer-3d-ubuf", sizeof(Uniforms), gpu::BufferUsages::storage | gpu::BufferUsages::copy_dst});
     r.bind_group = device.create_bind_group({"vossmer-3d-bg", bgl, {{0, gpu::BufferBinding{r.ubuf}}}});
     (void)r.set_geometry(device, vertices, indices);
     return r;

@@ -21,7 +21,13 @@ namespace shaders = vossmer_3d_shaders;
 
 constexpr gpu::TextureUsages kPoolUsage =
     gpu::TextureUsages::copy_src | gpu::TextureUsages::copy_dst | gpu::TextureUsages::texture_binding;
-constexpr gpu::BufferUsages kUniformUsage = gpu::BufferUsages::uniform | gpu::BufferUsages::copy_dst;
+// The scene, box and creature blocks are bound as read-only storage, not as
+// uniform buffers: a software Vulkan driver (lavapipe) compiles the ray marcher
+// anew, with the values of the uniforms its loops and branches test written
+// into the code, every time a uniform buffer changes, and keeps every copy. The
+// blocks change every frame, so that was a fresh compile and 10–20 MB of
+// memory never returned per frame. Storage buffers are read the same way.
+constexpr gpu::BufferUsages kBlockUsage = gpu::BufferUsages::storage | gpu::BufferUsages::copy_dst;
 
 std::uint32_t div_up(std::uint32_t v, std::uint32_t d) {
     return v / d + (v % d != 0 ? 1 : 0);
@@ -85,8 +91,9 @@ gpu::BindGroupLayoutEntry texture_entry(std::uint32_t binding, gpu::TextureSampl
             gpu::TextureBindingLayout{type, gpu::TextureViewDimension::D3, false}};
 }
 
-gpu::BindGroupLayoutEntry uniform_entry(std::uint32_t binding) {
-    return {binding, gpu::ShaderStages::fragment, gpu::BufferBindingLayout{}};
+gpu::BindGroupLayoutEntry block_entry(std::uint32_t binding) {
+    return {binding, gpu::ShaderStages::fragment,
+            gpu::BufferBindingLayout{gpu::BufferBindingType::ReadOnlyStorage}};
 }
 
 template <class T>
@@ -122,7 +129,7 @@ std::expected<VoxelRenderer, Error3d> VoxelRenderer::create(const gpu::Device& d
                                                             const VoxelGrid& grid) {
     if (grid.dims.x == 0 || grid.dims.y == 0 || grid.dims.z == 0) return std::unexpected(Error3d::EmptyGrid);
     const gpu::Limits& limits = device.limits();
-    if (limits.max_uniform_buffer_binding_size < CreatureUniform{}.bytes().size())
+    if (limits.max_storage_buffer_binding_size < CreatureUniform{}.bytes().size())
         return std::unexpected(Error3d::UniformTooSmall);
 
     const UVec3 cdim{div_up(grid.dims.x, kBrick), div_up(grid.dims.y, kBrick), div_up(grid.dims.z, kBrick)};
@@ -152,17 +159,17 @@ std::expected<VoxelRenderer, Error3d> VoxelRenderer::create(const gpu::Device& d
                                .dimension = gpu::TextureDimension::D3,
                                .format = gpu::TextureFormat::R32Uint,
                                .usage = gpu::TextureUsages::copy_dst | gpu::TextureUsages::texture_binding});
-    r.ubuf = device.create_buffer({"vossmer-3d-voxel-ubuf", SceneUniform{}.bytes().size(), kUniformUsage});
+    r.ubuf = device.create_buffer({"vossmer-3d-voxel-ubuf", SceneUniform{}.bytes().size(), kBlockUsage});
     r.ubuf_ent =
-        device.create_buffer({"vossmer-3d-voxel-ubuf-ent", EntityUniform{}.bytes().size(), kUniformUsage});
+        device.create_buffer({"vossmer-3d-voxel-ubuf-ent", EntityUniform{}.bytes().size(), kBlockUsage});
     r.ubuf_ser =
-        device.create_buffer({"vossmer-3d-voxel-ubuf-ser", CreatureUniform{}.bytes().size(), kUniformUsage});
+        device.create_buffer({"vossmer-3d-voxel-ubuf-ser", CreatureUniform{}.bytes().size(), kBlockUsage});
 
     r.bind_group_layout = device.create_bind_group_layout(
         {"vossmer-3d-voxel-bgl",
          {texture_entry(0, gpu::TextureSampleType::UnfilterableFloat),
-          texture_entry(1, gpu::TextureSampleType::Uint), uniform_entry(2), uniform_entry(3),
-          texture_entry(4, gpu::TextureSampleType::Uint), uniform_entry(5)}});
+          texture_entry(1, gpu::TextureSampleType::Uint), block_entry(2), block_entry(3),
+          texture_entry(4, gpu::TextureSampleType::Uint), block_entry(5)}});
     r.make_bind_group();
 
     const gpu::ShaderModule vs =

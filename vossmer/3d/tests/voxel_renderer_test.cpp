@@ -127,7 +127,7 @@ TEST_F(VoxelRendererTest, ObjectsCarryTheirLabelsSizesAndFormats) {
     EXPECT_EQ(r.ubuf_ent.size(), 3088u);
     EXPECT_EQ(r.ubuf_ser.label(), "vossmer-3d-voxel-ubuf-ser");
     EXPECT_EQ(r.ubuf_ser.size(), 42896u);
-    EXPECT_EQ(r.ubuf_ser.usage(), gpu::BufferUsages::uniform | gpu::BufferUsages::copy_dst);
+    EXPECT_EQ(r.ubuf_ser.usage(), gpu::BufferUsages::storage | gpu::BufferUsages::copy_dst);
 }
 
 TEST_F(VoxelRendererTest, RefusesAZeroDimensionAndSmallDevices) {
@@ -143,12 +143,12 @@ TEST_F(VoxelRendererTest, RefusesAZeroDimensionAndSmallDevices) {
         UVec3 dims;
         Error3d want;
     };
-    gpu::Limits small_uniform;
-    small_uniform.max_uniform_buffer_binding_size = 16 << 10;
+    gpu::Limits small_block;
+    small_block.max_storage_buffer_binding_size = 16 << 10;
     gpu::Limits small_3d;
     small_3d.max_texture_dimension_3d = 16;
     const Row rows[] = {
-        {"16 KiB uniform bindings", small_uniform, {8, 8, 8}, Error3d::UniformTooSmall},
+        {"16 KiB storage bindings", small_block, {8, 8, 8}, Error3d::UniformTooSmall},
         {"indirection wider than the 3D limit", small_3d, {8 * 17, 8, 8}, Error3d::TextureTooLarge},
         {"pool deeper than the 3D limit", small_3d, {8, 8, 8}, Error3d::TextureTooLarge},
     };

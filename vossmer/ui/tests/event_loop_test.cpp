@@ -5,6 +5,7 @@
 
 #include <vossmer-ui/eventloop/event_loop.hpp>
 #include <vossmer-ui/eventloop/fake_backend.hpp>
+#include <vossmer-ui/eventloop/fold.hpp>
 
 #include <algorithm>
 #include <climits>
@@ -229,6 +230,62 @@ TEST_F(EventLoopTest, AFailedWindowCreationGivesTheBackEndsText) {
     ASSERT_FALSE(created);
     EXPECT_EQ(created.error(), "sin pantalla");
     EXPECT_TRUE(l.active().create_window({}));
+}
+
+// One line a loop event, for the folding table.
+std::string line_of(const LoopEvent& event) {
+    const auto* for_window = std::get_if<WindowEventFor>(&event);
+    if (!for_window) return "wake";
+    const std::string window = "w" + std::to_string(for_window->window.value) + " ";
+    if (const auto* wheel = std::get_if<MouseWheel>(&for_window->event))
+        return window + (wheel->unit == ScrollUnit::Lines ? "lines " : "pixels ") +
+               std::to_string(static_cast<int>(wheel->x)) + "," + std::to_string(static_cast<int>(wheel->y));
+    return window + describe(for_window->event);
+}
+
+TEST(FoldPointerMotionTest, RunsOfMovesKeepTheLastAndRunsOfWheelStepsAddUp) {
+    const auto on = [](std::uint64_t window, WindowEvent event) -> LoopEvent {
+        return WindowEventFor{WindowId{window}, std::move(event)};
+    };
+    const LoopEvent press = on(1, MouseInput{ElementState::Pressed, MouseButton::Left});
+    const LoopEvent release = on(1, MouseInput{ElementState::Released, MouseButton::Left});
+    struct Row {
+        const char* name;
+        std::vector<LoopEvent> batch;
+        std::vector<std::string> folded;
+    };
+    const Row rows[] = {
+        {"moves of a drag",
+         {press, on(1, CursorMoved{1, 0}), on(1, CursorMoved{5, 0}), on(1, CursorMoved{9, 0}), release},
+         {"w1 event", "w1 moved 9", "w1 event"}},
+        {"a release between moves",
+         {on(1, CursorMoved{1, 0}), release, on(1, CursorMoved{2, 0})},
+         {"w1 moved 1", "w1 event", "w1 moved 2"}},
+        {"moves of two windows",
+         {on(1, CursorMoved{1, 0}), on(2, CursorMoved{2, 0}), on(2, CursorMoved{3, 0})},
+         {"w1 moved 1", "w2 moved 3"}},
+        {"wheel steps",
+         {on(1, MouseWheel{ScrollUnit::Lines, 0, 1}), on(1, MouseWheel{ScrollUnit::Lines, 1, 2})},
+         {"w1 lines 1,3"}},
+        {"lines then pixels",
+         {on(1, MouseWheel{ScrollUnit::Lines, 0, 1}), on(1, MouseWheel{ScrollUnit::Pixels, 0, 40})},
+         {"w1 lines 0,1", "w1 pixels 0,40"}},
+        {"a wake between steps",
+         {on(1, MouseWheel{ScrollUnit::Lines, 0, 1}), WakeUp{}, on(1, MouseWheel{ScrollUnit::Lines, 0, 1})},
+         {"w1 lines 0,1", "wake", "w1 lines 0,1"}},
+        {"a key between moves",
+         {on(1, CursorMoved{1, 0}), on(1, KeyboardInput{}), on(1, CursorMoved{2, 0})},
+         {"w1 moved 1", "w1 key " + debug_form(PlatformKey{}), "w1 moved 2"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<LoopEvent> batch = row.batch;
+        fold_pointer_motion(batch);
+        std::vector<std::string> lines;
+        for (const LoopEvent& event : batch)
+            lines.push_back(line_of(event));
+        EXPECT_EQ(lines, row.folded);
+    }
 }
 
 TEST(ControlFlowTest, TimeoutsRoundUpToWholeMilliseconds) {

@@ -28,6 +28,20 @@ namespace florvane {
 // renderer's defaults.
 vossmer::v3d::VoxelLook view3d_look();
 
+// The last picture of the view, kept in a texture that covers the pane's
+// pixels, with what it was drawn from. A frame that would draw the same picture
+// copies it instead: on the software adapter a ray-marched pane costs the UI
+// thread a frame's worth of waiting, and most frames (the status bar's tick,
+// a paused world) change nothing in it.
+struct KeptPicture {
+    vossmer::gpu::Texture texture;
+    vossmer::gpu::TextureView view;
+    vossmer::gpu::ScissorRect box;  // the target pixels it covers
+    vossmer::v3d::Viewport pane;
+    vossmer::v3d::Camera3d camera;
+    std::uint64_t content = 0;  // the view's `content` it shows
+};
+
 struct View3d {
     vossmer::v3d::VoxelGrid grid;
     ColumnCache cache;
@@ -36,13 +50,17 @@ struct View3d {
     bool dirty = false;  // a voxelisation rewrote a column since the renderer last synced
     // The device that refused to make a renderer; it is not asked again.
     vossmer::gpu::Device refused_device;
+    // Counts the changes of what the renderer draws: the columns and the boxes.
+    std::uint64_t content = 0;
+    std::optional<KeptPicture> picture;
 
     // A grid of width × max(height, 2) × depth (note the order of the
     // arguments), a cache of width × depth, no boxes, no renderer, not dirty.
     static View3d create(std::uint32_t width, std::uint32_t depth, std::uint32_t height);
 
     // Applies the world to the cache and grid, replaces the boxes, and sets
-    // `dirty` when a column changed (it never clears it).
+    // `dirty` when a column changed (it never clears it); `content` moves on
+    // when a column or a box changed.
     void revoxelize(const World& world, const ZWeights& weights, const VoxelParams& params);
 
     // Draws into `pane` (target pixels) of the target. The first frame on a
@@ -50,7 +68,9 @@ struct View3d {
     // whole grid with the view's look, drops the grid's dirty box and clears
     // `dirty`; later frames sync when `dirty`. The boxes are copied every frame.
     // A device that refuses the renderer gets its reason once on standard error
-    // and draws nothing.
+    // and draws nothing. Where the target can be copied into, the picture is
+    // drawn into the kept texture only when the pane, the camera or `content`
+    // changed, and copied into the target's pane every frame.
     void render(const vossmer::gpu::Device& device, const vossmer::gpu::Queue& queue,
                 vossmer::gpu::CommandEncoder& encoder, const vossmer::gpu::TextureView& target,
                 std::uint32_t target_width, std::uint32_t target_height, vossmer::v3d::Viewport pane,

@@ -66,7 +66,7 @@ class VoxelRenderer {
     // Creates every GPU object and uploads every occupied brick with its detail
     // (slots 0, 1, … in z, y, x brick order); the grid's dirty box is neither
     // read nor cleared. Refuses a grid with a zero dimension, a device whose
-    // uniform bindings cannot hold the creature block, and an indirection or
+    // storage bindings cannot hold the creature block, and an indirection or
     // pool texture beyond the device's 3D texture size.
     [[nodiscard]] static std::expected<VoxelRenderer, Error3d> create(const gpu::Device& device,
                                                                       const gpu::Queue& queue,
@@ -88,7 +88,8 @@ class VoxelRenderer {
     // other dimensions stops the process.
     std::size_t sync(const gpu::Device& device, const gpu::Queue& queue, VoxelGrid& grid);
 
-    // Writes the scene, entity and creature uniform blocks whole.
+    // Writes the scene, entity and creature blocks whole (read-only storage
+    // buffers in the shader, laid out as std140 uniform blocks).
     void upload(const gpu::Queue& queue, float aspect, const Camera3d& camera);
 
     // One frame into the whole target: `render_in` over (0, 0, width, height).

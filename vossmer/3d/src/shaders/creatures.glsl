@@ -16,7 +16,7 @@ struct SerPrim {
     vec4 ext;  // blend radius (at least 0.001)
 };
 
-layout(std140, set = 0, binding = 5) uniform SerU {
+layout(std140, set = 0, binding = 5) readonly buffer SerU {
     vec4 count;
     SerHdr hdrs[VOSSMER_MAX_SERS];
     SerPrim prims[VOSSMER_MAX_PRIMS];

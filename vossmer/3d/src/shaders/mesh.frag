@@ -3,7 +3,7 @@
 // of the world position, turned towards the eye, so no vertex normals are
 // needed and both faces are lit.
 
-layout(std140, set = 0, binding = 0) uniform Uniforms {
+layout(std140, set = 0, binding = 0) readonly buffer Uniforms {
     mat4 view_proj;
     mat4 model;
     vec4 eye_n;

@@ -1,7 +1,7 @@
 #version 450
 // The mesh renderer: model to world, world to clip.
 
-layout(std140, set = 0, binding = 0) uniform Uniforms {
+layout(std140, set = 0, binding = 0) readonly buffer Uniforms {
     mat4 view_proj;
     mat4 model;
     vec4 eye_n;  // eye, light count in w

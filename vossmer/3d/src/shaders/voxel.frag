@@ -9,7 +9,9 @@
 layout(set = 0, binding = 0) uniform texture3D pool;
 layout(set = 0, binding = 1) uniform utexture3D indir;
 
-layout(std140, set = 0, binding = 2) uniform U {
+// The blocks are read-only storage in std140 layout, written whole every
+// frame: a software driver recompiles a shader whose uniform blocks change.
+layout(std140, set = 0, binding = 2) readonly buffer U {
     mat4 inv_vp;
     vec4 cam_eye;
     vec4 grid_dim;     // w: brick size
@@ -30,7 +32,7 @@ struct EntBox {
     vec4 color;
 };
 
-layout(std140, set = 0, binding = 3) uniform EntU {
+layout(std140, set = 0, binding = 3) readonly buffer EntU {
     vec4 count;
     EntBox boxes[64];
 } ent;

@@ -1,5 +1,7 @@
 #include "vossmer-ui/eventloop/event_loop.hpp"
 
+#include <vossmer-ui/eventloop/fold.hpp>
+
 #include <algorithm>
 #include <type_traits>
 
@@ -43,6 +45,7 @@ std::expected<void, std::string> ActiveEventLoop::run(LoopCallbacks& callbacks) 
             // A redraw still to serve must not wait for an event.
             const ControlFlow flow = redraw_pending() ? ControlFlow::poll() : flow_;
             if (auto waited = backend_->wait_for_events(flow, batch); !waited) return waited;
+            fold_pointer_motion(batch);
             for (auto& event : batch) {
                 if (!dispatch(callbacks, std::move(event))) break;
             }
