@@ -21,7 +21,8 @@ MainWindowParts open_main_window(ActiveEventLoop& loop, GpuStack& gpu, const Mai
     note("window");
 
     if (request.handle == HandleKind::Detached) fatal_de_arranque("resumed sin event loop real");
-    if (request.handle == HandleKind::Lifted) fatal_de_arranque("el runtime nunca corre con un handle lifteado");
+    if (request.handle == HandleKind::Lifted)
+        fatal_de_arranque("el runtime nunca corre con un handle lifteado");
 
     access::Adapter adapter = request.attach(window.id());
     note("adapter");
