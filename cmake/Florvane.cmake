@@ -17,6 +17,16 @@ function(fv_library name)
   endif()
 endfunction()
 
+# fv_test_settings(<target>)
+# What test and benchmark sources compile with besides the tree's flags: the
+# same optimisation, but in RelWithDebInfo only -g1 debug information (line
+# tables and function names, enough for backtraces and sanitizer reports).
+# Full debug information was a third of their compile time, more where the
+# application's message variant spells out its long type names.
+function(fv_test_settings target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
+endfunction()
+
 # fv_tests(<library> [NAME <binary>] SOURCES ... [DEPS ...] [LABELS ...] [PROPERTIES ...])
 # One GoogleTest binary, <library>-tests unless NAME says otherwise, linked with
 # the library and the shared test support; every test carries the library's
@@ -29,6 +39,7 @@ function(fv_tests lib)
   endif()
   add_executable(${exe} ${ARG_SOURCES})
   target_link_libraries(${exe} PRIVATE ${lib} ${ARG_DEPS} suite-testing GTest::gtest GTest::gmock GTest::gtest_main)
+  fv_test_settings(${exe})
   include(GoogleTest)
   gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES LABELS "${lib};${ARG_LABELS}" ${ARG_PROPERTIES})
@@ -53,6 +64,7 @@ function(fv_bench lib)
   endif()
   add_executable(${exe} ${ARG_SOURCES} ${allocator})
   target_link_libraries(${exe} PRIVATE ${lib} ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  fv_test_settings(${exe})
   set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
 

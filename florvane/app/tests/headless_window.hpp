@@ -5,6 +5,7 @@
 // time, each a 60 Hz period after the last and waited for on the GPU, so a
 // test or a benchmark can count what every frame costs.
 
+#include "fixture_runtime.hpp"
 #include "screen_fixture.hpp"
 
 #include <vossmer-ui/eventloop/fake_backend.hpp>

@@ -1,6 +1,7 @@
 // The screen fixture as a program for the screen tests and benchmarks: the
 // application with a start that is the same at every run (screen_fixture.hpp).
 
+#include "fixture_runtime.hpp"
 #include "screen_fixture.hpp"
 
 #include <florvane-app/malloc_settings.hpp>

@@ -3,9 +3,11 @@
 // views are whatever the test sets, its keys and messages are noted in order
 // with the instant of the loop's clock they arrived at, and it counts its
 // view builds. State is process-wide (static members): one test at a time.
+// Its runtime is compiled once, in input_app.cpp, for every test binary.
 
 #include <vossmer-ui/app.hpp>
 #include <vossmer-ui/handle.hpp>
+#include <vossmer-ui/runtime.hpp>
 
 #include <vossmer-compositor/view.hpp>
 #include <vossmer-input/key_event.hpp>
@@ -107,3 +109,5 @@ InputView root(Views&&... children) {
 }
 
 }  // namespace vossmer::ui::input_test
+
+VOSSMER_UI_RUNTIME_EXTERN(vossmer::ui::input_test::InputApp);

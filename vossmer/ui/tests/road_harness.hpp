@@ -2,7 +2,8 @@
 // The redraw road headless: an application whose view and overlay a test
 // sets, the runtime over the fake back end and the test GPU stack (scripted
 // surface on the software adapter), a hook that runs right before every
-// redraw, and the pixels of the last presented frame.
+// redraw, and the pixels of the last presented frame. The application's
+// runtime is compiled once, in road_harness.cpp, for every test binary.
 
 #include <vossmer-ui/eventloop/fake_backend.hpp>
 #include <vossmer-ui/redraw/gpu_stack_fake.hpp>
@@ -162,3 +163,5 @@ inline ::testing::AssertionResult near_pixel(const Pixel& actual, const Pixel& e
 }
 
 }  // namespace vossmer::ui::road
+
+VOSSMER_UI_RUNTIME_EXTERN(vossmer::ui::road::RoadApp);

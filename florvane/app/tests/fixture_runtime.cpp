@@ -1,0 +1,3 @@
+#include "fixture_runtime.hpp"
+
+VOSSMER_UI_RUNTIME_INSTANCE(florvane::testing::ScreenFixture);
