@@ -43,7 +43,9 @@ TEST(View3dMemory, FramesIn3dModeKeepTheMemoryTheyHadAfterThirty) {
         window.frame();
         if (frame == 30) after_30 = resident_mb();
     }
-    if (kMemoryWeighed) EXPECT_LT(resident_mb() - after_30, kDriftMb) << "frame 30: " << after_30 << " MB";
+    if (kMemoryWeighed) {
+        EXPECT_LT(resident_mb() - after_30, kDriftMb) << "frame 30: " << after_30 << " MB";
+    }
 }
 
 TEST(View3dMemory, SwitchingBetween2dAnd3dEndsWhereItStarted) {
