@@ -1,9 +1,11 @@
 #pragma once
 // What the application's tests share: a handle that records what jobs deliver,
-// waiting for it without fixed sleeps, and a name-only printer for messages.
+// waiting for it without fixed sleeps, a clock that stands still, and a
+// name-only printer for messages.
 
 #include <florvane-app/msg.hpp>
 #include <florvane-app/update.hpp>
+#include <vossmer-motion/animate.hpp>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +27,17 @@ inline void PrintTo(const Msg& message, std::ostream* out) {
 }  // namespace florvane::msg
 
 namespace florvane::testing {
+
+// A clock that stands still at a given instant.
+class StillClock final : public vossmer::motion::FrameClock {
+  public:
+    explicit StillClock(std::chrono::steady_clock::time_point at) : at_(at) {}
+    std::chrono::steady_clock::time_point now() override { return at_; }
+    void sleep_for(std::chrono::nanoseconds) override {}
+
+  private:
+    std::chrono::steady_clock::time_point at_;
+};
 
 // Records every message posted through its handles, from any thread, until it
 // goes out of scope; later posts (a job still running, a periodic timer that
