@@ -4,6 +4,7 @@
 
 #include <tresk-localize/localize.hpp>
 #include <vossmer-controls/button.hpp>
+#include <vossmer-controls/one_line.hpp>
 #include <vossmer-controls/slider.hpp>
 #include <vossmer-text-input/view.hpp>
 #include <vossmer-to-raster/to_raster.hpp>
@@ -54,10 +55,12 @@ PanelView concept_row(const Concepto& concepto, std::uint64_t index, bool select
     row.attrs.radius = 3.0;
     row.attrs.background = vossmer::to_raster(selected ? theme.selection : theme.panel);
     row.attrs.hover_background = vossmer::to_raster(theme.raised);
-    return std::move(row)
-        .text_aligned("·  " + concepto.id, 12.0f,
-                      vossmer::to_raster(selected ? theme.accent_alt : theme.text),
-                      vossmer::text::TextAlignment::Start)
+    // A long name stays on its row, cut at the panel's edge with an ellipsis.
+    row.attrs.clip = true;
+    return vossmer::controls::one_line(
+               std::move(row).text_aligned("·  " + concepto.id, 12.0f,
+                                           vossmer::to_raster(selected ? theme.accent_alt : theme.text),
+                                           vossmer::text::TextAlignment::Start))
         .on_click(Msg(msg::SelectConcepto{index}))
         .animated_enter(key, kRowEnter);
 }
