@@ -65,6 +65,15 @@ PanelView concept_row(const Concepto& concepto, std::uint64_t index, bool select
         .animated_enter(key, kRowEnter);
 }
 
+// The rename field's pointer events go to the field, but a right click opens
+// the edit menu at the pointer, as anywhere else in the window, and leaves the
+// field's caret and selection as they were.
+Msg rename_field_message(vossmer::text_input::TextInputEvent event) {
+    if (const auto* click = std::get_if<vossmer::text_input::SecondaryClick>(&event))
+        return msg::OpenEditMenu{click->x, click->y};
+    return msg::RenameInput{std::move(event)};
+}
+
 void append_hack(PanelRows& rows, const BehaviorHack& hack, const PanelPalettes& palettes) {
     rows.push_back(
         button_view("trigger: " + trigger_text(hack.trigger), palettes.button, Msg(msg::CycleHackTrigger{})));
@@ -92,7 +101,7 @@ void append_editor(PanelRows& rows, const Model& model, const Concepto& concepto
             model.rename_field, tresk::t("florvane-slider-nombre"), true,
             vossmer::text_input::TextInputPalette::from_theme(theme),
             [](vossmer::text_input::TextInputEvent event) {
-                return Msg(msg::RenameInput{std::move(event)});
+                return rename_field_message(std::move(event));
             }));
     else
         rows.push_back(
