@@ -72,29 +72,6 @@ constexpr Scene kScenes[] = {
     {"Vista", kTabVista},
 };
 
-// A 10 × 10 diagram of two repetitions; `shift` moves its boundary.
-PhaseMatrix diagram(float shift) {
-    PhaseMatrix m;
-    m.x_param = "contagion_rate";
-    m.y_param = "homophily_threshold";
-    m.order_label = "polar[ORDEN]";
-    m.x_steps = m.y_steps = 10;
-    m.reps = 2;
-    m.x_max = 0.5f;
-    m.y_max = 2.0f;
-    for (int r = 0; r < 10; ++r) {
-        m.values.emplace_back();
-        m.std.emplace_back();
-        for (int c = 0; c < 10; ++c) {
-            const float v = 1.0f / (1.0f + std::exp(-(static_cast<float>(c - r) + shift)));
-            m.values.back().push_back(v);
-            m.std.back().push_back(v * (1.0f - v));
-        }
-    }
-    m.recompute_range();
-    return m;
-}
-
 // The fixture's model with the laboratory's charts filled and three toasts
 // that stay; the seeded names are kept aside for the scenes.
 struct Fixture {
@@ -111,8 +88,8 @@ struct Fixture {
                         vossmer::controls::Toast::error(2, "No hay pack de usuario guardado", hour, now),
                         vossmer::controls::Toast::info(3, "Scenario «mesopotamia» cargado", hour, now)};
         model.phase_lab.reps = 2;
-        model.phase_lab.baseline = diagram(0.0f);
-        model.phase_lab.current = diagram(2.0f);
+        model.phase_lab.baseline = testing::diagram(2, 0.0f);
+        model.phase_lab.current = testing::diagram(2, 2.0f);
     }
 
     void apply(Msg message) {
