@@ -23,6 +23,23 @@ namespace florvane {
 
 static_assert(vossmer::ui::App<Florvane>);
 
+namespace {
+
+// A layer over the whole window whose only child `build` makes for the
+// window's size, which the runtime gives it when it lays the frame out: the
+// menus are kept inside the window at any size, also after a resize.
+template <class Build>
+AppView window_layer(Build&& build) {
+    AppView layer;
+    layer.attrs.style.size = {vossmer::layout::Dimension::percent(1.0f),
+                              vossmer::layout::Dimension::percent(1.0f)};
+    layer.rare_mut().layout_builder =
+        vossmer::compositor::make_handler<AppView(float, float)>(std::forward<Build>(build));
+    return layer;
+}
+
+}  // namespace
+
 Model Florvane::init(const AppHandle& handle) {
     start_tick(handle);
     Model model = first_model(std::make_unique<vossmer::clipboard::SystemClipboard>());
@@ -91,8 +108,9 @@ vossmer::compositor::View<Msg> Florvane::view(const Model& model) {
 
     // An over-layer: painted after the map's GPU painters, so the cards cover
     // the map where they overlap it.
+    // The stack keeps itself in the window's lower right corner, at any size.
     AppView toasts = vossmer::controls::toast_stack_view<Msg>(
-        visible, kWindowWidth, kWindowHeight, [](std::uint64_t id) { return Msg{msg::DismissToast{id}}; });
+        visible, [](std::uint64_t id) { return Msg{msg::DismissToast{id}}; });
     toasts.attrs.over_layer = true;
     AppView root;
     root.attrs.style.flex_direction = FlexDirection::row;
@@ -104,23 +122,33 @@ vossmer::compositor::View<Msg> Florvane::view(const Model& model) {
 }
 
 std::optional<vossmer::compositor::View<Msg>> Florvane::view_overlay(const Model& model) {
+    namespace cm = vossmer::context_menu;
     const vossmer::theme::Theme theme = model.theme;
     if (model.edit_menu_at) {
-        namespace cm = vossmer::context_menu;
-        cm::ContextMenuSpec<Msg> spec = cm::edit_context_menu<Msg>(
-            model.edit_menu_at->first, model.edit_menu_at->second, kWindowWidth, kWindowHeight, theme,
-            cm::EditFlags::from_editor(model.rename_field.editor, model.rename_field.masked),
-            Msg{msg::CloseMenus{}}, [](cm::EditAction action) { return Msg{msg::EditMenuAction{action}}; });
-        spec.hovered = model.edit_menu_hovered;
-        cm::ContextMenuOptions<Msg> options;
-        options.progress = model.edit_menu_fade.value();
-        return cm::context_menu_view_ex(spec, options);
+        const cm::EditFlags flags =
+            cm::EditFlags::from_editor(model.rename_field.editor, model.rename_field.masked);
+        return window_layer([at = *model.edit_menu_at, theme, flags, hovered = model.edit_menu_hovered,
+                             progress = model.edit_menu_fade.value()](float width, float height) {
+            cm::ContextMenuSpec<Msg> spec = cm::edit_context_menu<Msg>(
+                at.first, at.second, width, height, theme, flags, Msg{msg::CloseMenus{}},
+                [](cm::EditAction action) { return Msg{msg::EditMenuAction{action}}; });
+            spec.hovered = hovered;
+            cm::ContextMenuOptions<Msg> options;
+            options.progress = progress;
+            return cm::context_menu_view_ex(spec, options);
+        });
     }
     // None while no menu is open.
-    const appbus::AppMenu menus = app_menu(model);
-    const vossmer::context_menu::MenuBarSpec<Msg> bar = menubar_spec(menus, model.menubar_open, theme);
-    return vossmer::context_menu::menubar_overlay_core(bar, model.menubar_hovered,
-                                                       model.menubar_fade.value());
+    appbus::AppMenu menus = app_menu(model);
+    if (!model.menubar_open || *model.menubar_open >= menus.menus.size()) return std::nullopt;
+    return window_layer([menus = std::move(menus), open = model.menubar_open, theme,
+                         hovered = model.menubar_hovered,
+                         progress = model.menubar_fade.value()](float width, float height) {
+        cm::MenuBarSpec<Msg> bar = menubar_spec(menus, open, theme);
+        bar.viewport_w = width;
+        bar.viewport_h = height;
+        return cm::menubar_overlay_core(bar, hovered, progress).value_or(AppView());
+    });
 }
 
 std::optional<Msg> Florvane::on_key(const Model& model, const vossmer::input::KeyEvent& key) {

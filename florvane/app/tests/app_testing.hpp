@@ -1,13 +1,17 @@
 #pragma once
 // What the application's tests share: a handle that records what jobs deliver,
-// waiting for it without fixed sleeps, and a name-only printer for messages.
+// waiting for it without fixed sleeps, a clock that stands still, a phase
+// diagram to show, and a name-only printer for messages.
 
 #include <florvane-app/msg.hpp>
 #include <florvane-app/update.hpp>
+#include <florvane-sim/phase_matrix.hpp>
+#include <vossmer-motion/animate.hpp>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstddef>
 #include <memory>
@@ -25,6 +29,42 @@ inline void PrintTo(const Msg& message, std::ostream* out) {
 }  // namespace florvane::msg
 
 namespace florvane::testing {
+
+// A clock that stands still at a given instant.
+class StillClock final : public vossmer::motion::FrameClock {
+  public:
+    explicit StillClock(std::chrono::steady_clock::time_point at) : at_(at) {}
+    std::chrono::steady_clock::time_point now() override { return at_; }
+    void sleep_for(std::chrono::nanoseconds) override {}
+
+  private:
+    std::chrono::steady_clock::time_point at_;
+};
+
+// A 10 × 10 diagram with an ordered corner and a diagonal boundary; the
+// spread peaks on the boundary. `shift` moves the boundary by columns.
+inline PhaseMatrix diagram(std::uint64_t reps, float shift) {
+    PhaseMatrix m;
+    m.x_param = "contagion_rate";
+    m.y_param = "homophily_threshold";
+    m.order_label = "polar[ORDEN]";
+    m.x_steps = m.y_steps = 10;
+    m.reps = reps;
+    m.x_max = 0.5f;
+    m.y_max = 2.0f;
+    for (int r = 0; r < 10; ++r) {
+        m.values.emplace_back();
+        m.std.emplace_back();
+        for (int c = 0; c < 10; ++c) {
+            const float d = static_cast<float>(c - r) - 1.0f + shift;
+            const float v = 1.0f / (1.0f + std::exp(-d));
+            m.values.back().push_back(0.05f + 0.8f * v);
+            m.std.back().push_back(0.2f * v * (1.0f - v) * 4.0f);
+        }
+    }
+    m.recompute_range();
+    return m;
+}
 
 // Records every message posted through its handles, from any thread, until it
 // goes out of scope; later posts (a job still running, a periodic timer that

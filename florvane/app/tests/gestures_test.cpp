@@ -1,14 +1,18 @@
-// The map's gestures through the runtime, headless: the fake windowing back
-// end with its virtual clock, the test GPU stack, and an application that
-// shows Florvane's real view and notes the messages it gets (with the instant
-// of the loop's clock) instead of applying them.
+// The map's gestures and the rename field's edit menu through the runtime,
+// headless: the fake windowing back end with its virtual clock, the test GPU
+// stack, and an application that shows Florvane's real view and notes the
+// messages it gets (with the instant of the loop's clock), applying them only
+// where the test asks.
 
 #include <florvane-app/florvane.hpp>
+#include <florvane-app/panel.hpp>
 #include <florvane-app/panes.hpp>
 #include <florvane-app/start.hpp>
 #include <vossmer-clipboard/clipboard.hpp>
+#include <vossmer-compositor-testing/laid.hpp>
 #include <vossmer-ui/eventloop/fake_backend.hpp>
 #include <vossmer-ui/redraw/gpu_stack_fake.hpp>
+#include <vossmer-ui/redraw/layout_builders.hpp>
 #include <vossmer-ui/runtime.hpp>
 
 #include <gtest/gtest.h>
@@ -32,7 +36,8 @@ struct Seen {
 };
 
 // Florvane's view over its first model (no periodic tick, no jobs); messages
-// are noted, not applied, so the view stays the first one.
+// are noted, and not applied unless `apply` is set: the view stays the first
+// one. `arrange` changes the first model, `observe` sees every applied one.
 struct GestureApp {
     using Model = florvane::Model;
     using Msg = florvane::Msg;
@@ -44,9 +49,13 @@ struct GestureApp {
     // Called at every view build: the test moves its virtual clock by a frame,
     // so entry animations (the side panel's tab content) run to their end.
     static inline std::function<void()> frame;
+    static inline bool apply = false;
+    static inline std::function<void(Model&)> arrange;
+    static inline std::function<void(const Model&)> observe;
 
     static Model init(const AppHandle&) {
         Model model = first_model(std::make_unique<vossmer::clipboard::MemClipboard>());
+        if (arrange) arrange(model);
         if (select_first) {
             // The first concept selected, its base point panned to the pane's centre.
             model.selected = 0;
@@ -57,8 +66,12 @@ struct GestureApp {
     }
     static Model update(Model model, Msg message, const AppHandle&) {
         const auto now = clock ? clock() : start;
-        seen.push_back(
-            {std::move(message), std::chrono::duration_cast<std::chrono::milliseconds>(now - start)});
+        seen.push_back({message, std::chrono::duration_cast<std::chrono::milliseconds>(now - start)});
+        if (!apply) return model;
+        // What the jobs and animations these messages start post goes nowhere:
+        // the test's loop, and its back end, end before they would arrive.
+        model = Florvane::update(std::move(model), std::move(message), AppHandle::lifted([](Msg) {}));
+        if (observe) observe(model);
         return model;
     }
     static vossmer::compositor::View<Msg> view(const Model& model) {
@@ -106,6 +119,9 @@ struct Harness {
         GestureApp::clock = nullptr;
         GestureApp::frame = nullptr;
         GestureApp::select_first = false;
+        GestureApp::apply = false;
+        GestureApp::arrange = nullptr;
+        GestureApp::observe = nullptr;
     }
     // Events `ms` after the window has settled (its entry animations done).
     void at(int ms, std::vector<WindowEvent> events) {
@@ -191,6 +207,114 @@ TEST(MapGestures, WheelZoomsAndRightClickOpensTheEditMenu) {
     const std::vector<Seen> menus = h.of<msg::OpenEditMenu>();
     ASSERT_EQ(menus.size(), 1u);
     EXPECT_EQ(std::get<msg::OpenEditMenu>(menus[0].message), (msg::OpenEditMenu{300.0f, 200.0f}));
+}
+
+// The first concept selected and its name being renamed, all of it selected,
+// the panel's concepts tab scrolled so that the rename field is in the middle
+// of the window; the clipboard holds `kPasted`.
+constexpr std::string_view kPasted = "Ayllu pegado";
+
+void renaming_all_selected(Model& model) {
+    model.clipboard->set(kPasted);
+    model.panel_tab = kTabConceptos;
+    model.selected = 0;
+    model.rename_field.set_text(model.sim.world.conceptos.items.at(0).id);
+    model.renaming = true;
+    model.rename_target = 0;
+    model.rename_field.select_all();
+}
+
+// The centre of the first node of `laid` that `pick` accepts.
+template <class Pick>
+std::optional<std::pair<double, double>> centre_of(const vossmer::compositor::testing::Laid<Msg>& laid,
+                                                   Pick pick) {
+    for (std::size_t i = 0; i < laid.size(); ++i) {
+        if (!pick(laid.node(i))) continue;
+        const vossmer::compositor::Rect r = laid.rect(i);
+        return std::pair{double(r.x + r.w / 2.0f), double(r.y + r.h / 2.0f)};
+    }
+    return std::nullopt;
+}
+
+bool is_role(const auto& node, vossmer::compositor::Role role) {
+    return node.semantics && node.semantics->role == role;
+}
+
+// The panel's scroll that puts the rename field in the middle of the window,
+// where the field then lies, and the edit menu's "Pegar" row once the menu is
+// open at the field: the views the runtime shows, laid out here at the
+// window's size.
+struct RenamePlaces {
+    float scroll = 0.0f;
+    std::pair<double, double> field;
+    std::pair<double, double> paste;
+};
+
+std::optional<RenamePlaces> rename_places() {
+    using vossmer::compositor::Role;
+    using Laid = vossmer::compositor::testing::Laid<Msg>;
+    using vossmer::compositor::testing::Texts;
+    const auto [width, height] = Florvane::window_size();
+    const auto w = static_cast<float>(width), h = static_cast<float>(height);
+    Model model = first_model(std::make_unique<vossmer::clipboard::MemClipboard>());
+    renaming_all_selected(model);
+    const auto field_at = [&] {
+        const Laid laid(Florvane::view(model), w, h, Texts::measured);
+        return centre_of(laid, [](const auto& node) { return is_role(node, Role::text_input); });
+    };
+    const auto unscrolled = field_at();
+    if (!unscrolled) return std::nullopt;
+    model.panel_scroll = static_cast<float>(unscrolled->second) - h / 2.0f;
+    const auto field = field_at();
+    if (!field) return std::nullopt;
+    model.edit_menu_at = std::pair{static_cast<float>(field->first), static_cast<float>(field->second)};
+    const auto overlay = [&] { return Florvane::view_overlay(model).value_or(AppView()); };
+    const Laid menu(expand_layout_builders(overlay(), overlay, w, h, Laid::typesetter()), w, h);
+    const auto paste = centre_of(menu, [](const auto& node) {
+        return is_role(node, Role::menu_item) && node.semantics->label && *node.semantics->label == "Pegar";
+    });
+    if (!paste) return std::nullopt;
+    return RenamePlaces{model.panel_scroll, *field, *paste};
+}
+
+// A right click on the rename field opens the edit menu at the pointer and
+// keeps the field's selection; the menu's "Pegar" replaces it with the
+// clipboard's text, which becomes the concept's name.
+TEST(RenameField, RightClickOpensTheEditMenuAndPasteReplacesTheSelection) {
+    const std::optional<RenamePlaces> places = rename_places();
+    ASSERT_TRUE(places);
+    GestureApp::apply = true;
+    GestureApp::arrange = [scroll = places->scroll](Model& model) {
+        renaming_all_selected(model);
+        model.panel_scroll = scroll;
+    };
+    std::optional<std::pair<float, float>> menu_at;
+    bool selection_kept = false;
+    std::string field_text;
+    std::string name;
+    GestureApp::observe = [&](const Model& model) {
+        if (model.edit_menu_at && !menu_at) {
+            menu_at = model.edit_menu_at;
+            selection_kept = model.rename_field.editor.has_selection();
+        }
+        field_text = model.rename_field.text();
+        name = model.sim.world.conceptos.items.at(0).id;
+    };
+    Harness h(false);
+    const auto [fx, fy] = places->field;
+    const auto [px, py] = places->paste;
+    h.at(0, {move(fx, fy), press(MouseButton::Right)});
+    h.at(50, {release(MouseButton::Right)});
+    h.at(300, {move(px, py), press()});
+    h.at(350, {release()});
+    h.run();
+    EXPECT_TRUE(h.of<msg::RenameInput>().empty()) << "the field's caret and selection are not touched";
+    ASSERT_TRUE(menu_at);
+    EXPECT_FLOAT_EQ(menu_at->first, static_cast<float>(fx));
+    EXPECT_FLOAT_EQ(menu_at->second, static_cast<float>(fy));
+    EXPECT_TRUE(selection_kept);
+    EXPECT_EQ(field_text, kPasted);
+    EXPECT_EQ(name, kPasted);
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -31,31 +30,6 @@ constexpr float kHeight = 800.0f;
         FLORVANE_PANEL_GOLDEN_DIR, vossmer::raster::golden::update_requested(),
         "vossmer/raster/testing/update-goldens.sh florvane/app/florvane-app-phase-tests '*PhaseGolden*'"};
     return vossmer::raster::golden::matches_golden(folder, name, pixels);
-}
-
-// A 10 × 10 diagram with an ordered corner and a diagonal boundary; the
-// spread peaks on the boundary. `shift` moves the boundary by columns.
-PhaseMatrix diagram(std::uint64_t reps, float shift) {
-    PhaseMatrix m;
-    m.x_param = "contagion_rate";
-    m.y_param = "homophily_threshold";
-    m.order_label = "polar[ORDEN]";
-    m.x_steps = m.y_steps = 10;
-    m.reps = reps;
-    m.x_max = 0.5f;
-    m.y_max = 2.0f;
-    for (int r = 0; r < 10; ++r) {
-        m.values.emplace_back();
-        m.std.emplace_back();
-        for (int c = 0; c < 10; ++c) {
-            const float d = static_cast<float>(c - r) - 1.0f + shift;
-            const float v = 1.0f / (1.0f + std::exp(-d));
-            m.values.back().push_back(0.05f + 0.8f * v);
-            m.std.back().push_back(0.2f * v * (1.0f - v) * 4.0f);
-        }
-    }
-    m.recompute_range();
-    return m;
 }
 
 struct Shot {

@@ -36,6 +36,17 @@ std::expected<std::uint64_t, std::string> count_of(const char* name, std::string
     return value;
 }
 
+// "<w>x<h>", both counts above 0.
+std::expected<std::pair<double, double>, std::string> size_of(const char* name, std::string_view text) {
+    const std::size_t x = text.find('x');
+    const auto width = count_of(name, text.substr(0, x));
+    const auto height = count_of(name, x == std::string_view::npos ? std::string_view() : text.substr(x + 1));
+    if (!width || !height || *width == 0 || *height == 0)
+        return std::unexpected(std::string(name) + ": «" + std::string(text) +
+                               "» no es un tamaño como 800x500");
+    return std::pair{static_cast<double>(*width), static_cast<double>(*height)};
+}
+
 // "1" is on; anything else, and unset, is off.
 bool flag(const char* name) {
     return env(name) == "1";
@@ -54,6 +65,11 @@ std::expected<FixtureOptions, std::string> FixtureOptions::from_env() {
     options.mode_3d = flag("FLORVANE_FIXTURE_3D");
     options.periodic_tick = flag("FLORVANE_FIXTURE_PERIODIC_TICK");
     options.script = std::string(env("FLORVANE_FIXTURE_SCRIPT").value_or(""));
+    if (const auto size = env("FLORVANE_FIXTURE_SIZE")) {
+        auto window = size_of("FLORVANE_FIXTURE_SIZE", *size);
+        if (!window) return std::unexpected(window.error());
+        options.window_size = *window;
+    }
     return options;
 }
 
@@ -86,6 +102,11 @@ Model ScreenFixture::start(const FixtureOptions& options, const AppHandle& handl
     pedir_plan_si_cambio(model, handle);
     handle.dispatch(msg::AnimFrame{});
     return model;
+}
+
+std::pair<double, double> ScreenFixture::window_size() {
+    const auto options = FixtureOptions::from_env();
+    return options ? options->window_size : Florvane::window_size();
 }
 
 Model ScreenFixture::init(const AppHandle& handle) {

@@ -17,6 +17,7 @@
 //     FLORVANE_FIXTURE_3D=1             the 3D mode on (before the ticks)
 //     FLORVANE_FIXTURE_PERIODIC_TICK=1  the 90 ms tick runs, as in the program
 //     FLORVANE_FIXTURE_SCRIPT=<text>    the script, one step a line
+//     FLORVANE_FIXTURE_SIZE=<w>x<h>     the window's size (1120x720 unset)
 //
 // A process runs one fixture at a time: the script's progress is the type's.
 
@@ -43,9 +44,11 @@ struct FixtureOptions {
     bool mode_3d = false;
     bool periodic_tick = false;
     std::string script;
+    std::pair<double, double> window_size = Florvane::window_size();
 
     // From the FLORVANE_FIXTURE_* variables; an unset variable keeps the
-    // default, a number that does not parse is an error naming the variable.
+    // default, a number or size that does not parse is an error naming the
+    // variable.
     [[nodiscard]] static std::expected<FixtureOptions, std::string> from_env();
 
     // The steps: trails and 3D mode, the ticks, then the script's own.
@@ -70,7 +73,9 @@ struct ScreenFixture {
         return Florvane::on_key(model, key);
     }
     static std::string title() { return Florvane::title(); }
-    static std::pair<double, double> window_size() { return Florvane::window_size(); }
+    // FLORVANE_FIXTURE_SIZE's, else the program's; the options are checked
+    // again, fatally, by `init`.
+    static std::pair<double, double> window_size();
 
     // Whether the script has run to its end.
     static bool script_done() { return runner.done(); }

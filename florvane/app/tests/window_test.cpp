@@ -10,6 +10,7 @@
 #include <vossmer-clipboard/clipboard.hpp>
 #include <vossmer-compositor-testing/laid.hpp>
 #include <vossmer-motion/animate.hpp>
+#include <vossmer-ui/redraw/layout_builders.hpp>
 
 #include <gtest/gtest.h>
 
@@ -30,17 +31,6 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 Model model() {
     return first_model(std::make_unique<vossmer::clipboard::MemClipboard>());
 }
-
-// A clock that stands still at a given instant.
-class StillClock final : public vossmer::motion::FrameClock {
-  public:
-    explicit StillClock(steady_clock::time_point at) : at_(at) {}
-    steady_clock::time_point now() override { return at_; }
-    void sleep_for(std::chrono::nanoseconds) override {}
-
-  private:
-    steady_clock::time_point at_;
-};
 
 // The first node in depth-first order whose click message is set.
 const AppView* first_clickable(const AppView& view) {
@@ -324,7 +314,7 @@ TEST(Window, MapPaneAtStartIs880By626) {
 TEST(Window, ToastsAreAnOverLayerUntilTheyExpire) {
     Model m = model();
     const auto now = steady_clock::now();
-    m.toast_clock = std::make_shared<StillClock>(now);
+    m.toast_clock = std::make_shared<testing::StillClock>(now);
     const std::size_t column_rows = Florvane::view(m).child_views.size();
 
     vossmer::controls::Toast toast;
@@ -345,14 +335,51 @@ TEST(Window, ToastsAreAnOverLayerUntilTheyExpire) {
     EXPECT_EQ(*card->click_message, Msg{msg::DismissToast{7}});
 }
 
+// The overlay as the runtime builds it for a window of width × height.
+AppView overlay_in(const Model& m, float width, float height) {
+    const auto build = [&] { return Florvane::view_overlay(m).value_or(AppView()); };
+    return vossmer::ui::expand_layout_builders(build(), build, width, height,
+                                               vossmer::compositor::testing::Laid<Msg>::typesetter());
+}
+
 TEST(Window, OverlayIsTheEditMenuWhenOpen) {
     Model m = model();
     EXPECT_FALSE(Florvane::view_overlay(m));
     m.menubar_open = 0;
     m.edit_menu_at = std::pair{200.0f, 100.0f};
-    const std::optional<AppView> overlay = Florvane::view_overlay(m);
-    ASSERT_TRUE(overlay);
-    EXPECT_TRUE(any_text(*overlay, "Seleccionar todo"));
+    EXPECT_TRUE(any_text(overlay_in(m, 1120.0f, 720.0f), "Seleccionar todo"));
+}
+
+// The edit menu opens at the pointer where the window has room for it, and is
+// kept inside the window's current size where it has not.
+TEST(Window, EditMenuOpensAtThePointerInsideTheWindow) {
+    Model m = model();
+    struct Case {
+        const char* name;
+        float width, height;
+        std::pair<float, float> at;
+        float x, y;
+    };
+    // The panel is 252 wide and 4 px from the window's edges at least; the
+    // edit menu's title, rows and separators make it 286 high.
+    const Case cases[] = {
+        {"room at 1120 × 720", 1120, 720, {200, 100}, 200, 100},
+        {"room at 800 × 500", 800, 500, {500, 200}, 500, 200},
+        {"corner of 800 × 500", 800, 500, {790, 490}, 800 - 252 - 4, 500 - 286 - 4},
+        {"corner of 1600 × 900", 1600, 900, {1590, 890}, 1600 - 252 - 4, 900 - 286 - 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m.edit_menu_at = c.at;
+        const vossmer::compositor::testing::Laid<Msg> laid(overlay_in(m, c.width, c.height), c.width,
+                                                           c.height);
+        std::optional<vossmer::compositor::Rect> panel;
+        for (std::size_t i = 0; i < laid.size() && !panel; ++i)
+            if (laid.node(i).clip) panel = laid.rect(i);
+        ASSERT_TRUE(panel);
+        EXPECT_FLOAT_EQ(panel->x, c.x);
+        EXPECT_FLOAT_EQ(panel->y, c.y);
+    }
 }
 
 }  // namespace

@@ -447,6 +447,33 @@ TEST(HitCache, AViewWithLayoutBuildersIsBuiltTwice) {
     }
 }
 
+// The overlay's builders are expanded as the main view's are: a menu kept
+// inside the window is built for the size its full-window node was given.
+TEST(HitCache, AnOverlayWithALayoutBuilderIsBuiltForItsNodesSize) {
+    DrawnState d;
+    std::vector<std::pair<float, float>> sizes;
+    int overlays = 0;
+    InputApp::main_view = [](const auto&) { return root(clickable(0, 0, 320, 240, "main")); };
+    InputApp::overlay_view = [&](const auto&) {
+        ++overlays;
+        InputView layer = box(0, 0, 320, 240);
+        layer.rare_mut().layout_builder =
+            compositor::make_handler<InputView(float, float)>([&](float w, float h) {
+                sizes.emplace_back(w, h);
+                return clickable(w - 30, h - 20, 30, 20, "corner");
+            });
+        return std::optional<InputView>(std::move(layer));
+    };
+    d.draw();
+    using Sizes = std::vector<std::pair<float, float>>;
+    EXPECT_EQ(sizes, (Sizes{{320, 240}}));
+    EXPECT_EQ(overlays, 2);
+    const TreeRef<InputMsg> top = top_tree(*d.state().render_cache);
+    const auto corner = lookup_click_hit(top.mounted, top.layout, 310, 230);
+    ASSERT_TRUE(corner);
+    EXPECT_EQ(corner->on_click, InputMsg{"corner"});
+}
+
 TEST(HitCache, APressRightAfterAMessageHitsAButtonInsideAMemoisedSubtree) {
     DrawnState d;
     InputApp::main_view = [](const auto&) {

@@ -42,13 +42,20 @@ inline constexpr std::uint8_t kTabVista = 4;
 // index past the last.
 std::string_view panel_tab_label(std::uint8_t tab);
 
+// The captions' size 11, also the compact size of the controls' texts.
+inline constexpr float kCompactTextSize = 11.0f;
+
 // The palettes every control of the panel shares. Buttons: background
 // `pressed`, hover `active`, text `text`, radius 5. Sliders: track `pressed`,
 // fill `accent_alt`, hover `active`, label `text_secondary`, value `text`,
-// radius 5, row 26, label 56, value 44, track 90 × 12, no gradient.
+// radius 5, row 26, label 56, value 44, track 90 × 12, no gradient. The
+// compact ones are the same with their texts at the captions' size 11, for
+// the fixed labels too long for one line at the controls' own size.
 struct PanelPalettes {
     vossmer::controls::ButtonPalette button;
     vossmer::controls::SliderPalette slider;
+    vossmer::controls::ButtonPalette compact_button;
+    vossmer::controls::SliderPalette compact_slider;
 
     static PanelPalettes from_theme(const vossmer::theme::Theme& theme);
 };
@@ -60,7 +67,9 @@ PanelView side_panel(const Model& model, const WorldStats& stats, const PsiMetri
 
 // Building blocks.
 
-// A leaf 100 % wide and 18 high showing the text start-aligned.
+// A leaf 100 % wide and 18 high showing the text start-aligned; a text too
+// long for one line (a note in a long locale) wraps and the leaf grows with
+// its lines instead of running into the row below.
 PanelView label_view(std::string text, float size, vossmer::theme::Rgba colour);
 
 // A 1 px line 100 % wide in the theme's `border`, between sections.
@@ -76,6 +85,10 @@ PanelView stepper_row(std::string_view label, Msg decrement, Msg increment,
 // ordered (a negative size is accepted), with quarter-circle corners of radius
 // |r| limited to half the shorter side.
 vossmer::raster::BezPath rounded_rect_path(double x, double y, double w, double h, double r);
+
+// The slider "objetivo N" of the stability loop's target, over [0, 4000],
+// sending `BumpStabilityTarget`; its label at the compact size.
+PanelView target_slider(const Model& model, const PanelPalettes& palettes);
 
 // A row 100 % × 20: the label taking the rest of the width (size 12,
 // `text_secondary`, left) and the value 90 wide (size 12, `text`, right).

@@ -1,8 +1,10 @@
-// The small views the panel and its tabs share: the caption, the divider and
-// the stepper row, and the rounded-rectangle outline.
+// The small views the panel and its tabs share: the caption, the divider, the
+// stepper row and the stability target's slider, and the rounded-rectangle
+// outline.
 #include <florvane-app/panel.hpp>
 
 #include <vossmer-controls/button.hpp>
+#include <vossmer-controls/slider.hpp>
 #include <vossmer-to-raster/to_raster.hpp>
 
 #include <cmath>
@@ -14,7 +16,10 @@ using vossmer::layout::Dimension;
 
 PanelView label_view(std::string text, float size, vossmer::theme::Rgba colour) {
     PanelView view;
-    view.attrs.style.size = {Dimension::percent(1.0f), Dimension::length(18.0f)};
+    view.attrs.style.size = {Dimension::percent(1.0f), Dimension::automatic()};
+    view.attrs.style.min_size.height = Dimension::length(18.0f);
+    // As high as its lines also in a row, which would stretch it.
+    view.attrs.style.align_self = vossmer::layout::AlignItems::flex_start;
     return std::move(view).text_aligned(std::move(text), size, vossmer::to_raster(colour),
                                         vossmer::text::TextAlignment::Start);
 }
@@ -56,6 +61,12 @@ PanelView stepper_row(std::string_view label, Msg decrement, Msg increment,
     row.attrs.style.size = {Dimension::percent(1.0f), Dimension::length(28.0f)};
     row.attrs.style.gap.width = Dimension::length(6.0f);
     return std::move(row).children(std::move(children));
+}
+
+PanelView target_slider(const Model& model, const PanelPalettes& palettes) {
+    return vossmer::controls::slider_view<Msg>(
+        "objetivo N", model.stability_target, 0.0f, 4000.0f, palettes.compact_slider,
+        [](float change) { return Msg(msg::BumpStabilityTarget{change}); });
 }
 
 vossmer::raster::BezPath rounded_rect_path(double x, double y, double w, double h, double r) {

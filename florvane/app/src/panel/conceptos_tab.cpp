@@ -5,6 +5,7 @@
 
 #include <tresk-localize/localize.hpp>
 #include <vossmer-controls/button.hpp>
+#include <vossmer-controls/one_line.hpp>
 #include <vossmer-controls/slider.hpp>
 #include <vossmer-text-input/view.hpp>
 #include <vossmer-to-raster/to_raster.hpp>
@@ -55,12 +56,23 @@ PanelView concept_row(const Concepto& concepto, std::uint64_t index, bool select
     row.attrs.radius = 3.0;
     row.attrs.background = vossmer::to_raster(selected ? theme.selection : theme.panel);
     row.attrs.hover_background = vossmer::to_raster(theme.raised);
-    return std::move(row)
-        .text_aligned("·  " + concepto.id, 12.0f,
-                      vossmer::to_raster(selected ? theme.accent_alt : theme.text),
-                      vossmer::text::TextAlignment::Start)
+    // A long name stays on its row, cut at the panel's edge with an ellipsis.
+    row.attrs.clip = true;
+    return vossmer::controls::one_line(
+               std::move(row).text_aligned("·  " + concepto.id, 12.0f,
+                                           vossmer::to_raster(selected ? theme.accent_alt : theme.text),
+                                           vossmer::text::TextAlignment::Start))
         .on_click(Msg(msg::SelectConcepto{index}))
         .animated_enter(key, kRowEnter);
+}
+
+// The rename field's pointer events go to the field, but a right click opens
+// the edit menu at the pointer, as anywhere else in the window, and leaves the
+// field's caret and selection as they were.
+Msg rename_field_message(vossmer::text_input::TextInputEvent event) {
+    if (const auto* click = std::get_if<vossmer::text_input::SecondaryClick>(&event))
+        return msg::OpenEditMenu{click->x, click->y};
+    return msg::RenameInput{std::move(event)};
 }
 
 void append_hack(PanelRows& rows, const BehaviorHack& hack, const PanelPalettes& palettes) {
@@ -90,7 +102,7 @@ void append_editor(PanelRows& rows, const Model& model, const Concepto& concepto
             model.rename_field, tresk::t("florvane-slider-nombre"), true,
             vossmer::text_input::TextInputPalette::from_theme(theme),
             [](vossmer::text_input::TextInputEvent event) {
-                return Msg(msg::RenameInput{std::move(event)});
+                return rename_field_message(std::move(event));
             }));
     else
         rows.push_back(

@@ -9,7 +9,6 @@
 #include <florvane-app/ensemble.hpp>
 #include <tresk-localize/localize.hpp>
 #include <vossmer-controls/button.hpp>
-#include <vossmer-controls/slider.hpp>
 
 #include <algorithm>
 #include <array>
@@ -26,9 +25,7 @@ namespace {
 
 namespace raster = vossmer::raster;
 using vossmer::controls::button_view;
-using vossmer::controls::slider_view;
 
-constexpr float kTargetSliderMax = 4000.0f;
 constexpr float kHeadroom = 1.1f;
 constexpr float kBettiHeadroom = 1.15f;
 constexpr float kPolarFloor = 0.02f;
@@ -64,9 +61,7 @@ void append_homeostasis(PanelRows& rows, const Model& model, const vossmer::them
     caption(rows, "[ HOMEOSTASIS ]", theme);
     rows.push_back(button_view(model.stability ? "✓  Lazo: ON (sostiene N)" : "○  Lazo: OFF (manual)",
                                palettes.button, Msg(msg::ToggleStability{})));
-    rows.push_back(slider_view<Msg>("objetivo N", model.stability_target, 0.0f, kTargetSliderMax,
-                                    palettes.slider,
-                                    [](float change) { return Msg(msg::BumpStabilityTarget{change}); }));
+    rows.push_back(target_slider(model, palettes));
     rows.push_back(divider(theme));
 }
 

@@ -94,8 +94,7 @@ void append_stability(PanelRows& rows, const Model& model, const WorldStats& sta
     const bool closed = model.stability.has_value();
     rows.push_back(button_view(closed ? "✓  Lazo: ON (sostiene N)" : "○  Lazo: OFF (manual)", palettes.button,
                                Msg(msg::ToggleStability{})));
-    rows.push_back(slider_view<Msg>("objetivo N", model.stability_target, 0.0f, 4000.0f, palettes.slider,
-                                    [](float change) { return Msg(msg::BumpStabilityTarget{change}); }));
+    rows.push_back(target_slider(model, palettes));
     const std::string target = count_text(suite::saturate_cast<std::uint32_t>(model.stability_target));
     if (!closed) {
         rows.push_back(stat_row("objetivo", target, theme));

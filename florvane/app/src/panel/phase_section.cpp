@@ -28,6 +28,9 @@ constexpr float kProgressBarHeight = 8.0f;
 constexpr float kDiagramHeight = 190.0f;
 constexpr double kPlotRadius = 4.0;
 constexpr std::int32_t kStepsStep = 2, kTicksStep = 40, kRepsStep = 1;
+// The layer button's label at the notes' size: the longest layer text, the
+// es-PE Δ one, is 199 px wide at 10 px and 219 px at 11 in its 212 px button.
+constexpr float kLayerLabelSize = 10.0f;
 
 std::string_view layer_id(PhaseView view) {
     switch (view) {
@@ -74,7 +77,7 @@ void append_settings(PanelRows& rows, const Model& model, const vossmer::theme::
                                    ? "✓  conceptos vivos: ON  (" +
                                          std::to_string(model.sim.world.conceptos.items.size()) + " fichas)"
                                    : std::string("○  conceptos vivos: OFF  (motor puro)"),
-                               button, Msg(msg::TogglePhaseConceptos{})));
+                               palettes.compact_button, Msg(msg::TogglePhaseConceptos{})));
 }
 
 // The running sweep's count and bar, or the button that starts one.
@@ -108,8 +111,11 @@ void append_diagram(PanelRows& rows, const PhaseLab& lab, const vossmer::theme::
                     const PanelPalettes& palettes) {
     const PhaseMatrix& matrix = *lab.current;
     const PhaseView view = lab.effective_view();
-    if (lab.available_views().size() > 1)
-        rows.push_back(button_view(tresk::t(layer_id(view)), palettes.button, Msg(msg::TogglePhaseView{})));
+    if (lab.available_views().size() > 1) {
+        vossmer::controls::ButtonPalette layer = palettes.button;
+        layer.text_size = kLayerLabelSize;
+        rows.push_back(button_view(tresk::t(layer_id(view)), layer, Msg(msg::TogglePhaseView{})));
+    }
     if (!lab.baseline) {
         rows.push_back(button_view("congelar baseline (A/B)", palettes.button, Msg(msg::FreezeBaseline{})));
     } else {

@@ -20,10 +20,9 @@ constexpr std::array<std::string_view, kPanelTabCount> kTabLabels{"Mundo", "Conc
 constexpr std::chrono::milliseconds kContentEnter{320};
 constexpr double kContentRise = 24.0;
 
-// The tab buttons' label size and side padding: at 11 px the five labels,
-// the current one with its marker, fit the row side by side with room to
-// spare (about 155 px of text in 196 px after the gaps).
-constexpr float kTabLabelSize = 11.0f;
+// The tab buttons' side padding: with the compact palette's 11 px labels the
+// five, the current one with its marker, fit the row side by side with room
+// to spare (about 155 px of text in 196 px after the gaps).
 constexpr float kTabPadding = 3.0f;
 
 // Five entries sharing the row, each as wide as its label and the padding,
@@ -44,8 +43,7 @@ PanelView tab_row(std::uint8_t current, const PanelPalettes& palettes) {
         style.padding.left = style.padding.right = Dimension::length(kTabPadding);
         PanelView tab =
             vossmer::controls::button_styled(label, std::move(style), vossmer::text::TextAlignment::Center,
-                                             palettes.button, Msg(msg::SelectPanelTab{i}));
-        tab.attrs.text->size = kTabLabelSize;
+                                             palettes.compact_button, Msg(msg::SelectPanelTab{i}));
         PanelRows button;
         button.push_back(std::move(tab));
         PanelView entry;
@@ -91,7 +89,7 @@ std::string_view panel_tab_label(std::uint8_t tab) {
 }
 
 PanelPalettes PanelPalettes::from_theme(const vossmer::theme::Theme& theme) {
-    PanelPalettes palettes{{theme.pressed, theme.active, theme.text, 5.0}, {}};
+    PanelPalettes palettes{{theme.pressed, theme.active, theme.text, 5.0}, {}, {}, {}};
     vossmer::controls::SliderPalette& slider = palettes.slider;
     slider.track = theme.pressed;
     slider.fill = theme.accent_alt;
@@ -105,6 +103,10 @@ PanelPalettes PanelPalettes::from_theme(const vossmer::theme::Theme& theme) {
     slider.track_width = 90.0f;
     slider.track_height = 12.0f;
     slider.fill_gradient.reset();
+    palettes.compact_button = palettes.button;
+    palettes.compact_button.text_size = kCompactTextSize;
+    palettes.compact_slider = slider;
+    palettes.compact_slider.text_size = kCompactTextSize;
     return palettes;
 }
 

@@ -3,6 +3,7 @@
 #include <tresk-localize/localize.hpp>
 #include <vossmer-controls/button.hpp>
 #include <vossmer-controls/button_look.hpp>
+#include <vossmer-controls/one_line.hpp>
 #include <vossmer-to-raster/to_raster.hpp>
 
 #include <string>
@@ -37,7 +38,9 @@ AppView label(std::string text, float size, vossmer::theme::Rgba colour, TextAli
               Dimension width) {
     AppView line;
     line.attrs.style.size.width = Dimension::percent(1.0f);
-    line = std::move(line).text_aligned(std::move(text), size, vossmer::to_raster(colour), align);
+    // One line, as the bar: in a narrow window a long text ends in "…".
+    line = vossmer::controls::one_line(
+        std::move(line).text_aligned(std::move(text), size, vossmer::to_raster(colour), align));
     AppView view;
     view.attrs.style.size = {width, Dimension::percent(1.0f)};
     view.attrs.style.align_items = AlignItems::center;

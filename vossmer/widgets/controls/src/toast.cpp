@@ -42,15 +42,20 @@ layout::Style toast_layer_style() {
     s.inset = {Dimension::length(0.0f), Dimension::length(0.0f), Dimension::length(0.0f),
                Dimension::length(0.0f)};
     s.size = {Dimension::percent(1.0f), Dimension::percent(1.0f)};
+    s.padding = {Dimension::length(kToastMargin), Dimension::length(kToastMargin),
+                 Dimension::length(kToastMargin), Dimension::length(kToastMargin)};
+    s.flex_direction = layout::FlexDirection::column;
     return s;
 }
 
-layout::Style toast_column_style(const ToastStackGeometry& geometry) {
+layout::Style toast_column_style(std::size_t count) {
+    const float n = static_cast<float>(count);
+    const float height = kToastHeight * n + kToastGap * std::fmax(n - 1.0f, 0.0f);
     layout::Style s;
-    s.position = layout::Position::absolute;
-    s.inset.left = Dimension::length(geometry.x);
-    s.inset.top = Dimension::length(geometry.y);
-    s.size = {Dimension::length(kToastWidth), Dimension::length(std::fmax(geometry.height, 0.0f))};
+    s.size = {Dimension::length(kToastWidth), Dimension::length(height)};
+    s.flex_shrink = 0.0f;
+    s.margin.left = Dimension::automatic();
+    s.margin.top = Dimension::automatic();
     s.flex_direction = layout::FlexDirection::column;
     s.gap.height = Dimension::length(kToastGap);
     return s;

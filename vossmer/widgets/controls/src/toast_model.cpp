@@ -43,11 +43,4 @@ ToastLook toast_look(ToastKind kind) {
     return index < kLooks.size() ? kLooks[index] : kLooks[0];
 }
 
-ToastStackGeometry toast_stack_geometry(std::size_t count, float viewport_width, float viewport_height) {
-    const float n = static_cast<float>(count);
-    const float height = kToastHeight * n + kToastGap * std::fmax(n - 1.0f, 0.0f);
-    return {std::fmax(viewport_width - kToastWidth - kToastMargin, kToastMargin),
-            std::fmax(viewport_height - height - kToastMargin, kToastMargin), height};
-}
-
 }  // namespace vossmer::controls

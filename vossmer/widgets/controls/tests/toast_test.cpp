@@ -1,5 +1,5 @@
-// Toasts: the constructors, the kinds' looks, the stack's geometry in the
-// window, and the card's tree, animation and dismiss message.
+// Toasts: the constructors, the kinds' looks, the stack's place in windows
+// of several sizes, and the card's tree, animation and dismiss message.
 
 #include <chrono>
 #include <vector>
@@ -21,9 +21,8 @@ using testing::Pressed;
 const Toast::Clock::time_point kNow{std::chrono::seconds(1000)};
 
 Laid stack(const std::vector<Toast>& toasts, float width, float height) {
-    return Laid(
-        toast_stack_view<Msg>(toasts, width, height, [](std::uint64_t id) { return Msg(Dismissed{id}); }),
-        width, height);
+    return Laid(toast_stack_view<Msg>(toasts, [](std::uint64_t id) { return Msg(Dismissed{id}); }), width,
+                height);
 }
 
 std::vector<Toast> toasts(std::size_t n) {
@@ -96,9 +95,6 @@ TEST(ToastStackTest, ColumnSitsInTheLowerRightCorner) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        const ToastStackGeometry g = toast_stack_geometry(row.count, row.width, row.height);
-        EXPECT_EQ(g, (ToastStackGeometry{row.column.x, row.column.y, row.column.h}));
-
         const Laid laid = stack(toasts(row.count), row.width, row.height);
         EXPECT_EQ(laid.rect(1), (compositor::Rect{0, 0, row.width, row.height})) << "the layer";
         EXPECT_FALSE(laid.node(1).on_click.has_value());

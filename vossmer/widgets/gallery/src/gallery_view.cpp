@@ -310,9 +310,8 @@ GalleryView view(const Model& model) {
     children.push_back(icons_panel(theme));
     children.push_back(sliders_panel(model, theme));
     children.push_back(fields_panel(model, theme));
-    children.push_back(
-        controls::toast_stack_view<Msg>(model.toasts, model.viewport_w, model.viewport_h,
-                                        [](std::uint64_t id) { return Msg(ToastDismissed{id}); }));
+    children.push_back(controls::toast_stack_view<Msg>(
+        model.toasts, [](std::uint64_t id) { return Msg(ToastDismissed{id}); }));
     GalleryView root;
     root.attrs.style.size = {Dimension::percent(1.0f), Dimension::percent(1.0f)};
     root.attrs.style.flex_direction = layout::FlexDirection::column;

@@ -121,12 +121,13 @@ BuiltFrame<Msg> build_frame(const FramePlace<Msg>& place, FrameViews<Msg> views,
 }
 
 // The main window's views for a window of width × height: the application's
-// view with its layout builders expanded, and its overlay view.
+// view and its overlay view, each with its layout builders expanded.
 template <App A>
 FrameViews<typename A::Msg> main_window_views(RuntimeState<A>& state, float width, float height) {
     compositor::View<typename A::Msg> view =
         resolve_layout_builders<A>(*state.model, width, height, state.typesetter);
-    return {std::move(view), vigia::aplicar_view_overlay<A>(*state.model)};
+    return {std::move(view),
+            resolve_overlay_layout_builders<A>(*state.model, width, height, state.typesetter)};
 }
 
 // Where the main window's frames are built, at width × height.

@@ -15,6 +15,7 @@
 #include <vossmer-compositor/handlers.hpp>
 #include <vossmer-compositor/view.hpp>
 #include <vossmer-controls/icon_view.hpp>
+#include <vossmer-controls/one_line.hpp>
 #include <vossmer-controls/panel.hpp>
 #include <vossmer-icons/icon.hpp>
 #include <vossmer-theme/theme.hpp>
@@ -174,8 +175,8 @@ compositor::View<Msg> item_view(std::size_t index, const std::optional<SubmenuCo
 
     View label_view;
     label_view.attrs.style = styles.label;
-    children.push_back(
-        std::move(label_view).text_aligned(item.label, 12.5f, to_raster(label), text::TextAlignment::Start));
+    children.push_back(controls::one_line(
+        std::move(label_view).text_aligned(item.label, 12.5f, to_raster(label), text::TextAlignment::Start)));
 
     const bool has_children = !item.children.empty();
     if (has_children || item.shortcut) {

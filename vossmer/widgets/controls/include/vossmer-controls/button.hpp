@@ -1,7 +1,8 @@
 #pragma once
-// The text button: a rounded, softly shaded box with a label that sends a
-// fixed message when clicked. `button_view` lays it out with the standard
-// button style; `button_styled` takes the caller's style and alignment.
+// The text button: a rounded, softly shaded box with a one-line label that
+// sends a fixed message when clicked. `button_view` lays it out with the
+// standard button style; `button_styled` takes the caller's style and
+// alignment. A label too long for the button ends in "…".
 
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include <vossmer-to-raster/to_raster.hpp>
 
 #include "vossmer-controls/button_look.hpp"
+#include "vossmer-controls/one_line.hpp"
 
 namespace vossmer::controls {
 
@@ -26,11 +28,11 @@ compositor::View<Msg> button_styled(std::string_view label, layout::Style style,
     view.attrs.radius = palette.radius;
     view.attrs.background = to_raster(palette.background);
     view.attrs.hover_background = to_raster(palette.hover);
-    return std::move(view)
-        .shadow(button_shadow())
-        .border(1.0, to_raster(look.border))
-        .paint_with(gloss_painter(palette.radius, look.gloss))
-        .text_aligned(std::string(label), 13.0f, to_raster(palette.text), align)
+    return one_line(std::move(view)
+                        .shadow(button_shadow())
+                        .border(1.0, to_raster(look.border))
+                        .paint_with(gloss_painter(palette.radius, look.gloss))
+                        .text_aligned(std::string(label), palette.text_size, to_raster(palette.text), align))
         .role(compositor::Role::button)
         .aria_label(label)
         .on_click(std::move(message))

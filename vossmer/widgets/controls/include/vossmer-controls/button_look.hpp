@@ -12,13 +12,14 @@
 
 namespace vossmer::controls {
 
-// The colours and radius given to the button builders.
+// The colours, radius and label size given to the button builders.
 struct ButtonPalette {
     theme::Rgba background;
     // The background while the pointer is over the button.
     theme::Rgba hover;
     theme::Rgba text;
     double radius = 5.0;
+    float text_size = 13.0f;
 };
 
 // 0.2126 r + 0.7152 g + 0.0722 b.

@@ -1,6 +1,6 @@
 #pragma once
 // One labelled slider row: a fixed-width label, a track whose filled part
-// follows the value, and the formatted value. The slider is relative: each
+// follows the value, and the formatted value, both texts on one line. The slider is relative: each
 // drag event reports the change of that event (range × dx / track width)
 // through the caller's `on_change`, and the application adds it to its own
 // value. The row keeps no state between frames.
@@ -15,6 +15,7 @@
 #include <vossmer-compositor/view.hpp>
 #include <vossmer-to-raster/to_raster.hpp>
 
+#include "vossmer-controls/one_line.hpp"
 #include "vossmer-controls/slider_values.hpp"
 
 namespace vossmer::controls {
@@ -87,13 +88,14 @@ compositor::View<Msg> slider_view(std::string_view label, float value, float min
     value_column.attrs.style = std::move(styles.value);
 
     std::vector<View> columns;
-    columns.push_back(std::move(label_column)
-                          .text_aligned(std::string(label), 12.0f, to_raster(palette.label_color),
-                                        text::TextAlignment::Start));
-    columns.push_back(std::move(holder).children(std::move(holder_children)));
     columns.push_back(
-        std::move(value_column)
-            .text_aligned(shown, 12.0f, to_raster(palette.value_color), text::TextAlignment::End));
+        one_line(std::move(label_column)
+                     .text_aligned(std::string(label), palette.text_size, to_raster(palette.label_color),
+                                   text::TextAlignment::Start)));
+    columns.push_back(std::move(holder).children(std::move(holder_children)));
+    columns.push_back(one_line(std::move(value_column)
+                                   .text_aligned(shown, palette.text_size, to_raster(palette.value_color),
+                                                 text::TextAlignment::End)));
 
     View row;
     row.attrs.style = std::move(styles.row);

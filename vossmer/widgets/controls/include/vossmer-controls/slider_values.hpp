@@ -33,6 +33,8 @@ struct SliderPalette {
     // Also the width that converts drag distance into value.
     float track_width = 120.0f;
     float track_height = 12.0f;
+    // The size of the label and of the value.
+    float text_size = 12.0f;
     // When present, the filled part is painted as a gradient of these four
     // colours (left to right over the whole track) instead of `fill`.
     std::optional<std::array<theme::Rgba, 4>> fill_gradient;

@@ -1,6 +1,7 @@
 #pragma once
-// The toast stack: one absolutely positioned column of cards in the lower
-// right corner of a full-window layer. Each card animates in when its id is
+// The toast stack: one column of cards in the lower right corner of a
+// full-window layer, placed there by the layout, so it follows the window's
+// size. Each card animates in when its id is
 // first seen and out on a ghost when it leaves the list; a click on the card
 // outside its action buttons sends its dismiss message.
 
@@ -33,8 +34,14 @@ struct ToastStyles {
     layout::Style action;
 };
 ToastStyles toast_styles();
+// The layer: absolutely positioned over its parent with all insets 0, padded
+// by the margin, a column. The column: 320 wide, as high as `count` cards with
+// their gaps (it does not shrink); its automatic top and left margins take
+// the layer's free room, so it sits 16 px from the lower right corner, and
+// where there is none (a window narrower or lower than the stack) they are 0
+// and it starts 16 px from the top left.
 layout::Style toast_layer_style();
-layout::Style toast_column_style(const ToastStackGeometry& geometry);
+layout::Style toast_column_style(std::size_t count);
 
 // Black at 84/255, blur 18, offset (0, 8).
 compositor::ShadowSpec toast_shadow();
@@ -94,11 +101,10 @@ compositor::View<Msg> single_toast_view(const Toast& toast, Msg dismiss,
         .on_click(std::move(dismiss));
 }
 
-// The stack for `toasts` (first on top) in a viewport of the given size;
-// `on_dismiss` makes the dismiss message from a toast id.
+// The stack for `toasts` (first on top) over the whole of its parent (the
+// window); `on_dismiss` makes the dismiss message from a toast id.
 template <typename Msg, typename OnDismiss>
-compositor::View<Msg> toast_stack_view(std::span<const Toast> toasts, float viewport_width,
-                                       float viewport_height, OnDismiss&& on_dismiss) {
+compositor::View<Msg> toast_stack_view(std::span<const Toast> toasts, OnDismiss&& on_dismiss) {
     using View = compositor::View<Msg>;
     auto dismiss = compositor::make_handler<Msg(std::uint64_t)>(std::forward<OnDismiss>(on_dismiss));
     std::vector<View> cards;
@@ -107,8 +113,7 @@ compositor::View<Msg> toast_stack_view(std::span<const Toast> toasts, float view
         cards.push_back(single_toast_view<Msg>(toast, (*dismiss)(toast.id), {}));
 
     View column;
-    column.attrs.style =
-        toast_column_style(toast_stack_geometry(toasts.size(), viewport_width, viewport_height));
+    column.attrs.style = toast_column_style(toasts.size());
     std::vector<View> layer_children;
     layer_children.push_back(std::move(column).children(std::move(cards)));
     View layer;

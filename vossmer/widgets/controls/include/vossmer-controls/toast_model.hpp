@@ -1,7 +1,7 @@
 #pragma once
 // A toast: a short notification the application keeps in its model until its
 // dismiss message arrives, with the colours and icon of each kind and the
-// stack's geometry. The views are in toast.hpp.
+// stack's sizes. The views are in toast.hpp.
 
 #include <chrono>
 #include <cstdint>
@@ -50,20 +50,11 @@ struct ToastLook {
 
 ToastLook toast_look(ToastKind kind);
 
-// Where the stack's column goes for `count` toasts in a viewport: 320 wide,
-// 16 px from the lower right corner, never closer than 16 px to the top left.
-struct ToastStackGeometry {
-    float x = 0.0f;
-    float y = 0.0f;
-    float height = 0.0f;
-    friend bool operator==(const ToastStackGeometry&, const ToastStackGeometry&) = default;
-};
-
+// The stack's sizes: cards 320 × 44 with 8 between them, the column 16 px
+// from the window's edges.
 inline constexpr float kToastWidth = 320.0f;
 inline constexpr float kToastHeight = 44.0f;
 inline constexpr float kToastGap = 8.0f;
 inline constexpr float kToastMargin = 16.0f;
-
-ToastStackGeometry toast_stack_geometry(std::size_t count, float viewport_width, float viewport_height);
 
 }  // namespace vossmer::controls
