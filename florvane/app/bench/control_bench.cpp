@@ -4,6 +4,7 @@
 
 #include <florvane-app/start.hpp>
 #include <florvane-app/update.hpp>
+#include <vossmer-ui/handle.hpp>
 
 #include <suite-testing/temp_env.hpp>
 #include <vossmer-clipboard/clipboard.hpp>

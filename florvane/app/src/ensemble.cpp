@@ -2,11 +2,13 @@
 
 #include <florvane-app/box.hpp>
 #include <florvane-app/ensemble_queue.hpp>
-#include <florvane-app/jobs.hpp>
+#include <florvane-app/job_failure.hpp>
+#include <florvane-app/msg.hpp>
 #include <florvane-app/phase_lab.hpp>
 #include <florvane-core/worldgen.hpp>
 #include <florvane-physics/tick.hpp>
 #include <florvane-sim/psi_metrics.hpp>
+#include <vossmer-ui/handle.hpp>
 
 #include <algorithm>
 #include <cmath>

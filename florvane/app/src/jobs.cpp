@@ -1,8 +1,10 @@
 #include "florvane-app/jobs.hpp"
 
+#include <florvane-app/model.hpp>
 #include <florvane-app/sim.hpp>
 #include <qelt-config/config.hpp>
 #include <vossmer-motion/animate.hpp>
+#include <vossmer-ui/handle.hpp>
 
 #include <sys/resource.h>
 

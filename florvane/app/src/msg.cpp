@@ -3,6 +3,16 @@
 #include <array>
 
 namespace florvane {
+
+static_assert(std::is_nothrow_move_constructible_v<MsgVariant> && std::is_nothrow_move_assignable_v<MsgVariant>,
+              "a message's move is declared noexcept");
+
+Msg::Msg(const Msg& other) = default;
+Msg::Msg(Msg&& other) noexcept = default;
+Msg& Msg::operator=(const Msg& other) = default;
+Msg& Msg::operator=(Msg&& other) noexcept = default;
+Msg::~Msg() = default;
+
 namespace {
 
 constexpr std::array<std::string_view, kMsgCount> kNames{

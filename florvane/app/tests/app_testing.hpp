@@ -7,6 +7,7 @@
 #include <florvane-app/update.hpp>
 #include <florvane-sim/phase_matrix.hpp>
 #include <vossmer-motion/animate.hpp>
+#include <vossmer-ui/handle.hpp>
 
 #include <gtest/gtest.h>
 

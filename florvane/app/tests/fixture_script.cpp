@@ -2,6 +2,7 @@
 
 #include <florvane-app/lab.hpp>
 #include <vossmer-controls/toast_model.hpp>
+#include <vossmer-ui/handle.hpp>
 
 #include <array>
 #include <charconv>

@@ -1,5 +1,7 @@
 #include "qelt-config/watcher.hpp"
 
+#include "qelt-config/config.hpp"
+
 #include <poll.h>
 #include <pthread.h>
 #include <sys/eventfd.h>

@@ -2,6 +2,8 @@
 
 #include "qelt-config/watcher.hpp"
 
+#include "qelt-config/config.hpp"
+
 #include <gtest/gtest.h>
 
 #include <chrono>

@@ -5,11 +5,10 @@
 // living replicas as `msg::EnsembleSample`. The model keeps only the sending
 // end (`EnsembleActor`); the replicas live on the actor thread.
 
+#include <florvane-app/app_handle.hpp>
 #include <florvane-app/ensemble_sample.hpp>
-#include <florvane-app/msg.hpp>
 #include <florvane-core/params.hpp>
 #include <florvane-core/world.hpp>
-#include <vossmer-ui/handle.hpp>
 
 #include <array>
 #include <cstddef>
@@ -92,7 +91,7 @@ class Replicas {
 // A moved-from actor sends nothing.
 class EnsembleActor {
   public:
-    using AppHandle = vossmer::ui::Handle<Msg>;
+    using AppHandle = florvane::AppHandle;
     // What the actor thread does with each command but `Stop`.
     using Serve = std::move_only_function<void(EnsembleCmd&)>;
 

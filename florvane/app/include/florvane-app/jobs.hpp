@@ -8,19 +8,29 @@
 // one line "florvane · <job>: <what>" on standard error and the job's failure
 // message below.
 
-#include <florvane-app/model.hpp>
+#include <florvane-app/app_handle.hpp>
+#include <florvane-app/job_failure.hpp>
 #include <florvane-app/msg.hpp>
-#include <florvane-app/update.hpp>
 #include <florvane-sim/phase.hpp>
 
 #include <chrono>
 #include <cstdint>
-#include <exception>
 #include <memory>
 #include <optional>
 #include <string_view>
 
+namespace qelt {
+class ConfigWatcher;
+}
+
+namespace vossmer::motion {
+class FrameClock;
+}
+
 namespace florvane {
+
+struct Model;
+struct RecetaPlan;
 
 // The job names of the failure lines.
 inline constexpr std::string_view kPlanJob = "plan del mapa";
@@ -32,22 +42,6 @@ inline constexpr std::chrono::milliseconds kTickInterval{90};
 inline constexpr float kPsiMoranRadius = 6.0f;
 inline constexpr std::chrono::seconds kToastLife{4};
 inline constexpr std::chrono::milliseconds kMenuFade{80};
-
-// Writes "florvane · <job>: <what>" and a newline to standard error.
-void report_job_failure(std::string_view job, std::string_view what);
-
-// `body()`, or `failure()` after its exception has been reported as `job`'s.
-template <class Body, class Failure>
-auto guard_job(std::string_view job, Body&& body, Failure&& failure) -> decltype(body()) {
-    try {
-        return body();
-    } catch (const std::exception& error) {
-        report_job_failure(job, error.what());
-    } catch (...) {
-        report_job_failure(job, "excepción desconocida");
-    }
-    return failure();
-}
 
 // The tail of every `update`: nothing while a plan job runs or when the
 // fingerprint of the driver and the map view equals the last request's;

@@ -319,7 +319,7 @@ struct PhaseMatrixReady {  // 77
 };
 }  // namespace msg
 
-using Msg = std::variant<
+using MsgVariant = std::variant<
     msg::PsiMetricsReady, msg::PlanReady, msg::Tick, msg::TogglePlay, msg::Reseed, msg::ToggleStability,
     msg::BumpStabilityTarget, msg::LimpiarConceptos, msg::SembrarConceptos, msg::SelectConcepto,
     msg::DeselectConcepto, msg::BumpConceptoMod, msg::BumpConceptoRadius, msg::DeleteConcepto, msg::BumpParam,
@@ -336,6 +336,31 @@ using Msg = std::variant<
     msg::BumpPhaseSteps, msg::BumpPhaseTicks, msg::BumpPhaseReps, msg::TogglePhaseView,
     msg::TogglePhaseConceptos, msg::FreezeBaseline, msg::ClearBaseline, msg::ToggleEnsemble,
     msg::EnsembleSample, msg::RunPhaseSweep, msg::PhaseProgress, msg::PhaseMatrixReady>;
+
+// The message: its variant under a name of its own, so that the 78
+// alternatives are not spelled out in every name that carries a message
+// (`View<Msg>`, `Handle<Msg>`, the runtime's state), and with its copy, move
+// and destruction compiled once, in msg.cpp, instead of in every source that
+// passes a message along. `std::visit`, `std::get` and `index()` take it as
+// its variant.
+struct Msg : MsgVariant {
+    using MsgVariant::MsgVariant;
+
+    Msg(const Msg& other);
+    Msg(Msg&& other) noexcept;
+    Msg& operator=(const Msg& other);
+    Msg& operator=(Msg&& other) noexcept;
+    ~Msg();
+};
+
+}  // namespace florvane
+
+template <>
+struct std::variant_size<florvane::Msg> : std::variant_size<florvane::MsgVariant> {};
+template <std::size_t I>
+struct std::variant_alternative<I, florvane::Msg> : std::variant_alternative<I, florvane::MsgVariant> {};
+
+namespace florvane {
 
 inline constexpr std::size_t kMsgCount = 78;
 static_assert(std::variant_size_v<Msg> == kMsgCount);

@@ -9,10 +9,12 @@
 #include <functional>
 #include <memory>
 
-#include "qelt-config/config.hpp"
 #include "qelt-config/config_error.hpp"
 
 namespace qelt {
+
+// The callback's argument; callers that spawn a watcher include config.hpp.
+struct QeltConfig;
 
 // The quiet time that ends a burst of changes.
 inline constexpr std::chrono::milliseconds debounce_quiet{200};
