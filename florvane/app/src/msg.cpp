@@ -4,7 +4,8 @@
 
 namespace florvane {
 
-static_assert(std::is_nothrow_move_constructible_v<MsgVariant> && std::is_nothrow_move_assignable_v<MsgVariant>,
+static_assert(std::is_nothrow_move_constructible_v<MsgVariant> &&
+                  std::is_nothrow_move_assignable_v<MsgVariant>,
               "a message's move is declared noexcept");
 
 Msg::Msg(const Msg& other) = default;
