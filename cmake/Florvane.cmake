@@ -20,9 +20,8 @@ endfunction()
 # fv_test_settings(<target>)
 # What test and benchmark sources compile with besides the tree's flags: the
 # same optimisation, but in RelWithDebInfo only -g1 debug information (line
-# tables and function names, enough for backtraces and sanitizer reports).
-# Full debug information was a third of their compile time, more where the
-# application's message variant spells out its long type names.
+# tables and function names, enough for backtraces and sanitizer reports),
+# also when the tree asks for full information (FV_FULL_DEBUG_INFO).
 function(fv_test_settings target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
 endfunction()
