@@ -26,12 +26,30 @@ function(fv_test_settings target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
 endfunction()
 
-# fv_tests(<library> [NAME <binary>] SOURCES ... [DEPS ...] [LABELS ...] [PROPERTIES ...])
+# fv_unity(<target> [<source>...])
+# Compiles the target's sources a few at a time in one translation unit, so
+# that the headers they share (gtest, the library's templates) are parsed and
+# instantiated once per group rather than once per file. Test and benchmark
+# binaries only: their files stay apart in the source tree and keep their own
+# anonymous namespaces. Binaries whose sources are each heavy (a whole
+# application's runtime) say NO_UNITY, so that no group becomes one long step;
+# the sources listed after the target (ALONE in fv_tests) are compiled on their
+# own, for files whose file-local names another file of the binary also uses.
+set(FV_UNITY_BATCH 4 CACHE STRING "Test and benchmark sources compiled together in one unity group (0: none)")
+function(fv_unity target)
+  if(FV_UNITY_BATCH GREATER 1)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${FV_UNITY_BATCH})
+    set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
+endfunction()
+
+# fv_tests(<library> [NAME <binary>] SOURCES ... [DEPS ...] [LABELS ...] [PROPERTIES ...]
+#          [NO_UNITY] [ALONE <source>...])
 # One GoogleTest binary, <library>-tests unless NAME says otherwise, linked with
 # the library and the shared test support; every test carries the library's
 # label and the extra test PROPERTIES (for example RESOURCE_LOCK or ENVIRONMENT).
 function(fv_tests lib)
-  cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS;LABELS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY" "NAME" "SOURCES;DEPS;LABELS;PROPERTIES;ALONE" ${ARGN})
   set(exe ${lib}-tests)
   if(ARG_NAME)
     set(exe ${ARG_NAME})
@@ -39,6 +57,9 @@ function(fv_tests lib)
   add_executable(${exe} ${ARG_SOURCES})
   target_link_libraries(${exe} PRIVATE ${lib} ${ARG_DEPS} suite-testing GTest::gtest GTest::gmock GTest::gtest_main)
   fv_test_settings(${exe})
+  if(NOT ARG_NO_UNITY)
+    fv_unity(${exe} ${ARG_ALONE})
+  endif()
   include(GoogleTest)
   gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES LABELS "${lib};${ARG_LABELS}" ${ARG_PROPERTIES})

@@ -95,7 +95,7 @@ TEST(Cursor, LeftAndRightMoveOnePlaceOverEveryLineBreak) {
         std::string text;
         for (std::size_t i = rng() % 12; i > 0; --i)
             text += kPieces[rng() % std::size(kPieces)];
-        SCOPED_TRACE(testing::PrintToString(text));
+        SCOPED_TRACE(::testing::PrintToString(text));
         const Buffer buffer = Buffer::from_str(text);
         // The offsets a caret can rest at: all but the one inside a CR LF.
         std::vector<std::size_t> places;

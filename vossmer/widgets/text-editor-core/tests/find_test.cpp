@@ -99,7 +99,7 @@ TEST(Find, NextAndPrevWrap) {
         {caret(1, 2), {{0, 0}, {0, 2}}, {{0, 3}, {0, 5}}},  // next wraps to the first
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << row.cursor.line << ":" << row.cursor.col);
+        SCOPED_TRACE(::testing::Message() << row.cursor.line << ":" << row.cursor.col);
         EXPECT_EQ(find_next(buffer, query, row.cursor), row.next);
         EXPECT_EQ(find_prev(buffer, query, row.cursor), row.prev);
     }
@@ -231,7 +231,7 @@ TEST(Find, NextFromTheCaretAgreesWithEveryMatchOfTheText) {
         std::string shown = text.substr(0, 80);
         for (std::size_t lf = shown.find('\n'); lf != std::string::npos; lf = shown.find('\n', lf))
             shown.replace(lf, 1, "\\n");
-        SCOPED_TRACE(testing::Message()
+        SCOPED_TRACE(::testing::Message()
                      << "\"" << shown << "\" / " << (query.needle == "\r\n" ? "CR LF" : query.needle) << " "
                      << query.case_sensitive << " at " << at);
         const Position pos = buffer.offset_to_pos(at);
@@ -329,7 +329,7 @@ TEST(Find, ReplaceAllPropertyAgainstNaiveSearch) {
         for (std::size_t i = pick(16); i > 0; --i)
             text += kPieces[pick(std::size(kPieces))];
         const FindQuery query{kNeedles[pick(std::size(kNeedles))], pick(2) == 0};
-        SCOPED_TRACE(testing::Message()
+        SCOPED_TRACE(::testing::Message()
                      << "\"" << text << "\" / " << query.needle << " " << query.case_sensitive);
         Buffer buffer = Buffer::from_str(text);
         const std::u32string chars = suite::decode_utf8(text);

@@ -34,7 +34,7 @@ TEST(IterateLines, SplitsAtLineFeedOnly) {
           "e"}},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(testing::PrintToString(std::string(row.text)));
+        SCOPED_TRACE(::testing::PrintToString(std::string(row.text)));
         EXPECT_EQ(iterate_lines(row.text), row.lines);
     }
 }
@@ -116,7 +116,7 @@ TEST(EmpiezaEnMayuscula, AsciiCapitalsAndUppercaseAboveLatin1Punctuation) {
          false},  // U+FFFD first
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(testing::PrintToString(std::string(row.text)));
+        SCOPED_TRACE(::testing::PrintToString(std::string(row.text)));
         EXPECT_EQ(empieza_en_mayuscula(row.text), row.expected);
     }
 }

@@ -448,7 +448,7 @@ TEST(Ops, DeltaPropertyOverRandomEdits) {
         Cursor cursor{std::nullopt, pick(lines), pick(8), pick(8)};
         if (pick(2)) cursor.anchor = Position{pick(lines), pick(8)};
         const NamedOp& named = kOps[pick(std::size(kOps))];
-        SCOPED_TRACE(testing::Message() << named.name << " on \"" << text << "\" round " << round);
+        SCOPED_TRACE(::testing::Message() << named.name << " on \"" << text << "\" round " << round);
 
         const Cursor passed = cursor;
         const std::optional<EditDelta> delta = named.op(buffer, cursor);
@@ -488,7 +488,7 @@ TEST(Ops, TextsEnteringAnEditAgreeWithDecodingThem) {
         std::string text;
         for (std::size_t i = rng() % 40; i > 0; --i)
             text += kPieces[rng() % std::size(kPieces)];
-        SCOPED_TRACE(testing::PrintToString(text));
+        SCOPED_TRACE(::testing::PrintToString(text));
         std::string decoded, spaced;
         for (const char32_t c : suite::decode_utf8(text)) {
             suite::append_utf8(decoded, c);

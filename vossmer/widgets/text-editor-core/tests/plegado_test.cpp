@@ -56,7 +56,7 @@ TEST(Plegado, IndentationScanAgreesWithEachLine) {
         const Widths all = sangrias(buffer);
         ASSERT_EQ(all.size(), buffer.len_lines());
         for (std::size_t line = 0; line < all.size(); ++line) {
-            SCOPED_TRACE(testing::Message() << "round " << round << " line " << line);
+            SCOPED_TRACE(::testing::Message() << "round " << round << " line " << line);
             EXPECT_EQ(all[line], sangria(buffer.line(line)));
             EXPECT_EQ(all[line], sangria_de_linea(buffer, line));
         }
@@ -90,7 +90,7 @@ TEST(Plegado, Regions) {
         const std::vector<std::string_view> views(texts.begin(), texts.end());
         EXPECT_EQ(plegables(std::span<const std::string_view>(views)), row.regions);
         for (std::size_t line = 0; line <= buffer.len_lines(); ++line) {
-            SCOPED_TRACE(testing::Message() << "line " << line);
+            SCOPED_TRACE(::testing::Message() << "line " << line);
             EXPECT_EQ(plegable_desde(buffer, line), plegable_en(row.regions, line));
             EXPECT_EQ(hay_plegable_en(buffer, line), plegable_en(row.regions, line).has_value());
         }
