@@ -65,7 +65,7 @@ function(fv_tests lib)
                        PROPERTIES LABELS "${lib};${ARG_LABELS}" ${ARG_PROPERTIES})
 endfunction()
 
-# fv_bench(<library> [NAME <binary>] SOURCES ... [DEPS ...] [DEFAULT_ALLOCATOR])
+# fv_bench(<library> [NAME <binary>] SOURCES ... [DEPS ...] [DEFAULT_ALLOCATOR] [NO_UNITY] [ALONE ...])
 # One Google Benchmark binary, <library>-bench unless NAME says otherwise;
 # `./dev bench` runs them all. DEFAULT_ALLOCATOR leaves out the allocator
 # settings of cmake/bench_allocator.cpp, to measure what they are worth.
@@ -73,7 +73,7 @@ function(fv_bench lib)
   if(NOT FV_BENCH)
     return()
   endif()
-  cmake_parse_arguments(ARG "DEFAULT_ALLOCATOR" "NAME" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "DEFAULT_ALLOCATOR;NO_UNITY" "NAME" "SOURCES;DEPS;ALONE" ${ARGN})
   set(exe ${lib}-bench)
   if(ARG_NAME)
     set(exe ${ARG_NAME})
@@ -85,6 +85,9 @@ function(fv_bench lib)
   add_executable(${exe} ${ARG_SOURCES} ${allocator})
   target_link_libraries(${exe} PRIVATE ${lib} ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
   fv_test_settings(${exe})
+  if(NOT ARG_NO_UNITY)
+    fv_unity(${exe} ${ARG_ALONE} ${allocator})
+  endif()
   set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
 

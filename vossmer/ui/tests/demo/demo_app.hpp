@@ -9,6 +9,7 @@
 
 #include <vossmer-ui/app.hpp>
 #include <vossmer-ui/handle.hpp>
+#include <vossmer-ui/runtime.hpp>
 
 #include <vossmer-compositor/view.hpp>
 #include <vossmer-layout/style.hpp>
@@ -150,3 +151,6 @@ struct Demo {
 };
 
 }  // namespace vossmer::ui::demo
+
+// Compiled once, in demo_runtime.cpp, for the demo program and the tests.
+VOSSMER_UI_RUNTIME_EXTERN(vossmer::ui::demo::Demo);

@@ -1,0 +1,3 @@
+#include "demo_app.hpp"
+
+VOSSMER_UI_RUNTIME_INSTANCE(vossmer::ui::demo::Demo);
