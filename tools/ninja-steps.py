@@ -39,6 +39,9 @@ def kind_of(output):
     if not match:
         return None, "other"
     source = match.group("source")
+    if source.startswith("Unity/"):
+        # A group of a test or benchmark binary's sources: its kind is the binary's.
+        source = "bench/" if match.group("target").endswith("bench") else "tests/"
     if source.startswith("tests/") or "/tests/" in source or source.startswith("testing/"):
         kind = "tests"
     elif source.startswith("bench/") or "bench_" in source:
