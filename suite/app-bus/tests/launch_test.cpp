@@ -1,11 +1,11 @@
 #include <app-bus/launch.hpp>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -30,8 +30,15 @@ std::vector<std::pair<pid_t, char>> children() {
     while (const dirent* item = ::readdir(proc)) {
         const std::string name = item->d_name;
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream in("/proc/" + name + "/stat");
-        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // A process that ends between the listing and the read gives no
+        // line (the read fails with ESRCH), not an error.
+        const int file = ::open(("/proc/" + name + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+        if (file < 0) continue;
+        char buffer[4096];
+        const ssize_t read = ::read(file, buffer, sizeof buffer);
+        ::close(file);
+        if (read <= 0) continue;
+        const std::string stat(buffer, static_cast<std::size_t>(read));
         const std::size_t close = stat.rfind(')');
         if (close == std::string::npos) continue;
         char state = 0;
