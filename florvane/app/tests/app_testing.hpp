@@ -31,6 +31,12 @@ inline void PrintTo(const Msg& message, std::ostream* out) {
 
 namespace florvane::testing {
 
+// `update` with a detached handle: the message applied, its jobs run with
+// nowhere to post.
+inline Model apply(Model m, Msg message) {
+    return update(std::move(m), std::move(message), AppHandle::detached());
+}
+
 // A clock that stands still at a given instant.
 class StillClock final : public vossmer::motion::FrameClock {
   public:

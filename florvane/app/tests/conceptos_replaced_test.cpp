@@ -24,15 +24,12 @@
 namespace florvane {
 namespace {
 
+using testing::apply;
 using testing::named;
 using testing::quiet_model;
 using testing::typed;
 using vossmer::context_menu::EditAction;
 using vossmer::input::NamedKey;
-
-Model apply(Model m, Msg message) {
-    return update(std::move(m), std::move(message), AppHandle::detached());
-}
 
 // The restart after an extinction: a world without agents, then a tick.
 Model extinguish(Model m) {

@@ -23,6 +23,7 @@
 namespace florvane {
 namespace {
 
+using testing::apply;
 using testing::Recorder;
 
 World small_world(std::uint64_t seed) {
@@ -56,10 +57,6 @@ class Control : public ::testing::Test {
     static void settle_plan(Model& m) {
         m.plan_fingerprint = render_fingerprint(m.sim, m.plan_view);
         m.plan_pending = false;
-    }
-
-    static Model apply(Model m, Msg message) {
-        return update(std::move(m), std::move(message), AppHandle::detached());
     }
 
     static Model ticks(Model m, int count) {

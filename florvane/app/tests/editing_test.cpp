@@ -21,6 +21,8 @@
 namespace florvane {
 namespace {
 
+using testing::apply;
+
 Concepto concepto(const char* id, float x, float y, float radius) {
     Concepto c;
     c.id = id;
@@ -49,10 +51,6 @@ class Editing : public ::testing::Test {
         m.sim.world.conceptos.items[0].hack = hack;
         m.selected = 0;
         return m;
-    }
-
-    static Model apply(Model m, Msg message) {
-        return update(std::move(m), std::move(message), AppHandle::detached());
     }
 
     static bool timers_are(const Model& m, std::uint32_t value) {

@@ -24,6 +24,7 @@
 namespace florvane {
 namespace {
 
+using testing::apply;
 using testing::Recorder;
 
 World small_world(std::uint64_t seed) {
@@ -54,10 +55,6 @@ class EnsembleMessages : public ::testing::Test {
         m.sim = Sim(small_world(7), start_params(), 7, 200, 24, 30, true,
                     [](std::uint64_t seed) { return small_world(seed); });
         return m;
-    }
-
-    static Model apply(Model m, Msg message) {
-        return update(std::move(m), std::move(message), AppHandle::detached());
     }
 
     // The model with an ensemble whose commands wait in `queue_`, where the

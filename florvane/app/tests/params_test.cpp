@@ -23,15 +23,13 @@
 namespace florvane {
 namespace {
 
+using testing::apply;
+
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 class Params : public ::testing::Test {
   protected:
     Model model() const { return first_model(std::make_unique<vossmer::clipboard::MemClipboard>()); }
-
-    static Model apply(Model m, Msg message) {
-        return update(std::move(m), std::move(message), AppHandle::detached());
-    }
 
     suite::testing::TempDir home_{"XDG_CONFIG_HOME"};
 };

@@ -14,6 +14,7 @@
 namespace florvane {
 namespace {
 
+using testing::apply;
 using testing::expect_same_model;
 using testing::named;
 using testing::quiet_model;
@@ -22,10 +23,6 @@ using vossmer::context_menu::EditAction;
 using vossmer::input::Key;
 using vossmer::input::KeyEvent;
 using vossmer::input::NamedKey;
-
-Model apply(Model m, Msg message) {
-    return update(std::move(m), std::move(message), AppHandle::detached());
-}
 
 const std::string& name_of_concepto(const Model& m, std::size_t i) {
     return m.sim.world.conceptos.items[i].id;

@@ -71,8 +71,9 @@ struct PackText {
 // The reading rule of a pack text, for the loader, its fuzz target and its
 // benchmark: one leading UTF-8 byte-order mark is skipped; then a text holding
 // the quoted key "conceptos" is read as an `Escenario`; when that fails or the
-// key is absent, as a bare concepts object (no parameters, no weights). Then concept fields and relief
-// weights outside the ranges the editors keep are brought into them; parameters stay as stored.
+// key is absent, as a bare concepts object (no parameters, no weights). Then
+// concept fields and relief weights outside the ranges the editors keep are
+// brought into them; parameters stay as stored.
 [[nodiscard]] PackText escenario_from_pack_text(std::string_view text);
 
 // The user scenario, or why there is none, from "pack.json" in `folder` (none:

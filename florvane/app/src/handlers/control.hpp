@@ -20,9 +20,10 @@ void revoxelize_live_world(Model& model);
 // was regenerated, its new concepts through `conceptos_replaced` and both lab
 // rings emptied; the closed loop observes the world after the step; on every
 // third tick (the counter after the step a multiple of 3, 0 included) a lab
-// sample with the psi figures accepted before this tick; a psi job when none is pending; a running ensemble
-// reseeded with the world (when it was regenerated) and stepped with the parameters the loop left; and, in 3D
-// mode on every third tick, the 3D view rewritten.
+// sample with the psi figures accepted before this tick; a psi job when none is
+// pending; a running ensemble reseeded with the world (when it was regenerated)
+// and stepped with the parameters the loop left; and, in 3D mode on every third
+// tick, the 3D view rewritten.
 Model on_msg(Model model, const msg::Tick& tick, const AppHandle& handle);
 // Flips the running flag; the rewind ring and the counters stay.
 Model on_msg(Model model, const msg::TogglePlay& toggle, const AppHandle& handle);

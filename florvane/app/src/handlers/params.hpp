@@ -57,9 +57,10 @@ Model on_msg(Model model, const msg::ToggleTexture& toggle, const AppHandle& han
 Model on_msg(Model model, const msg::SelectPanelTab& select, const AppHandle& handle);
 Model on_msg(Model model, const msg::ScrollPanel& scroll, const AppHandle& handle);
 
-// The 2D camera. Panning stays within ±1e6 pixels either way (a change that
-// is not finite is ignored) and does not recook the plan; the zoom is the projector's scale,
-// × 1.1 per step into [0.4, 16]. Both set `interacted`; the reset does not.
+// The 2D camera. Panning stays within ±1e6 pixels either way (a change that is
+// not finite is ignored) and does not recook the plan; the zoom is the
+// projector's scale, × 1.1 per step into [0.4, 16]. Both set `interacted`; the
+// reset does not.
 Model on_msg(Model model, const msg::PanCamera& pan, const AppHandle& handle);
 Model on_msg(Model model, const msg::ZoomCamera& zoom, const AppHandle& handle);
 Model on_msg(Model model, const msg::ResetCamera& reset, const AppHandle& handle);

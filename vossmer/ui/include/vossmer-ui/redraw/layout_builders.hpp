@@ -1,9 +1,9 @@
 #pragma once
-// The main view and the overlay as the runtime lays them out: the
-// application's `view` and `view_overlay`, with their layout-builder nodes
-// expanded for the size layout gives them; and the
-// selectable texts of a laid-out tree, found by id and laid out again the way
-// the selection code needs them. Used by the redraw road and the pointer code.
+// The main view and the overlay as the runtime lays them out: the application's
+// `view` and `view_overlay`, with their layout-builder nodes expanded for the
+// size layout gives them; and the selectable texts of a laid-out tree, found by
+// id and laid out again the way the selection code needs them. Used by the
+// redraw road and the pointer code.
 
 #include <vossmer-ui/app.hpp>
 #include <vossmer-ui/diagnostics/vigia.hpp>

@@ -1,9 +1,9 @@
 #pragma once
 // One labelled slider row: a fixed-width label, a track whose filled part
-// follows the value, and the formatted value, both texts on one line. The slider is relative: each
-// drag event reports the change of that event (range × dx / track width)
-// through the caller's `on_change`, and the application adds it to its own
-// value. The row keeps no state between frames.
+// follows the value, and the formatted value, both texts on one line. The
+// slider is relative: each drag event reports the change of that event (range ×
+// dx / track width) through the caller's `on_change`, and the application adds
+// it to its own value. The row keeps no state between frames.
 
 #include <cmath>
 #include <optional>

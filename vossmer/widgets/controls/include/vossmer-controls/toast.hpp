@@ -1,9 +1,9 @@
 #pragma once
 // The toast stack: one column of cards in the lower right corner of a
 // full-window layer, placed there by the layout, so it follows the window's
-// size. Each card animates in when its id is
-// first seen and out on a ghost when it leaves the list; a click on the card
-// outside its action buttons sends its dismiss message.
+// size. Each card animates in when its id is first seen and out on a ghost when
+// it leaves the list; a click on the card outside its action buttons sends its
+// dismiss message.
 
 #include <chrono>
 #include <span>
