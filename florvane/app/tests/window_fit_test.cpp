@@ -264,6 +264,82 @@ std::optional<Rect> rename_field(const Laid& laid) {
     return std::nullopt;
 }
 
+// The panel's rectangle in the window: the clipping node as wide as the panel.
+std::optional<Rect> panel_rect(const Laid& laid) {
+    for (std::size_t i = 0; i < laid.size(); ++i)
+        if (laid.node(i).clip && std::abs(laid.rect(i).w - kPanelWidth) < kSlack) return laid.rect(i);
+    return std::nullopt;
+}
+
+// The first node whose text begins with `start`.
+std::optional<Rect> text_rect(const Laid& laid, std::string_view start) {
+    for (std::size_t i = 0; i < laid.size(); ++i)
+        if (laid.node(i).text && laid.node(i).text->text.starts_with(start)) return laid.rect(i);
+    return std::nullopt;
+}
+
+// However the rename is started (the menu, a shortcut or the name's button),
+// from whichever tab and scroll, with a short or a long list, the field comes
+// into the panel's view at every window size; and with a long list the
+// editor's last control can still be scrolled to.
+TEST_F(WindowFit, ARenameShowsItsFieldAndTheEditorCanBeScrolledTo) {
+    Fixture& f = *fixture_;
+    ASSERT_TRUE(tresk::set_locale("es-PE"));
+    f.arrange(kMundo);
+    const std::vector<Concepto> seeded = f.model.sim.world.conceptos.items;
+    ASSERT_FALSE(seeded.empty());
+    struct Start {
+        const char* name;
+        std::uint8_t tab;
+        float wheel;  // wheel units scrolled before the rename
+    };
+    constexpr Start kStarts[] = {
+        {"Mundo at its top", kTabMundo, 0.0f},
+        {"Mundo scrolled down", kTabMundo, 40.0f},
+        {"Conceptos at its top", kTabConceptos, 0.0f},
+        {"Conceptos scrolled to its end", kTabConceptos, 1000.0f},
+    };
+    for (const std::size_t count : {std::size_t{1}, seeded.size(), std::size_t{40}}) {
+        for (const Start& start : kStarts) {
+            for (const std::size_t selected : {std::size_t{0}, count - 1}) {
+                f.arrange(kMundo);
+                f.model.sim.world.conceptos.items.clear();
+                for (std::size_t i = 0; i < count; ++i)
+                    f.model.sim.world.conceptos.items.push_back(seeded[i % seeded.size()]);
+                f.apply(msg::SelectConcepto{selected});
+                f.apply(msg::SelectPanelTab{start.tab});
+                f.apply(msg::ScrollPanel{start.wheel});
+                f.apply(msg::RenameConcepto{});
+                ASSERT_TRUE(f.model.renaming);
+                for (const WindowSize size : kSizes) {
+                    SCOPED_TRACE(std::to_string(count) + " concepts, concept " + std::to_string(selected) +
+                                 " selected, from " + start.name + ", " + std::to_string(int(size.width)) +
+                                 " × " + std::to_string(int(size.height)));
+                    const auto laid = lay_window([&] { return Florvane::view(f.model); }, size);
+                    const auto panel = panel_rect(*laid);
+                    const auto field = rename_field(*laid);
+                    ASSERT_TRUE(panel && field);
+                    EXPECT_TRUE(inside(*field, *panel) && inside(*field, {0, 0, size.width, size.height}))
+                        << "the field at " << describe(*field) << ", the panel at " << describe(*panel);
+                    // Where the handler expects it, so that its reveal stays right.
+                    EXPECT_NEAR(field->y - panel->y + f.model.panel_scroll, rename_field_top(count), kSlack);
+                }
+            }
+        }
+        // The editor's last control within reach of the wheel.
+        f.apply(msg::EndRename{});
+        f.apply(msg::ScrollPanel{1000.0f});
+        for (const WindowSize size : kSizes) {
+            SCOPED_TRACE(std::to_string(count) + " concepts scrolled to the end, " +
+                         std::to_string(int(size.width)) + " × " + std::to_string(int(size.height)));
+            const auto laid = lay_window([&] { return Florvane::view(f.model); }, size);
+            const auto last = text_rect(*laid, "◌");
+            ASSERT_TRUE(last);
+            EXPECT_TRUE(inside(*last, {0, 0, size.width, size.height})) << describe(*last);
+        }
+    }
+}
+
 TEST_F(WindowFit, EveryOpenMenuLiesInTheWindow) {
     Fixture& f = *fixture_;
     const std::size_t menus = app_menu(f.model).menus.size();

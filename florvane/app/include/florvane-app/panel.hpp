@@ -7,6 +7,7 @@
 
 #include <florvane-app/model.hpp>
 #include <florvane-app/msg.hpp>
+#include <florvane-app/panel_measures.hpp>
 #include <florvane-sim/psi_metrics.hpp>
 #include <florvane-sim/world_stats.hpp>
 #include <vossmer-compositor/view.hpp>
@@ -26,17 +27,6 @@ namespace florvane {
 
 using PanelView = vossmer::compositor::View<Msg>;
 using PanelRows = std::vector<PanelView>;
-
-// The panel's width in pixels.
-inline constexpr float kPanelWidth = 240.0f;
-
-// The tabs in `panel_tab` order; any other index shows the first.
-inline constexpr std::size_t kPanelTabCount = 5;
-inline constexpr std::uint8_t kTabMundo = 0;
-inline constexpr std::uint8_t kTabConceptos = 1;
-inline constexpr std::uint8_t kTabPsi = 2;
-inline constexpr std::uint8_t kTabLab = 3;
-inline constexpr std::uint8_t kTabVista = 4;
 
 // The tab's label ("Mundo", "Conceptos", "ψ", "Lab", "Vista"); "Mundo" for an
 // index past the last.

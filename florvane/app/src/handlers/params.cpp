@@ -2,6 +2,7 @@
 
 #include "handlers/control.hpp"
 
+#include <florvane-app/panel_measures.hpp>
 #include <florvane-app/param_slot.hpp>
 #include <florvane-app/scenario_file.hpp>
 #include <qelt-config/config.hpp>
@@ -129,11 +130,18 @@ Model on_msg(Model model, const msg::SelectPanelTab& select, const AppHandle&) {
     return model;
 }
 
+float panel_scroll_limit(const Model& model) {
+    const std::uint8_t tab = model.panel_tab < kPanelScrollLimits.size() ? model.panel_tab : kTabMundo;
+    const float limit = kPanelScrollLimits[tab];
+    const std::size_t concepts = model.sim.world.conceptos.items.size();
+    if (tab != kTabConceptos || concepts <= kConceptsInScrollLimit) return limit;
+    return limit + rename_field_top(concepts) - rename_field_top(kConceptsInScrollLimit);
+}
+
 Model on_msg(Model model, const msg::ScrollPanel& scroll, const AppHandle&) {
     if (std::isnan(scroll.change)) return model;
-    const float limit =
-        kPanelScrollLimits[std::min<std::size_t>(model.panel_tab, kPanelScrollLimits.size() - 1)];
-    model.panel_scroll = std::clamp(model.panel_scroll + scroll.change * kPanelScrollStep, 0.0f, limit);
+    model.panel_scroll =
+        std::clamp(model.panel_scroll + scroll.change * kPanelScrollStep, 0.0f, panel_scroll_limit(model));
     return model;
 }
 

@@ -16,6 +16,10 @@ namespace florvane {
 // "Conceptos", "ψ", "Lab", "Vista"), and the pixels of one wheel unit.
 inline constexpr std::array<float, 5> kPanelScrollLimits{1700.0f, 1000.0f, 900.0f, 2280.0f, 500.0f};
 inline constexpr float kPanelScrollStep = 28.0f;
+// The concepts tab's limit leaves room for its editor below the eight concepts
+// of the built-in scenarios; a longer list moves the editor down, and the
+// limit with it, so that the editor can always be scrolled to.
+inline constexpr std::size_t kConceptsInScrollLimit = 8;
 inline constexpr float kMinZoom = 0.4f, kMaxZoom = 16.0f, kZoomStep = 1.1f;
 // The pan's bound either way, in pixels: far beyond any map at any zoom, and
 // small enough that the sum of two finite changes stays finite.
@@ -52,6 +56,10 @@ Model on_msg(Model model, const msg::ToggleAndina& toggle, const AppHandle& hand
 Model on_msg(Model model, const msg::CycleRenderMode& cycle, const AppHandle& handle);
 Model on_msg(Model model, const msg::ToggleTrails& toggle, const AppHandle& handle);
 Model on_msg(Model model, const msg::ToggleTexture& toggle, const AppHandle& handle);
+
+// The scroll limit of the model's tab (the first tab's for an index past the
+// last), in pixels.
+float panel_scroll_limit(const Model& model);
 
 // The side panel: a tab opens at its top; the scroll stays in [0, its limit].
 Model on_msg(Model model, const msg::SelectPanelTab& select, const AppHandle& handle);

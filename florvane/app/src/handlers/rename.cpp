@@ -1,13 +1,16 @@
 #include "handlers/rename.hpp"
 
 #include <florvane-app/jobs.hpp>
+#include <florvane-app/panel_measures.hpp>
 #include <florvane-app/selection.hpp>
 #include <vossmer-clipboard/clipboard.hpp>
 #include <vossmer-context-menu/edit_menu.hpp>
 
+#include <algorithm>
 #include <utility>
 
 #include "handlers/menu.hpp"
+#include "handlers/params.hpp"
 
 namespace florvane {
 namespace {
@@ -27,6 +30,30 @@ auto with_clipboard(Model& model, Body&& body) {
     return body(none);
 }
 
+// The panel's room below the bars in a window 500 high, the smallest the
+// window is laid out for: a field within it is in view at any larger size.
+constexpr float kRevealRoom = 400.0f;
+
+// Brings the rename field into view wherever the rename was started from (the
+// menu, a shortcut, the name's own button): the concepts tab, scrolled so that
+// the field and the editor's caption above it lie within the room, moving the
+// panel as little as it takes.
+void reveal_rename_field(Model& model) {
+    if (model.panel_tab != kTabConceptos) {
+        model.panel_tab = kTabConceptos;
+        model.panel_scroll = 0.0f;
+    }
+    const float field = rename_field_top(model.sim.world.conceptos.items.size());
+    const float top = field - kCaptionHeight - kPanelGap;
+    const float bottom = field + kButtonHeight + kPanelGap;
+    float scroll = model.panel_scroll;
+    if (top < scroll)
+        scroll = top;
+    else if (bottom > scroll + kRevealRoom)
+        scroll = bottom - kRevealRoom;
+    model.panel_scroll = std::clamp(scroll, 0.0f, panel_scroll_limit(model));
+}
+
 vossmer::context_menu::EditFlags edit_flags(const Model& model) {
     return vossmer::context_menu::EditFlags::from_editor(model.rename_field.editor,
                                                          model.rename_field.masked);
@@ -35,7 +62,9 @@ vossmer::context_menu::EditFlags edit_flags(const Model& model) {
 }  // namespace
 
 Model on_msg(Model model, const msg::RenameConcepto&, const AppHandle&) {
+    if (selected_concepto(model) == nullptr) return model;
     start_rename(model);
+    reveal_rename_field(model);
     return model;
 }
 

@@ -14,7 +14,9 @@
 namespace florvane {
 
 // With a valid selection: the field takes a copy of its `id` (caret at the
-// end, no history), the rename starts and remembers the concept.
+// end, no history), the rename starts and remembers the concept, and the side
+// panel shows the field (the concepts tab, scrolled to it when it was out of
+// view).
 Model on_msg(Model model, const msg::RenameConcepto& rename, const AppHandle& handle);
 Model on_msg(Model model, const msg::EndRename& end, const AppHandle& handle);
 // The key to the field; a used key writes the text into the target concept.

@@ -17,7 +17,7 @@ using vossmer::layout::Dimension;
 PanelView label_view(std::string text, float size, vossmer::theme::Rgba colour) {
     PanelView view;
     view.attrs.style.size = {Dimension::percent(1.0f), Dimension::automatic()};
-    view.attrs.style.min_size.height = Dimension::length(18.0f);
+    view.attrs.style.min_size.height = Dimension::length(kCaptionHeight);
     // As high as its lines also in a row, which would stretch it.
     view.attrs.style.align_self = vossmer::layout::AlignItems::flex_start;
     return std::move(view).text_aligned(std::move(text), size, vossmer::to_raster(colour),
@@ -26,7 +26,7 @@ PanelView label_view(std::string text, float size, vossmer::theme::Rgba colour) 
 
 PanelView divider(const vossmer::theme::Theme& theme) {
     PanelView view;
-    view.attrs.style.size = {Dimension::percent(1.0f), Dimension::length(1.0f)};
+    view.attrs.style.size = {Dimension::percent(1.0f), Dimension::length(kDividerHeight)};
     view.attrs.background = vossmer::to_raster(theme.border);
     return view;
 }

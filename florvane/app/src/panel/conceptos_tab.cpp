@@ -32,6 +32,8 @@ constexpr std::array<std::string_view, 6> kActionNames{"Mover",        "Extraer"
 constexpr std::array<std::string_view, 4> kModIds{"florvane-slider-materia", "florvane-slider-psique",
                                                   "florvane-slider-poder", "florvane-slider-oro"};
 constexpr std::chrono::milliseconds kRowEnter{160};
+constexpr float kConceptRowHeight = 20.0f;
+constexpr std::size_t kListButtons = 5;  // create, seed, clear, save, load
 
 template <std::size_t N>
 std::string_view name_in(const std::array<std::string_view, N>& names, std::uint64_t index) {
@@ -49,7 +51,7 @@ std::string trigger_text(const Trigger& trigger) {
 PanelView concept_row(const Concepto& concepto, std::uint64_t index, bool selected, std::uint64_t key,
                       const vossmer::theme::Theme& theme) {
     PanelView row;
-    row.attrs.style.size = {Dimension::percent(1.0f), Dimension::length(20.0f)};
+    row.attrs.style.size = {Dimension::percent(1.0f), Dimension::length(kConceptRowHeight)};
     row.attrs.style.padding = {Dimension::length(0.0f), Dimension::length(6.0f), Dimension::length(0.0f),
                                Dimension::length(8.0f)};
     row.attrs.style.align_items = vossmer::layout::AlignItems::center;
@@ -147,6 +149,15 @@ std::vector<std::uint64_t> concept_keys(const Conceptos& conceptos) {
         keys.push_back(key_of(text));
     }
     return keys;
+}
+
+float rename_field_top(std::size_t count) {
+    // The two captions, the rows, the list's buttons, then the editor's divider
+    // and caption, each followed by a gap.
+    const float list = static_cast<float>(count) * (kConceptRowHeight + kPanelGap);
+    return panel_content_top() + 2.0f * (kCaptionHeight + kPanelGap) + list +
+           static_cast<float>(kListButtons) * (kButtonHeight + kPanelGap) + kDividerHeight + kPanelGap +
+           kCaptionHeight + kPanelGap;
 }
 
 void append_conceptos_tab(PanelRows& rows, const Model& model, const vossmer::theme::Theme& theme,

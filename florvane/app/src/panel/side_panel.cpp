@@ -47,14 +47,14 @@ PanelView tab_row(std::uint8_t current, const PanelPalettes& palettes) {
         PanelRows button;
         button.push_back(std::move(tab));
         PanelView entry;
-        entry.attrs.style.size.height = Dimension::length(26.0f);
+        entry.attrs.style.size.height = Dimension::length(kTabRowHeight);
         entry.attrs.style.min_size.width = Dimension::length(0.0f);
         entry.attrs.style.flex_grow = 1.0f;
         entry.attrs.clip = true;
         entries.push_back(std::move(entry).children(std::move(button)));
     }
     PanelView row;
-    row.attrs.style.size = {Dimension::percent(1.0f), Dimension::length(26.0f)};
+    row.attrs.style.size = {Dimension::percent(1.0f), Dimension::length(kTabRowHeight)};
     row.attrs.style.gap.width = Dimension::length(4.0f);
     return std::move(row).children(std::move(entries));
 }
@@ -83,6 +83,12 @@ PanelRows tab_content(std::uint8_t tab, const Model& model, const WorldStats& st
 }
 
 }  // namespace
+
+float panel_content_top() {
+    // Title, tab row, play/pause, reseed and the divider, each followed by a gap.
+    return kPanelPadding + kCaptionHeight + kTabRowHeight + 2.0f * kButtonHeight + kDividerHeight +
+           5.0f * kPanelGap;
+}
 
 std::string_view panel_tab_label(std::uint8_t tab) {
     return tab < kPanelTabCount ? kTabLabels[tab] : kTabLabels[kTabMundo];
@@ -117,7 +123,7 @@ PanelView side_panel(const Model& model, const WorldStats& stats, const PsiMetri
 
     PanelView content;
     content.attrs.style.flex_direction = vossmer::layout::FlexDirection::column;
-    content.attrs.style.gap.height = Dimension::length(10.0f);
+    content.attrs.style.gap.height = Dimension::length(kPanelGap);
     content.attrs.style.flex_shrink = 0.0f;
     content = std::move(content)
                   .children(tab_content(tab, model, stats, psi, theme, palettes))
@@ -138,9 +144,9 @@ PanelView side_panel(const Model& model, const WorldStats& stats, const PsiMetri
 
     PanelView column;
     column.attrs.style.flex_direction = vossmer::layout::FlexDirection::column;
-    const Dimension pad = Dimension::length(14.0f);
+    const Dimension pad = Dimension::length(kPanelPadding);
     column.attrs.style.padding = {pad, pad, pad, pad};
-    column.attrs.style.gap.height = Dimension::length(10.0f);
+    column.attrs.style.gap.height = Dimension::length(kPanelGap);
     column.attrs.style.flex_shrink = 0.0f;
     column.attrs.style.margin.top = Dimension::length(-model.panel_scroll);
     PanelRows scrolled;
