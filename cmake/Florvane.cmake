@@ -33,14 +33,34 @@ endfunction()
 # binaries only: their files stay apart in the source tree and keep their own
 # anonymous namespaces. Binaries whose sources are each heavy (a whole
 # application's runtime) say NO_UNITY, so that no group becomes one long step;
-# the sources listed after the target (ALONE in fv_tests) are compiled on their
-# own, for files whose file-local names another file of the binary also uses.
+# the sources listed after the target (ALONE in fv_tests and fv_bench, held to
+# the binary's sources by fv_check_alone) are compiled on their own, for files
+# whose file-local names another file of the binary also uses.
 set(FV_UNITY_BATCH 4 CACHE STRING "Test and benchmark sources compiled together in one unity group (0: none)")
 function(fv_unity target)
   if(FV_UNITY_BATCH GREATER 1)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${FV_UNITY_BATCH})
     set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endif()
+endfunction()
+
+# fv_check_alone(<target> [<source>...])
+# Stops the configuration when a source named after ALONE is not one of the
+# target's sources: a misspelt or moved name would otherwise leave the file it
+# meant in a unity group without a word.
+function(fv_check_alone target)
+  get_target_property(sources ${target} SOURCES)
+  set(known)
+  foreach(source IN LISTS sources)
+    get_filename_component(path "${source}" ABSOLUTE)
+    list(APPEND known "${path}")
+  endforeach()
+  foreach(source IN LISTS ARGN)
+    get_filename_component(path "${source}" ABSOLUTE)
+    if(NOT path IN_LIST known)
+      message(FATAL_ERROR "${target}: ALONE names ${source}, which is not among the binary's sources")
+    endif()
+  endforeach()
 endfunction()
 
 # fv_tests(<library> [NAME <binary>] SOURCES ... [DEPS ...] [LABELS ...] [PROPERTIES ...]
@@ -57,6 +77,7 @@ function(fv_tests lib)
   add_executable(${exe} ${ARG_SOURCES})
   target_link_libraries(${exe} PRIVATE ${lib} ${ARG_DEPS} suite-testing GTest::gtest GTest::gmock GTest::gtest_main)
   fv_test_settings(${exe})
+  fv_check_alone(${exe} ${ARG_ALONE})
   if(NOT ARG_NO_UNITY)
     fv_unity(${exe} ${ARG_ALONE})
   endif()
@@ -85,6 +106,7 @@ function(fv_bench lib)
   add_executable(${exe} ${ARG_SOURCES} ${allocator})
   target_link_libraries(${exe} PRIVATE ${lib} ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
   fv_test_settings(${exe})
+  fv_check_alone(${exe} ${ARG_ALONE})
   if(NOT ARG_NO_UNITY)
     fv_unity(${exe} ${ARG_ALONE} ${allocator})
   endif()

@@ -45,6 +45,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -72,6 +73,11 @@ double thread_cpu_ms() {
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
+// A memory reading as a counter: NaN, not 0, when it could not be read.
+double counter_mb(std::optional<double> mb) {
+    return mb.value_or(std::numeric_limits<double>::quiet_NaN());
+}
+
 void BM_AppMemory(benchmark::State& state) {
     const suite::testing::TempDir home{"XDG_CONFIG_HOME"};
     for (auto _ : state) {
@@ -79,15 +85,15 @@ void BM_AppMemory(benchmark::State& state) {
         options.ticks = 250;
         options.trails = true;
         HeadlessWindow window(testing::settled_model(options));
-        state.counters["peak_2d_mb"] = peak_resident_mb();
+        state.counters["peak_2d_mb"] = counter_mb(peak_resident_mb());
         window.dispatch(msg::ToggleMode3d{});
         window.frame();
-        state.counters["peak_first_3d_mb"] = peak_resident_mb();
+        state.counters["peak_first_3d_mb"] = counter_mb(peak_resident_mb());
         for (int frame = 0; frame < 200; ++frame) {
             window.dispatch(msg::Orbit3d{2.0f, 0.0f});
             window.frame();
         }
-        state.counters["peak_mb"] = peak_resident_mb();
+        state.counters["peak_mb"] = counter_mb(peak_resident_mb());
     }
 }
 BENCHMARK(BM_AppMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -143,7 +149,7 @@ void BM_App3dFrames(benchmark::State& state, Camera camera) {
     };
     for (int frame = 0; frame < 30; ++frame)
         orbit_frame();
-    const double warm_mb = resident_mb();
+    const double warm_mb = counter_mb(resident_mb());
     double cpu = 0.0;
     for (auto _ : state) {
         const double before = thread_cpu_ms();
@@ -151,7 +157,7 @@ void BM_App3dFrames(benchmark::State& state, Camera camera) {
         cpu += thread_cpu_ms() - before;
     }
     state.counters["ui_cpu_ms"] = cpu / static_cast<double>(state.iterations());
-    state.counters["rss_growth_mb"] = resident_mb() - warm_mb;
+    state.counters["rss_growth_mb"] = counter_mb(resident_mb()) - warm_mb;
 }
 BENCHMARK_CAPTURE(BM_App3dFrames, orbit, Camera::orbit)
     ->Iterations(200)

@@ -25,7 +25,6 @@ const Concepto* selected_concepto(const Model& model) {
 }
 
 Concepto* rename_concepto(Model& model) {
-    if (model.rename_generation != model.conceptos_generation) return nullptr;
     if (model.rename_target != model.selected) return nullptr;
     return selected_concepto(model);
 }
@@ -36,7 +35,6 @@ void start_rename(Model& model) {
     model.rename_field.set_text(concepto->id);
     model.renaming = true;
     model.rename_target = model.selected;
-    model.rename_generation = model.conceptos_generation;
 }
 
 void conceptos_replaced(Model& model) {
@@ -45,7 +43,6 @@ void conceptos_replaced(Model& model) {
     model.edit_menu_hovered = -1;
     model.selected.reset();
     model.rename_target.reset();
-    model.conceptos_generation += 1;
 }
 
 }  // namespace florvane

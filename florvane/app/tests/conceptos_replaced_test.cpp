@@ -108,7 +108,6 @@ TEST(ConceptosReplaced, EveryRoadEndsTheRenameAndForgetsTheIndices) {
         m = apply(std::move(m), msg::RenameConcepto{});
         m = apply(std::move(m), msg::OpenEditMenu{10.0f, 10.0f});
         ASSERT_TRUE(m.edit_menu_at);
-        const std::uint64_t generation = m.conceptos_generation;
 
         m = road.replace(std::move(m));
 
@@ -116,22 +115,7 @@ TEST(ConceptosReplaced, EveryRoadEndsTheRenameAndForgetsTheIndices) {
         EXPECT_EQ(m.edit_menu_at, std::nullopt);
         EXPECT_EQ(m.selected, std::nullopt);
         EXPECT_EQ(m.rename_target, std::nullopt);
-        EXPECT_NE(m.conceptos_generation, generation);
     }
-}
-
-// A rename target from an older list never writes, even when its index and
-// the selection agree again.
-TEST(ConceptosReplaced, TargetOfAnOlderListWritesNothing) {
-    const Home home{"XDG_CONFIG_HOME"};
-    Model m = quiet_model();
-    m = apply(std::move(m), msg::SelectConcepto{0});
-    m = apply(std::move(m), msg::RenameConcepto{});
-    const std::string name = m.sim.world.conceptos.items[0].id;
-    m.conceptos_generation += 1;  // a road that forgot to say so
-    m = apply(std::move(m), msg::RenameKey{typed("Z")});
-    EXPECT_EQ(m.sim.world.conceptos.items[0].id, name);
-    EXPECT_EQ(m.rename_field.text(), name + "Z");
 }
 
 // Identities of the concepts of the live list, kept by the test alone: a

@@ -35,20 +35,20 @@ void HeadlessWindow::dispatch(Msg message) {
 
 namespace {
 
-// A "Vm…:  123 kB" line of /proc/self/status in MB; 0 when missing.
-double status_mb(std::string_view key) {
+// A "Vm…:  123 kB" line of /proc/self/status in MB; none when missing.
+std::optional<double> status_mb(std::string_view key) {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);)
         if (line.starts_with(key)) return std::stod(line.substr(key.size())) / 1024.0;
-    return 0.0;
+    return std::nullopt;
 }
 
 }  // namespace
 
-double resident_mb() {
+std::optional<double> resident_mb() {
     return status_mb("VmRSS:");
 }
-double peak_resident_mb() {
+std::optional<double> peak_resident_mb() {
     return status_mb("VmHWM:");
 }
 

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace florvane::testing {
 
@@ -43,8 +44,9 @@ class HeadlessWindow {
     std::unique_ptr<vossmer::ui::Runtime<ScreenFixture>> runtime_;
 };
 
-// The process's resident memory now (VmRSS) and at its peak (VmHWM), in MB.
-double resident_mb();
-double peak_resident_mb();
+// The process's resident memory now (VmRSS) and at its peak (VmHWM), in MB;
+// none when /proc/self/status cannot be read or lacks the line.
+std::optional<double> resident_mb();
+std::optional<double> peak_resident_mb();
 
 }  // namespace florvane::testing

@@ -68,10 +68,6 @@ struct Model {
     std::optional<std::uint64_t> selected{};       // index into the live world's concepts
     bool renaming = false;                         // the rename field receives keys
     std::optional<std::uint64_t> rename_target{};  // the concept a rename started on
-    // Moves on whenever the live concept list is replaced or loses entries
-    // (`conceptos_replaced`): an index is only meaningful in its generation.
-    std::uint64_t conceptos_generation = 0;
-    std::uint64_t rename_generation = 0;  // the list's generation a rename started in
     vossmer::text_input::TextInputState rename_field{};
     // The rename field's clipboard. Held by pointer: a `SystemClipboard` is not
     // moved but copied, which opens another platform handle.

@@ -13,21 +13,21 @@ namespace florvane {
 [[nodiscard]] Concepto* selected_concepto(Model& model);
 [[nodiscard]] const Concepto* selected_concepto(const Model& model);
 
-// The concept a rename writes: the one it started on, in the very list it
-// started in, while that concept is the valid selection; none otherwise.
+// The concept a rename writes: the one it started on, while that concept is
+// the valid selection; none otherwise. A replaced list has forgotten the
+// target (`conceptos_replaced`), so it never names a concept of a newer list.
 [[nodiscard]] Concepto* rename_concepto(Model& model);
 
 // Starts a rename of the valid selection: the field takes a copy of its `id`
-// and the rename remembers the concept and the list it lives in. Nothing
-// without a valid selection.
+// and the rename remembers the concept. Nothing without a valid selection.
 void start_rename(Model& model);
 
 // After the live concept list was replaced or lost entries (reseed, the
 // restart after an extinction, a loaded pack or scenario, sown, cleared or
 // deleted concepts): the rename ends (its field and edit menu closed, keys
-// back to the window), nothing is selected or renamed, and the list's
-// generation moves on, so no index taken before names a concept of the new
-// list. A concept drag stops with the selection it moves.
+// back to the window) and nothing is selected or renamed, so no index taken
+// before names a concept of the new list. A concept drag stops with the
+// selection it moves.
 void conceptos_replaced(Model& model);
 
 }  // namespace florvane

@@ -9,8 +9,10 @@
 namespace florvane {
 
 // Runs the message's handler on the model, then the plan-request tail
-// (`pedir_plan_si_cambio`). A message whose precondition does not hold, or
-// whose handling this build does not have, leaves the model as it was.
+// (`pedir_plan_si_cambio`); a menu command closes the menu bar and runs the
+// `update` of the message it maps to instead. A message whose precondition
+// does not hold leaves the model as it was. Every message has a handler: one
+// without does not compile (update.cpp).
 Model update(Model model, Msg message, const AppHandle& handle);
 
 }  // namespace florvane

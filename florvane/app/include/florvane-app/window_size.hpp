@@ -1,6 +1,8 @@
 #pragma once
-// The main window's logical inner size: the size it opens at, and the one the
-// menu bar, the edit menu and the toasts are laid out against.
+// The main window's logical inner size when it opens (`Florvane::window_size`).
+// Menus and toasts follow the window's current size instead: the overlays are
+// built for it and the toast stack keeps to its lower-right corner by layout;
+// `menubar_spec` starts from this size until the overlay sets the current one.
 
 namespace florvane {
 

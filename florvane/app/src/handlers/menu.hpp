@@ -29,8 +29,9 @@ Model on_msg(Model model, const msg::MenubarOpen& open, const AppHandle& handle)
 Model on_msg(Model model, const msg::MenubarNav& nav, const AppHandle& handle);
 // Reaches `update` only when it runs no command: nothing changes.
 Model on_msg(Model model, const msg::MenubarActivate& activate, const AppHandle& handle);
-// Runs the command as `run_menu_command` does (`update` hands it there before
-// the visit, so this is the same road).
+// Never reached through `update`, which hands every `MenuCommand` to
+// `run_menu_command` before the visit. It stays because the visit needs an
+// overload for every message, and it takes that same road.
 Model on_msg(Model model, const msg::MenuCommand& command, const AppHandle& handle);
 // A frame of a running animation (a menu's fade): its redraw is its effect,
 // the model stays as it was.

@@ -16,7 +16,7 @@ namespace florvane {
 namespace {
 
 // The field's text into the concept the rename started on, while that concept
-// is the valid selection of the list the rename started in.
+// is the valid selection.
 void write_rename(Model& model) {
     if (Concepto* concepto = rename_concepto(model)) concepto->id = model.rename_field.text();
 }

@@ -3,8 +3,9 @@
 // live: every handled key writes the field's text into the concept's `id`,
 // but only into the concept the rename started on (`rename_target`) and only
 // while it is the valid selection; otherwise keys edit the field alone.
-// A replaced concept list ends the rename (`conceptos_replaced`), and a write
-// never reaches a list other than the one the rename started in.
+// A replaced concept list ends the rename and forgets its target
+// (`conceptos_replaced`), so a write never reaches a list other than the one
+// the rename started in.
 // Every message here is a no-op while no rename is in progress.
 
 #include <florvane-app/model.hpp>
