@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The two tree checks fail, naming file and line, on a planted violation, and
-# pass on a clean tree.
+# pass on a clean tree; a test binary's ALONE list naming a source it lacks
+# stops the configuration.
 set -u
 tools=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 tmp=$(mktemp -d)
@@ -63,6 +64,26 @@ expect "format names the file and line" 1 "suite/x/src/a.cpp:2:" bash "$tools/ch
 tree
 add suite/x/src/a.cpp $'int g(int a, int b) {\n    return a + b;\n}'
 expect "format passes a formatted file" 0 "" bash "$tools/check-format.sh" "$tmp/repo"
+
+# A test binary's ALONE list may only name its own sources.
+alone() {  # alone <source named after ALONE>
+    rm -rf "$tmp/alone"
+    mkdir -p "$tmp/alone/tests"
+    touch "$tmp/alone/tests/a_test.cpp" "$tmp/alone/tests/b_test.cpp"
+    cat > "$tmp/alone/CMakeLists.txt" <<CMAKE
+cmake_minimum_required(VERSION 3.20)
+project(alone CXX)
+foreach(dep GTest::gtest GTest::gmock GTest::gtest_main suite-testing)
+  add_library(\${dep} INTERFACE IMPORTED)
+endforeach()
+add_library(lib INTERFACE)
+include("$tools/../cmake/Florvane.cmake")
+fv_tests(lib SOURCES tests/a_test.cpp tests/b_test.cpp ALONE $1)
+CMAKE
+    cmake -S "$tmp/alone" -B "$tmp/alone/build" -G Ninja
+}
+expect "ALONE names one of the binary's sources" 0 "" alone tests/b_test.cpp
+expect "ALONE names a source the binary lacks" 1 "lib-tests: ALONE names tests/c_test.cpp" alone tests/c_test.cpp
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
