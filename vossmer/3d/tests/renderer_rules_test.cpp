@@ -92,6 +92,8 @@ TEST(Error3d, EveryRefusalHasItsOwnText) {
         texts.insert(std::string(describe(e)));
     EXPECT_EQ(texts.size(), 3u);
     EXPECT_EQ(describe(Error3d::EmptyGrid), "la rejilla de vóxeles tiene una dimensión nula");
+    EXPECT_EQ(describe(Error3d::UniformTooSmall),
+              "el dispositivo no admite el bloque de almacenamiento de las criaturas (42896 bytes)");
 }
 
 }  // namespace

@@ -277,6 +277,45 @@ TEST_F(VoxelRendererTest, DebugNormalsPaintATopFace) {
     EXPECT_LE(distance(pixels.rgba8(16, 16), Pixel{128, 255, 128, 255}), 1);
 }
 
+// A flat top of one colour, seen from above with the orbit target at the
+// grid's centre, is one smooth colour: no seams along the brick faces below
+// the eye (the middle row and column when the camera is axis-aligned), where
+// rays cross a brick's face at a grazing angle, and none where a ray passes
+// close to an edge of the surface as it enters a brick. The centre lies at
+// voxel 48, far enough from 0 for the rounding of a point to matter.
+TEST_F(VoxelRendererTest, AFlatTopHasNoSeamsAlongBrickFaces) {
+    VoxelGrid grid({96, 16, 96});
+    for (std::uint32_t z = 0; z < 96; ++z)
+        for (std::uint32_t x = 0; x < 96; ++x)
+            for (std::uint32_t y = 0; y < 9; ++y)
+                grid.set(x, y, z, {120, 170, 90});
+    VoxelRenderer r = make(grid);
+    struct Row {
+        const char* name;
+        float yaw, pitch, distance;
+    };
+    const Row rows[] = {
+        {"straight down, axis-aligned", 0.0f, kMaxPitch, 12.0f},
+        {"straight down, turned", 0.3f, kMaxPitch, 16.0f},
+        {"oblique", 0.3f, 1.1f, 12.0f},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const gpu::Texture t = target(64, 64);
+        const gpu::TextureData pixels =
+            frame(r, t, Camera3d::orbit({0, 0, 0}, row.yaw, row.pitch, row.distance));
+        std::vector<std::array<std::uint32_t, 2>> seams;
+        for (std::uint32_t y = 1; y < 62; ++y)
+            for (std::uint32_t x = 1; x < 62; ++x) {
+                const Pixel p = pixels.rgba8(x, y);
+                if (distance(p, pixels.rgba8(x + 1, y)) > 2 || distance(p, pixels.rgba8(x, y + 1)) > 2)
+                    seams.push_back({x, y});
+            }
+        EXPECT_TRUE(seams.empty()) << seams.size() << " pixels differ from a neighbour, the first at "
+                                   << seams[0][0] << ", " << seams[0][1];
+    }
+}
+
 TEST_F(VoxelRendererTest, AlphaByte128IsSolidAnd127IsNot) {
     for (const std::uint8_t alpha : {std::uint8_t{127}, std::uint8_t{128}}) {
         SCOPED_TRACE(int{alpha});

@@ -3,7 +3,7 @@
 // set of signed-distance primitives in its own local space (origin `pos`, turned
 // by `yaw` about +y), joined by smooth unions and painted with decals. This file
 // holds the records, their bounding sphere and their packing into the creature
-// uniform block; the shader side evaluates them.
+// block; the shader side evaluates them.
 
 #include <vossmer-3d/creature_limits.h>
 #include <vossmer-3d/math.hpp>

@@ -81,7 +81,7 @@ inline Vec3 normalize(Vec3 v) {
 }
 
 // A 4 × 4 matrix stored column by column: entry (row r, column c) is m[4c + r],
-// the order in which a uniform buffer takes it.
+// the order in which a shader's std140 block takes it.
 struct Mat4 {
     std::array<float, 16> m{};
 

@@ -23,10 +23,10 @@ namespace vossmer::v3d {
 
 inline constexpr std::size_t kMaxMeshLights = 8;
 
-// The mesh shader's uniform block: view-projection, model, the eye with the
-// light count in w, the ambient colour (w 0), then per light slot the position
-// with the range in w and the colour with w 0; an empty slot holds
-// (0, 0, 0, 1) and (0, 0, 0, 0). Only the first 8 lights are packed.
+// The mesh shader's block (read-only storage, std140): view-projection, model,
+// the eye with the light count in w, the ambient colour (w 0), then per light
+// slot the position with the range in w and the colour with w 0; an empty slot
+// holds (0, 0, 0, 1) and (0, 0, 0, 0). Only the first 8 lights are packed.
 using Uniforms = UniformBlock<416>;
 Uniforms pack_uniforms(const Mat4& view_proj, const Mat4& model, Vec3 eye, Vec3 ambient,
                        std::span<const PointLight> lights);
@@ -49,7 +49,7 @@ class Renderer3d {
                                                             std::span<const Vertex3d> vertices,
                                                             std::span<const std::uint16_t> indices);
 
-    // Writes the whole uniform block for this aspect ratio and camera.
+    // Writes the whole block for this aspect ratio and camera.
     void upload(const gpu::Queue& queue, float aspect, const Camera3d& camera) const;
     // Records the mesh into an open pass with a Depth32Float attachment; the
     // caller uploads. An index count that is not a multiple of 3 draws its

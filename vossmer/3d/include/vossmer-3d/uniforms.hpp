@@ -1,5 +1,5 @@
 #pragma once
-// The bytes of the voxel renderer's scene and entity uniform blocks, packed on
+// The bytes of the voxel renderer's scene and entity blocks, packed on
 // the CPU from plain inputs; the renderer only fills the inputs and writes the
 // result. Every member is a 32-bit float and vectors take 16 bytes, so a block
 // is an array of floats whose index is the byte offset divided by 4.
@@ -16,7 +16,7 @@ namespace vossmer::v3d {
 inline constexpr std::size_t kMaxLights = 4;
 inline constexpr std::size_t kMaxEntities = 64;
 
-// A uniform block of `Bytes` bytes, ready to write into its buffer.
+// A std140 block of `Bytes` bytes, ready to write into its buffer.
 template <std::size_t Bytes>
 struct UniformBlock {
     static_assert(Bytes % 16 == 0);

@@ -89,7 +89,7 @@ class VoxelRenderer {
     std::size_t sync(const gpu::Device& device, const gpu::Queue& queue, VoxelGrid& grid);
 
     // Writes the scene, entity and creature blocks whole (read-only storage
-    // buffers in the shader, laid out as std140 uniform blocks).
+    // buffers in the shader, in std140 layout).
     void upload(const gpu::Queue& queue, float aspect, const Camera3d& camera);
 
     // One frame into the whole target: `render_in` over (0, 0, width, height).

@@ -148,12 +148,13 @@ vec3 axis_normal(int axis, vec3 stp) {
     return n;
 }
 
-// A coarse walk's state: the cell, its entry distance and normal, and the
-// next boundary distances.
+// A coarse walk's state: the cell, its entry distance, normal and axis (-1
+// when the ray starts inside the grid), and the next boundary distances.
 struct Walk {
     ivec3 c;
     float t;
     vec3 n;
+    int axis;
     vec3 next;
     vec3 delta;
     ivec3 istep;
@@ -169,6 +170,7 @@ bool start_walk(vec3 ro, vec3 rd, out Walk w) {
     w.istep = ivec3(w.stp);
     w.t = max(t_in, 0.0);
     w.n = axis_normal(axis, w.stp);
+    w.axis = t_in > 0.0 ? axis : -1;
     float b = u.grid_dim.w;
     vec3 p = ro + rd * w.t;
     w.c = clamp(ivec3(floor(p / b)), ivec3(0), coarse_size() - 1);
@@ -186,6 +188,7 @@ bool advance_walk(inout Walk w) {
     w.t = w.next[a];
     w.next[a] += w.delta[a];
     w.n = axis_normal(a, w.stp);
+    w.axis = a;
     return !outside(w.c, ivec3(0), coarse_size());
 }
 
@@ -206,7 +209,18 @@ Hit trace(vec3 ro, vec3 rd_in, bool pass_glass) {
         if (k >= 0) {
             ivec3 lo = w.c * b;
             ivec3 origin = slot_origin(k);
-            ivec3 v = clamp(ivec3(floor(ro + rd * (w.t + 1e-4))), ivec3(0), g - 1);
+            // The voxel where the ray enters the brick. Along the axis of the
+            // face it came in through, that is the brick's layer at the face:
+            // a point a little past the entry can round back to the face's
+            // near side when the ray grazes the face, and the walk below would
+            // leave the brick unseen.
+            // Along the other axes it is the entry point's voxel, as a point
+            // past the entry can cross another face near an edge. A ray that
+            // starts inside the grid starts a little past its origin.
+            ivec3 hi = min(lo + b, g);
+            float t0 = w.axis >= 0 ? w.t : w.t + 1e-4;
+            ivec3 v = clamp(ivec3(floor(ro + rd * t0)), lo, hi - 1);
+            if (w.axis >= 0) v[w.axis] = w.istep[w.axis] > 0 ? lo[w.axis] : hi[w.axis] - 1;
             vec3 next = ((vec3(v) + max(w.stp, vec3(0.0))) - ro) * inv;
             float tv = w.t;
             vec3 nv = w.n;

@@ -1,5 +1,5 @@
 #version 450
-// Builds the creature uniform block from the shared limits, as the renderer's
+// Builds the creature block from the shared limits, as the renderer's
 // creature library does: a build that fails here means the header no longer
 // compiles as GLSL.
 #extension GL_GOOGLE_include_directive : require
@@ -20,7 +20,7 @@ struct SerPrim {
     vec4 ext;
 };
 
-layout(std140, binding = 0) uniform SerU {
+layout(std140, binding = 0) readonly buffer SerU {
     vec4 count;
     SerHdr hdrs[VOSSMER_MAX_SERS];
     SerPrim prims[VOSSMER_MAX_PRIMS];
