@@ -8,7 +8,7 @@ std::string_view describe(Error3d error) {
             return "la rejilla de vóxeles tiene una dimensión nula";
         case Error3d::TextureTooLarge:
             return "la rejilla de vóxeles no cabe en las texturas 3D del dispositivo";
-        case Error3d::UniformTooSmall:
+        case Error3d::CreatureBlockTooLarge:
             return "el dispositivo no admite el bloque de almacenamiento de las criaturas (42896 bytes)";
         case Error3d::TooManyVertices:
             return "la malla supera los 65536 vértices que alcanzan los índices de 16 bits";

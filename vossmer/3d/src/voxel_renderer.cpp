@@ -130,7 +130,7 @@ std::expected<VoxelRenderer, Error3d> VoxelRenderer::create(const gpu::Device& d
     if (grid.dims.x == 0 || grid.dims.y == 0 || grid.dims.z == 0) return std::unexpected(Error3d::EmptyGrid);
     const gpu::Limits& limits = device.limits();
     if (limits.max_storage_buffer_binding_size < CreatureUniform{}.bytes().size())
-        return std::unexpected(Error3d::UniformTooSmall);
+        return std::unexpected(Error3d::CreatureBlockTooLarge);
 
     const UVec3 cdim{div_up(grid.dims.x, kBrick), div_up(grid.dims.y, kBrick), div_up(grid.dims.z, kBrick)};
     const CoarseOccupancy occupancy = grid.coarse_occupancy(kBrick);

@@ -88,11 +88,11 @@ TEST(Scissor, Table) {
 
 TEST(Error3d, EveryRefusalHasItsOwnText) {
     std::set<std::string> texts;
-    for (Error3d e : {Error3d::EmptyGrid, Error3d::TextureTooLarge, Error3d::UniformTooSmall})
+    for (Error3d e : {Error3d::EmptyGrid, Error3d::TextureTooLarge, Error3d::CreatureBlockTooLarge})
         texts.insert(std::string(describe(e)));
     EXPECT_EQ(texts.size(), 3u);
     EXPECT_EQ(describe(Error3d::EmptyGrid), "la rejilla de vóxeles tiene una dimensión nula");
-    EXPECT_EQ(describe(Error3d::UniformTooSmall),
+    EXPECT_EQ(describe(Error3d::CreatureBlockTooLarge),
               "el dispositivo no admite el bloque de almacenamiento de las criaturas (42896 bytes)");
 }
 

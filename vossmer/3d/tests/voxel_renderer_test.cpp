@@ -148,7 +148,7 @@ TEST_F(VoxelRendererTest, RefusesAZeroDimensionAndSmallDevices) {
     gpu::Limits small_3d;
     small_3d.max_texture_dimension_3d = 16;
     const Row rows[] = {
-        {"16 KiB storage bindings", small_block, {8, 8, 8}, Error3d::UniformTooSmall},
+        {"16 KiB storage bindings", small_block, {8, 8, 8}, Error3d::CreatureBlockTooLarge},
         {"indirection wider than the 3D limit", small_3d, {8 * 17, 8, 8}, Error3d::TextureTooLarge},
         {"pool deeper than the 3D limit", small_3d, {8, 8, 8}, Error3d::TextureTooLarge},
     };
