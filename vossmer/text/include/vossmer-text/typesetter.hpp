@@ -109,8 +109,8 @@ class ShapeCache {
 
 // Where a clamped text with an ellipsis is cut: at the last word boundary on
 // its last line when that keeps at least this share of the graphemes a cut at
-// the last grapheme that fits would keep there, else inside the word ("· Long…"
-// keeps the bullet and as much of a long name as fits, never the bullet alone).
+// the last grapheme that fits would keep there, else inside the word (a list
+// row "·  Long…" keeps as much of a long name as fits, not the bullet alone).
 inline constexpr float kWordCutMinShare = 0.5f;
 
 // Layouts strings with the program's fonts. One thread at a time.
