@@ -95,8 +95,7 @@ void break_lines(LayoutData& d, std::optional<float> max_advance) {
         }
         d.breaks_known = true;
     }
-    // A small tolerance so that a sum of advances equal to the maximum fits.
-    const float limit = max_advance ? *max_advance + std::abs(*max_advance) * 1e-6f + 1e-4f : 0.0f;
+    const float limit = max_advance ? line_limit(*max_advance) : 0.0f;
     std::uint32_t start = 0;
     float width = 0.0f;
     std::uint32_t last_break = 0;

@@ -4,6 +4,7 @@
 
 #include <vossmer-text/layout.hpp>
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,6 +70,13 @@ struct LayoutData {
     float full_width = 0.0f;
     float height = 0.0f;
 };
+
+// The widest a line broken at `max_advance` may be: a small tolerance lets a
+// sum of advances equal to the maximum fit. A NaN maximum gives NaN, which no
+// width exceeds.
+inline float line_limit(float max_advance) {
+    return max_advance + std::abs(max_advance) * 1e-6f + 1e-4f;
+}
 
 // Line breaking and positioning (layout.cpp).
 void break_lines(LayoutData& d, std::optional<float> max_advance);

@@ -3,12 +3,15 @@
 #include <vossmer-text/emoji.hpp>
 
 #include "embedded_fonts.hpp"
+#include "layout_impl.hpp"
 #include "unicode.hpp"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <limits>
 #include <random>
 
 namespace vossmer::text {
@@ -284,6 +287,201 @@ Layout Typesetter::layout_spans(std::string_view text, float font_size, RunBrush
     return layout;
 }
 
+// ---- Clamping ----
+
+namespace {
+
+constexpr std::string_view kEllipsis = "\u2026";
+
+// `s` without its trailing white space.
+std::string_view trim_end(std::string_view s) {
+    while (!s.empty()) {
+        std::size_t i = s.size() - 1;
+        while (i > 0 && !unicode::is_boundary(s, i))
+            --i;
+        std::size_t j = i;
+        if (!unicode::is_white_space(unicode::decode(s, j))) break;
+        s = s.substr(0, i);
+    }
+    return s;
+}
+
+// Whether a line is wider than breaking at `max_width` allows (never without a
+// maximum, nor for NaN widths or maxima).
+bool too_wide(const Line& line, std::optional<float> max_width) {
+    return max_width && line.metrics.advance - line.metrics.trailing_whitespace > line_limit(*max_width);
+}
+
+// One clamp to `max_lines` lines: the text, its full layout and the way every
+// candidate is laid out (with the same parameters as the full text).
+template <class Lay>
+struct Clamp {
+    std::string_view text;
+    const Layout& full;
+    std::size_t max_lines;
+    std::optional<float> max_width;
+    Lay& lay;
+
+    bool fits(const Layout& l) const {
+        if (l.lines().size() > max_lines) return false;
+        for (const Line& line : l.lines())
+            if (too_wide(line, max_width)) return false;
+        return true;
+    }
+
+    // The first `end` bytes without trailing white space, then "…".
+    Layout with_ellipsis(std::size_t end) const {
+        std::string candidate(trim_end(text.substr(0, end)));
+        candidate += kEllipsis;
+        return lay(candidate);
+    }
+
+    // The line the kept text ends on: the first allowed line too wide for
+    // the box (a word longer than the box), else the last allowed one.
+    std::size_t last_kept_line() const {
+        const auto lines = full.lines();
+        const std::size_t last = std::min(max_lines, lines.size()) - 1;
+        for (std::size_t i = 0; i < last; ++i)
+            if (too_wide(lines[i], max_width)) return i;
+        return last;
+    }
+
+    // Where the text after the last kept line stops mattering: past that line
+    // and the next (which word wrap could not join to it), or the line's own
+    // end when a hard break ends it.
+    std::size_t search_end(std::size_t last) const {
+        const auto lines = full.lines();
+        const Line& line = lines[last];
+        if (line.break_reason == BreakReason::Explicit) return std::min(line.text.end, text.size());
+        if (last + 1 < lines.size()) return std::min(lines[last + 1].text.end, text.size());
+        return text.size();
+    }
+
+    // The end of the longest prefix whose width from the last line's start,
+    // plus `ellipsis_width`, fits the box by the advances of the full layout
+    // (shaping "kept…" anew may differ by a kerning pair).
+    std::size_t estimate_cut(std::size_t last, float ellipsis_width) const {
+        const auto lines = full.lines();
+        std::vector<Cluster> clusters;
+        const std::size_t through =
+            lines[last].break_reason == BreakReason::Explicit ? last : std::min(last + 1, lines.size() - 1);
+        for (std::size_t i = last; i <= through; ++i)
+            for (const Cluster& c : full.clusters(lines[i]))
+                clusters.push_back(c);
+        std::sort(clusters.begin(), clusters.end(),
+                  [](const Cluster& a, const Cluster& b) { return a.text.start < b.text.start; });
+        const float budget =
+            max_width ? line_limit(*max_width) - ellipsis_width : std::numeric_limits<float>::infinity();
+        std::size_t cut = lines[last].text.start;
+        float width = 0.0f;
+        for (const Cluster& c : clusters) {
+            if (c.newline) break;
+            width += c.advance;
+            if (c.whitespace) continue;
+            if (!(width <= budget)) break;
+            cut = c.text.end;
+        }
+        return cut;
+    }
+
+    // The longest prefix ending at a grapheme boundary that fits with "…",
+    // searched from the estimate outwards by doubling steps and then by
+    // halves: a few layouts, not one per grapheme. Fitting grows false as the
+    // prefix grows (up to shaping), and only a layout that fits is returned.
+    Layout cut_at_grapheme(std::span<const std::uint32_t> bounds, std::size_t guess, Layout alone) const {
+        std::size_t lo = 0, hi = bounds.size();  // bounds[lo] fits; none from hi on is tried
+        Layout best = std::move(alone);
+        auto probe = [&](std::size_t k) {
+            Layout l = with_ellipsis(bounds[k]);
+            if (!fits(l)) {
+                hi = k;
+                return false;
+            }
+            lo = k;
+            best = std::move(l);
+            return true;
+        };
+        std::size_t step = 1;
+        if (guess <= lo || probe(guess)) {
+            while (lo + step < hi && probe(lo + step))
+                step *= 2;
+        } else {
+            while (lo + step < hi && !probe(hi - step))
+                step *= 2;
+        }
+        while (hi - lo > 1)
+            probe(lo + (hi - lo) / 2);
+        return best;
+    }
+
+    // The grapheme cut moved back to the last line break opportunity on its
+    // last line, when that keeps at least kWordCutMinShare of the graphemes
+    // the grapheme cut keeps on that line and still fits.
+    Layout cut_at_word(Layout grapheme_cut, std::span<const std::uint32_t> bounds) const {
+        const std::size_t kept = grapheme_cut.text().size() - kEllipsis.size();
+        const std::size_t line_start = grapheme_cut.lines().back().text.start;
+        // The white space after the kept text was trimmed from it: a break
+        // opportunity past that space ends the same kept text.
+        std::size_t reach = kept;
+        for (std::size_t i = reach; i < text.size() && unicode::is_white_space(unicode::decode(text, i));)
+            reach = i;
+        std::vector<std::uint32_t> breaks;
+        unicode::line_break_opportunities(text, breaks);
+        auto after = std::upper_bound(breaks.begin(), breaks.end(), reach);
+        if (after == breaks.begin() || *std::prev(after) <= line_start) return grapheme_cut;
+        const std::size_t word_kept = trim_end(text.substr(0, *std::prev(after))).size();
+        if (word_kept <= line_start || word_kept >= kept) return grapheme_cut;
+        auto graphemes = [&](std::size_t end) {
+            return std::upper_bound(bounds.begin(), bounds.end(), end) -
+                   std::upper_bound(bounds.begin(), bounds.end(), line_start);
+        };
+        if (float(graphemes(word_kept)) < kWordCutMinShare * float(graphemes(kept))) return grapheme_cut;
+        Layout word_cut = with_ellipsis(word_kept);
+        return fits(word_cut) ? word_cut : grapheme_cut;
+    }
+
+    // The cut when "…" fits the box: nothing when even "…" alone is too wide.
+    std::optional<Layout> cut_with_ellipsis() const {
+        Layout alone = lay(kEllipsis);
+        if (!fits(alone)) return std::nullopt;
+        const std::size_t last = last_kept_line();
+        const std::size_t end = search_end(last);
+        std::vector<std::uint32_t> bounds;
+        unicode::grapheme_boundaries(text.substr(0, end), bounds);
+        const std::size_t cut = estimate_cut(last, alone.width());
+        const auto guess =
+            std::size_t(std::upper_bound(bounds.begin(), bounds.end(), cut) - bounds.begin()) - 1;
+        Layout grapheme_cut = cut_at_grapheme(bounds, guess, std::move(alone));
+        if (grapheme_cut.text() == kEllipsis) return grapheme_cut;
+        return cut_at_word(std::move(grapheme_cut), bounds);
+    }
+
+    // The text up to the end of the last allowed line without its trailing
+    // white space; with `ellipsis`, graphemes leave its end until "kept…" has
+    // few enough lines (whatever its width), down to "…" alone.
+    Layout cut_at_line_end(bool ellipsis) const {
+        std::size_t cut = std::min<std::size_t>(full.lines()[max_lines - 1].text.end, text.size());
+        while (cut > 0 && !unicode::is_boundary(text, cut))
+            --cut;
+        std::string_view kept = trim_end(text.substr(0, cut));
+        if (!ellipsis) return lay(kept);
+        std::vector<std::uint32_t> bounds;
+        unicode::grapheme_boundaries(kept, bounds);
+        std::string candidate;
+        for (;;) {
+            candidate.assign(kept);
+            candidate += kEllipsis;
+            Layout l = lay(candidate);
+            if (kept.empty() || l.lines().size() <= max_lines) return l;
+            while (bounds.back() >= kept.size())
+                bounds.pop_back();
+            kept = trim_end(kept.substr(0, bounds.back()));
+        }
+    }
+};
+
+}  // namespace
+
 Layout Typesetter::layout_clamped(std::string_view text, float font_size, std::optional<float> max_width,
                                   TextAlignment alignment, float line_height, bool italic,
                                   std::optional<std::string_view> family, float weight,
@@ -297,36 +495,14 @@ Layout Typesetter::layout_clamped(std::string_view text, float font_size, std::o
                             variations, width);
     };
     Layout full = lay(text);
-    if (!max_lines || *max_lines == 0 || full.lines().size() <= *max_lines) return full;
-
-    auto trim_end = [](std::string_view s) {
-        while (!s.empty()) {
-            std::size_t i = s.size() - 1;
-            while (i > 0 && !unicode::is_boundary(s, i))
-                --i;
-            std::size_t j = i;
-            if (!unicode::is_white_space(unicode::decode(s, j))) break;
-            s = s.substr(0, i);
-        }
-        return s;
-    };
-    std::size_t cut = std::min<std::size_t>(full.lines()[*max_lines - 1].text.end, text.size());
-    while (cut > 0 && !unicode::is_boundary(text, cut))
-        --cut;
-    std::string_view kept = trim_end(text.substr(0, cut));
-    if (!ellipsis) return lay(kept);
-
-    std::string candidate;
-    for (;;) {
-        candidate.assign(kept);
-        candidate += "\u2026";
-        Layout l = lay(candidate);
-        if (kept.empty() || l.lines().size() <= *max_lines) return l;
-        std::size_t i = kept.size() - 1;
-        while (i > 0 && !unicode::is_boundary(kept, i))
-            --i;
-        kept = trim_end(kept.substr(0, i));
-    }
+    if (!max_lines || *max_lines == 0) return full;
+    const Clamp<decltype(lay)> clamp{text, full, *max_lines, max_width, lay};
+    const bool too_many = full.lines().size() > *max_lines;
+    if (!too_many && (!ellipsis || clamp.fits(full))) return full;
+    if (ellipsis)
+        if (std::optional<Layout> cut = clamp.cut_with_ellipsis()) return std::move(*cut);
+    if (!too_many) return full;
+    return clamp.cut_at_line_end(ellipsis);
 }
 
 FontContext& Typesetter::font_context_mut() {

@@ -150,6 +150,70 @@ TEST(Typesetter, ClampsToALineCount) {
     EXPECT_EQ(kept_text(anywhere("abc def", 0.5f)), "\u2026");
 }
 
+// The width of a text laid out on one line, as the boxes below are given.
+float width_of(Typesetter& ts, std::string_view text) {
+    return clamped(ts, text, std::numeric_limits<float>::infinity(), std::nullopt, false).width();
+}
+
+TEST(Typesetter, EllipsisCutsInsideAWordOnlyWhereNoWholeWordFits) {
+    Typesetter ts;
+    const std::string name = "ConsejoSupremoDeLaRepublicaFederalDeLosValles0123456789ABCDE";
+    const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467";  // one grapheme, three glyphs
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string box;  // the box is as wide as this text on one line
+        std::size_t max_lines;
+        std::string want;  // the kept text before "…"
+    };
+    const Case cases[] = {
+        {"one long word", name, "ConsejoSupremo\u2026", 1, "ConsejoSupremo"},
+        {"several words keep the word cut", "Consejo Supremo de la Republica Federal",
+         "Consejo Supremo de la Repu\u2026", 1, "Consejo Supremo de la"},
+        {"hyphens keep the word cut", "Consejo-Supremo-de-la-Republica", "Consejo-Supremo-de-la-Rep\u2026", 1,
+         "Consejo-Supremo-de-la-"},
+        {"a list row's bullet and a long word", "\u00B7  " + name, "\u00B7  ConsejoSupremo\u2026", 1,
+         "\u00B7  ConsejoSupremo"},
+        {"a button's bullet and a long word", "\u2022 " + name + "  (\u270E renombrar)",
+         "\u2022 Consejo\u2026", 1, "\u2022 Consejo"},
+        {"a word cut keeping less than half goes inside the word", "de " + name, "de ConsejoSup\u2026", 1,
+         "de ConsejoSup"},
+        {"combining marks stay on their letter", "Cafe\u0301e\u0301e\u0301e\u0301e\u0301e\u0301",
+         "Cafe\u0301e\u0301\u2026", 1, "Cafe\u0301e\u0301"},
+        {"a ZWJ sequence is kept whole or not at all", "Familia" + family + family, "Familia" + family, 1,
+         "Familia"},
+        {"a ZWJ sequence that does not fit with the ellipsis goes whole", "\u00B7  " + family + family,
+         "\u00B7  " + family, 1, "\u00B7"},
+        {"a width for one grapheme and the ellipsis", name, "C\u2026", 1, "C"},
+        {"a width for the ellipsis alone", name, "\u2026", 1, ""},
+        {"the last of two lines holds a long word", "Consejo Supremo " + name, "ConsejoSupremoDeLa\u2026", 2,
+         "Consejo Supremo ConsejoSupremoDeLa"},
+        {"the first of two lines is too wide", name + " y los valles", "ConsejoSupremo\u2026", 2,
+         "ConsejoSupremo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const float box = width_of(ts, c.box);
+        const Layout l = clamped(ts, c.text, box, c.max_lines, true);
+        const std::string got = kept_text(l);
+        ASSERT_TRUE(got.ends_with("\u2026")) << got;
+        const std::string kept = got.substr(0, got.size() - std::string_view("\u2026").size());
+        EXPECT_EQ(kept, c.want);
+        EXPECT_TRUE(std::string_view(c.text).starts_with(kept)) << kept;
+        const Layout full = clamped(ts, c.text, box, std::nullopt, false);
+        EXPECT_EQ(Cursor::from_byte_index(full, kept.size(), Affinity::Downstream).index, kept.size())
+            << "the cut splits a grapheme";
+        EXPECT_LE(l.lines().size(), c.max_lines);
+        for (const Line& line : l.lines())
+            EXPECT_LE(line.metrics.advance - line.metrics.trailing_whitespace, box + 1e-3f);
+    }
+    // Narrower than "…" (as when measuring the narrowest width) nothing fits:
+    // the text keeps to its first line, a word shortened only while "word…"
+    // takes more lines.
+    EXPECT_EQ(kept_text(clamped(ts, name, 0.0f, 1, true)), name);
+    EXPECT_EQ(kept_text(clamped(ts, "Consejo Supremo", 0.0f, 1, true)), "Consejo\u2026");
+}
+
 TEST(Typesetter, ColouredRunsAndSpans) {
     Typesetter ts;
     const RunBrush black{0, 0, 0, 1}, red{1, 0, 0, 1}, blue{0, 0, 1, 1};
