@@ -151,6 +151,7 @@ std::vector<std::optional<std::size_t>> parents(const Laid& laid) {
 struct Findings {
     std::vector<std::string> problems;
     std::vector<std::string> shortened;  // texts that end in an ellipsis
+    std::vector<std::string> painted;    // what is shown of each of them
 };
 
 // Every text of the tree fits its box: laid out as the painter lays it out,
@@ -193,7 +194,10 @@ Findings check_tree(const Laid& laid, WindowSize size) {
         if (in_field) continue;
         const vossmer::text::Layout painted =
             vossmer::ui::build_selectable_layout(Laid::typesetter(), text, r);
-        if (std::string_view(painted.text()) != text.text) found.shortened.push_back(text.text);
+        if (std::string_view(painted.text()) != text.text) {
+            found.shortened.push_back(text.text);
+            found.painted.emplace_back(painted.text());
+        }
         const float line = text.size * text.line_height;
         const std::size_t lines = painted.lines().size();
         const std::string what = "«" + text.text + "» in " + describe(r) + ": ";
@@ -244,6 +248,12 @@ TEST_F(WindowFit, EveryTextFitsAndEveryNodeLiesInTheWindow) {
                 const auto laid = lay_window([&] { return Florvane::view(f.model); }, size);
                 const Findings found = check_tree(*laid, size);
                 report(found);
+                // A cut name keeps the start of its long first word, not just
+                // the row's bullet before "…".
+                for (std::size_t i = 0; i < found.shortened.size(); ++i)
+                    if (found.shortened[i].find(kLongName.substr(0, 12)) != std::string::npos)
+                        EXPECT_NE(found.painted[i].find(kLongName.substr(0, 12)), std::string::npos)
+                            << "«" << found.shortened[i] << "» is shown as «" << found.painted[i] << "»";
                 // From the window's first size on, only the user's name may be
                 // cut short; every text the program writes is shown whole.
                 if (size.width < 1120.0f) continue;
