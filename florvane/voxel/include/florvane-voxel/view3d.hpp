@@ -11,9 +11,11 @@
 #include <florvane-render-plan/config.hpp>
 #include <florvane-voxel/voxelize.hpp>
 #include <vossmer-3d/camera.hpp>
+#include <vossmer-3d/creature.hpp>
 #include <vossmer-3d/viewport.hpp>
 #include <vossmer-3d/voxel_grid.hpp>
 #include <vossmer-3d/voxel_renderer.hpp>
+#include <vossmer-3d/voxel_scene.hpp>
 
 #include <atomic>
 #include <cstdint>
@@ -28,18 +30,26 @@ namespace florvane {
 // renderer's defaults.
 vossmer::v3d::VoxelLook view3d_look();
 
-// The last picture of the view, kept in a texture that covers the pane's
-// pixels, with what it was drawn from. A frame that would draw the same picture
-// copies it instead: on the software adapter a ray-marched pane costs the UI
-// thread a frame's worth of waiting, and most frames (the status bar's tick,
-// a paused world) change nothing in it.
+// The last picture of the view, kept in a texture of the target's size, with
+// what it was drawn from. A frame that would draw the same picture copies the
+// pane's pixels from it instead: on the software adapter a ray-marched pane
+// costs the UI thread a frame's worth of waiting, and most frames (the status
+// bar's tick, a paused world) change nothing in it. The picture is drawn by the
+// very pass the target would get (same viewport, scissor and size), so every
+// pixel that pass writes is the target's to the byte; a texture of the pane's
+// size with the viewport shifted onto it need not rasterise the pane's edges
+// alike. It costs one texture of the target's size, as the renderer's depth
+// buffer does.
 struct KeptPicture {
     vossmer::gpu::Texture texture;
     vossmer::gpu::TextureView view;
-    vossmer::gpu::ScissorRect box;  // the target pixels it covers
     vossmer::v3d::Viewport pane;
     vossmer::v3d::Camera3d camera;
     std::uint64_t content = 0;  // the view's `content` it shows
+    // The renderer's scene inputs it was drawn with.
+    vossmer::v3d::VoxelLook look;
+    std::vector<vossmer::v3d::PointLight> lights;
+    std::vector<vossmer::v3d::SdfSer> sers;
 };
 
 struct View3d {
@@ -68,9 +78,13 @@ struct View3d {
     // whole grid with the view's look, drops the grid's dirty box and clears
     // `dirty`; later frames sync when `dirty`. The boxes are copied every frame.
     // A device that refuses the renderer gets its reason once on standard error
-    // and draws nothing. Where the target can be copied into, the picture is
-    // drawn into the kept texture only when the pane, the camera or `content`
-    // changed, and copied into the target's pane every frame.
+    // and draws nothing. Where the target can be copied into (RGBA 8-bit, copy
+    // destination, of the given size) and the pixels the pass writes are known
+    // beforehand (a pane on whole pixels, and the renderer's sky on so that a
+    // missed ray paints too), the picture is drawn into the kept texture only
+    // when the pane, the camera, `content` or the renderer's look, lights or
+    // creatures changed, and the pane's pixels inside the target are copied
+    // from it every frame; otherwise the pass goes straight into the target.
     void render(const vossmer::gpu::Device& device, const vossmer::gpu::Queue& queue,
                 vossmer::gpu::CommandEncoder& encoder, const vossmer::gpu::TextureView& target,
                 std::uint32_t target_width, std::uint32_t target_height, vossmer::v3d::Viewport pane,
