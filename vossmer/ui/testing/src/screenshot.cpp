@@ -5,9 +5,11 @@
 #include <X11/Xutil.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace vossmer::ui::testing {
 namespace {
@@ -61,6 +63,14 @@ std::optional<Window> find_below(Display* display, Window root, std::string_view
     }
     if (children) XFree(children);
     return found;
+}
+
+// Whether every pixel of the shot is the same.
+bool one_colour(const Screenshot& shot) {
+    const std::vector<std::uint8_t>& p = shot.bgra;
+    for (std::size_t i = 4; i + 4 <= p.size(); i += 4)
+        if (!std::equal(p.begin() + i, p.begin() + i + 4, p.begin())) return false;
+    return true;
 }
 
 }  // namespace
@@ -162,7 +172,7 @@ std::expected<Screenshot, std::string> grab_steady(_XDisplay* display, XWindow w
         if (std::chrono::steady_clock::now() >= end) return std::unexpected("la ventana no se quedó quieta");
         std::this_thread::sleep_for(interval);
         auto next = grab(display, window);
-        if (next && next->bgra == last->bgra) return next;
+        if (next && next->bgra == last->bgra && !one_colour(*next)) return next;
         last = std::move(next);
     }
 }

@@ -74,7 +74,10 @@ void place_for_screenshot(_XDisplay* display, XWindow window);
 // The window's pixels now.
 [[nodiscard]] std::expected<Screenshot, std::string> grab(_XDisplay* display, XWindow window);
 // Grabs every `interval` until two grabs in a row are equal (the program has
-// drawn what it shows for good), within `limit`.
+// drawn what it shows for good) and not of one colour, within `limit`: a
+// window that was just moved or mapped is cleared by the X server until the
+// program draws it again, and on a loaded machine two grabs can both fall in
+// that gap.
 [[nodiscard]] std::expected<Screenshot, std::string> grab_steady(
     _XDisplay* display, XWindow window, std::chrono::milliseconds limit,
     std::chrono::milliseconds interval = std::chrono::milliseconds(300));
