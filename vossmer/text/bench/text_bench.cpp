@@ -88,6 +88,27 @@ void BM_TextLayout_paragraph(benchmark::State& state) {
 }
 BENCHMARK(BM_TextLayout_paragraph)->Name("BM_TextLayout/paragraph");
 
+// A list row's text clamped to one line with an ellipsis in a 200 px box: one
+// that fits, a sentence cut at a word, and one long word cut inside it. The
+// shape cache is warm, as for a row laid out again every frame.
+void BM_TextLayout_clamped(benchmark::State& state) {
+    constexpr std::string_view kTexts[] = {
+        "·  iglesia",
+        "·  Consejo Supremo de la República Federal de los Valles",
+        "·  ConsejoSupremoDeLaRepublicaFederalDeLosValles0123456789ABCDE",
+    };
+    const std::string_view text = kTexts[state.range(0)];
+    Typesetter ts;
+    const auto clamped = [&] {
+        return ts.layout_clamped(text, 12.0f, 200.0f, TextAlignment::Start, 1.2f, false, std::nullopt, 400.0f,
+                                 1, true, false, false, 0.0f, 0.0f, false, "", "", 200.0f);
+    };
+    state.SetLabel(std::string(clamped().text()));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(clamped());
+}
+BENCHMARK(BM_TextLayout_clamped)->Name("BM_TextLayout/clamped")->DenseRange(0, 2);
+
 // What a window or a measuring thread pays once for its typesetter.
 void BM_TypesetterNew(benchmark::State& state) {
     for (auto _ : state)

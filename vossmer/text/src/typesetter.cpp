@@ -426,7 +426,10 @@ struct Clamp {
         for (std::size_t i = reach; i < text.size() && unicode::is_white_space(unicode::decode(text, i));)
             reach = i;
         std::vector<std::uint32_t> breaks;
-        unicode::line_break_opportunities(text, breaks);
+        // Only over the text the grapheme bounds cover (through the line after
+        // the cut's): the breaks that matter lie well before its end, and a
+        // long text is not walked whole on every cut.
+        unicode::line_break_opportunities(text.substr(0, bounds.back()), breaks);
         auto after = std::upper_bound(breaks.begin(), breaks.end(), reach);
         if (after == breaks.begin() || *std::prev(after) <= line_start) return grapheme_cut;
         const std::size_t word_kept = trim_end(text.substr(0, *std::prev(after))).size();
