@@ -29,12 +29,13 @@ Concepto* rename_concepto(Model& model) {
     return selected_concepto(model);
 }
 
-void start_rename(Model& model) {
+bool start_rename(Model& model) {
     const Concepto* concepto = selected_concepto(model);
-    if (concepto == nullptr) return;
+    if (concepto == nullptr) return false;
     model.rename_field.set_text(concepto->id);
     model.renaming = true;
     model.rename_target = model.selected;
+    return true;
 }
 
 void conceptos_replaced(Model& model) {

@@ -19,8 +19,9 @@ namespace florvane {
 [[nodiscard]] Concepto* rename_concepto(Model& model);
 
 // Starts a rename of the valid selection: the field takes a copy of its `id`
-// and the rename remembers the concept. Nothing without a valid selection.
-void start_rename(Model& model);
+// and the rename remembers the concept. Nothing without a valid selection;
+// whether it started.
+bool start_rename(Model& model);
 
 // After the live concept list was replaced or lost entries (reseed, the
 // restart after an extinction, a loaded pack or scenario, sown, cleared or

@@ -62,9 +62,7 @@ vossmer::context_menu::EditFlags edit_flags(const Model& model) {
 }  // namespace
 
 Model on_msg(Model model, const msg::RenameConcepto&, const AppHandle&) {
-    if (selected_concepto(model) == nullptr) return model;
-    start_rename(model);
-    reveal_rename_field(model);
+    if (start_rename(model)) reveal_rename_field(model);
     return model;
 }
 
