@@ -10,7 +10,6 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <iterator>
 #include <limits>
 #include <random>
 
@@ -336,46 +335,46 @@ struct Clamp {
         return lay(candidate);
     }
 
-    // The line the kept text ends on: the first allowed line too wide for
-    // the box (a word longer than the box), else the last allowed one.
-    std::size_t last_kept_line() const {
+    // Where the cut starts from: the end of the last allowed line. When word
+    // wrap pushed a word wider than the box onto the line after it (a list row
+    // "·  " and a long one-word name), the end of that word's line instead, so
+    // that the cut keeps the word's start rather than leaving "·…".
+    std::size_t cut_start() const {
         const auto lines = full.lines();
         const std::size_t last = std::min(max_lines, lines.size()) - 1;
-        for (std::size_t i = 0; i < last; ++i)
-            if (too_wide(lines[i], max_width)) return i;
-        return last;
+        std::size_t end = lines[last].text.end;
+        if (last + 1 < lines.size() && lines[last].break_reason != BreakReason::Explicit &&
+            too_wide(lines[last + 1], max_width))
+            end = lines[last + 1].text.end;
+        return std::min(end, text.size());
     }
 
-    // Where the text after the last kept line stops mattering: past that line
-    // and the next (which word wrap could not join to it), or the line's own
-    // end when a hard break ends it.
-    std::size_t search_end(std::size_t last) const {
+    // The line whose advances best tell where the cut lands: the first line
+    // before `start` too wide for the box (its word is cut), else the line
+    // `start` ends.
+    std::size_t estimate_line(std::size_t start) const {
         const auto lines = full.lines();
-        const Line& line = lines[last];
-        if (line.break_reason == BreakReason::Explicit) return std::min(line.text.end, text.size());
-        if (last + 1 < lines.size()) return std::min(lines[last + 1].text.end, text.size());
-        return text.size();
+        std::size_t i = 0;
+        while (i + 1 < lines.size() && lines[i].text.end < start && !too_wide(lines[i], max_width))
+            ++i;
+        return i;
     }
 
-    // The end of the longest prefix whose width from the last line's start,
-    // plus `ellipsis_width`, fits the box by the advances of the full layout
-    // (shaping "kept…" anew may differ by a kerning pair).
-    std::size_t estimate_cut(std::size_t last, float ellipsis_width) const {
-        const auto lines = full.lines();
-        std::vector<Cluster> clusters;
-        const std::size_t through =
-            lines[last].break_reason == BreakReason::Explicit ? last : std::min(last + 1, lines.size() - 1);
-        for (std::size_t i = last; i <= through; ++i)
-            for (const Cluster& c : full.clusters(lines[i]))
-                clusters.push_back(c);
+    // The end of the longest prefix of that line, up to `start`, whose width
+    // plus `ellipsis_width` fits the box by the advances of the full layout
+    // (shaping "kept…" anew may differ by a kerning pair): where the search
+    // below starts.
+    std::size_t estimate_cut(std::size_t start, float ellipsis_width) const {
+        const Line& line = full.lines()[estimate_line(start)];
+        std::vector<Cluster> clusters(full.clusters(line).begin(), full.clusters(line).end());
         std::sort(clusters.begin(), clusters.end(),
                   [](const Cluster& a, const Cluster& b) { return a.text.start < b.text.start; });
         const float budget =
             max_width ? line_limit(*max_width) - ellipsis_width : std::numeric_limits<float>::infinity();
-        std::size_t cut = lines[last].text.start;
+        std::size_t cut = line.text.start;
         float width = 0.0f;
         for (const Cluster& c : clusters) {
-            if (c.newline) break;
+            if (c.newline || c.text.end > start) break;
             width += c.advance;
             if (c.whitespace) continue;
             if (!(width <= budget)) break;
@@ -384,11 +383,13 @@ struct Clamp {
         return cut;
     }
 
-    // The longest prefix ending at a grapheme boundary that fits with "…",
-    // searched from the estimate outwards by doubling steps and then by
-    // halves: a few layouts, not one per grapheme. Fitting grows false as the
-    // prefix grows (up to shaping), and only a layout that fits is returned.
-    Layout cut_at_grapheme(std::span<const std::uint32_t> bounds, std::size_t guess, Layout alone) const {
+    // The longest prefix ending at one of `bounds` that fits with "…": what
+    // taking graphemes off the end one at a time, from the last bound down,
+    // finds first. Searched from a guess outwards by doubling steps and then
+    // by halves, a few layouts rather than one per grapheme: a shorter prefix
+    // never fits worse (up to a kerning pair), so fitting only turns false as
+    // the prefix grows. `alone` ("…") fits.
+    Layout longest_fitting(std::span<const std::uint32_t> bounds, std::size_t guess, Layout alone) const {
         std::size_t lo = 0, hi = bounds.size();  // bounds[lo] fits; none from hi on is tried
         Layout best = std::move(alone);
         auto probe = [&](std::size_t k) {
@@ -414,49 +415,21 @@ struct Clamp {
         return best;
     }
 
-    // The grapheme cut moved back to the last line break opportunity on its
-    // last line, when that keeps at least kWordCutMinShare of the graphemes
-    // the grapheme cut keeps on that line and still fits.
-    Layout cut_at_word(Layout grapheme_cut, std::span<const std::uint32_t> bounds) const {
-        const std::size_t kept = grapheme_cut.text().size() - kEllipsis.size();
-        const std::size_t line_start = grapheme_cut.lines().back().text.start;
-        // The white space after the kept text was trimmed from it: a break
-        // opportunity past that space ends the same kept text.
-        std::size_t reach = kept;
-        for (std::size_t i = reach; i < text.size() && unicode::is_white_space(unicode::decode(text, i));)
-            reach = i;
-        std::vector<std::uint32_t> breaks;
-        // Only over the text the grapheme bounds cover (through the line after
-        // the cut's): the breaks that matter lie well before its end, and a
-        // long text is not walked whole on every cut.
-        unicode::line_break_opportunities(text.substr(0, bounds.back()), breaks);
-        auto after = std::upper_bound(breaks.begin(), breaks.end(), reach);
-        if (after == breaks.begin() || *std::prev(after) <= line_start) return grapheme_cut;
-        const std::size_t word_kept = trim_end(text.substr(0, *std::prev(after))).size();
-        if (word_kept <= line_start || word_kept >= kept) return grapheme_cut;
-        auto graphemes = [&](std::size_t end) {
-            return std::upper_bound(bounds.begin(), bounds.end(), end) -
-                   std::upper_bound(bounds.begin(), bounds.end(), line_start);
-        };
-        if (float(graphemes(word_kept)) < kWordCutMinShare * float(graphemes(kept))) return grapheme_cut;
-        Layout word_cut = with_ellipsis(word_kept);
-        return fits(word_cut) ? word_cut : grapheme_cut;
-    }
-
-    // The cut when "…" fits the box: nothing when even "…" alone is too wide.
+    // The cut when "…" fits the box (nothing when even "…" alone is too
+    // wide): from the cut's start, graphemes leave the end of the kept text,
+    // and then its trailing white space, until "kept…" fits: at most
+    // `max_lines` lines, none wider than the box. Only "…" is left when no
+    // grapheme fits with it.
     std::optional<Layout> cut_with_ellipsis() const {
         Layout alone = lay(kEllipsis);
         if (!fits(alone)) return std::nullopt;
-        const std::size_t last = last_kept_line();
-        const std::size_t end = search_end(last);
+        const std::size_t start = cut_start();
         std::vector<std::uint32_t> bounds;
-        unicode::grapheme_boundaries(text.substr(0, end), bounds);
-        const std::size_t cut = estimate_cut(last, alone.width());
+        unicode::grapheme_boundaries(text.substr(0, start), bounds);
+        const std::size_t cut = estimate_cut(start, alone.width());
         const auto guess =
             std::size_t(std::upper_bound(bounds.begin(), bounds.end(), cut) - bounds.begin()) - 1;
-        Layout grapheme_cut = cut_at_grapheme(bounds, guess, std::move(alone));
-        if (grapheme_cut.text() == kEllipsis) return grapheme_cut;
-        return cut_at_word(std::move(grapheme_cut), bounds);
+        return longest_fitting(bounds, guess, std::move(alone));
     }
 
     // The text up to the end of the last allowed line without its trailing

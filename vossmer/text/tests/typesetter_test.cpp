@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -155,7 +156,32 @@ float width_of(Typesetter& ts, std::string_view text) {
     return clamped(ts, text, std::numeric_limits<float>::infinity(), std::nullopt, false).width();
 }
 
-TEST(Typesetter, EllipsisCutsInsideAWordOnlyWhereNoWholeWordFits) {
+// The clamp with an ellipsis as its steps read, one character at a time: the
+// text to the end of the last allowed line without trailing white space, then
+// characters leave its end (with the white space before them) until "kept…"
+// takes few enough lines. For texts of one-code-point graphemes and words no
+// wider than the box, layout_clamped must give the same text.
+std::string clamped_step_by_step(Typesetter& ts, std::string_view text, float box, std::size_t max_lines) {
+    const Layout full = clamped(ts, text, box, std::nullopt, false);
+    if (full.lines().size() <= max_lines) return std::string(text);
+    std::string kept(
+        text.substr(0, std::min<std::size_t>(full.lines()[max_lines - 1].text.end, text.size())));
+    auto trim = [&] {
+        while (!kept.empty() && (kept.back() == ' ' || kept.back() == '\n'))
+            kept.pop_back();
+    };
+    trim();
+    for (;;) {
+        const Layout l = clamped(ts, kept + "\u2026", box, std::nullopt, false);
+        if (kept.empty() || l.lines().size() <= max_lines) return kept_text(l);
+        do
+            kept.pop_back();
+        while (!kept.empty() && (static_cast<unsigned char>(kept.back()) & 0xC0) == 0x80);
+        trim();
+    }
+}
+
+TEST(Typesetter, EllipsisCutFollowsTheLinesAndCutsOnlyALongWordInside) {
     Typesetter ts;
     const std::string name = "ConsejoSupremoDeLaRepublicaFederalDeLosValles0123456789ABCDE";
     const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467";  // one grapheme, three glyphs
@@ -164,20 +190,29 @@ TEST(Typesetter, EllipsisCutsInsideAWordOnlyWhereNoWholeWordFits) {
         std::string text;
         std::string box;  // the box is as wide as this text on one line
         std::size_t max_lines;
-        std::string want;  // the kept text before "…"
+        std::string want;        // the kept text before "…"
+        bool words_fit = false;  // every word fits the box: the steps' own result
     };
     const Case cases[] = {
         {"one long word", name, "ConsejoSupremo\u2026", 1, "ConsejoSupremo"},
-        {"several words keep the word cut", "Consejo Supremo de la Republica Federal",
-         "Consejo Supremo de la Repu\u2026", 1, "Consejo Supremo de la"},
-        {"hyphens keep the word cut", "Consejo-Supremo-de-la-Republica", "Consejo-Supremo-de-la-Rep\u2026", 1,
-         "Consejo-Supremo-de-la-"},
+        {"several words stop at the end of the line", "Consejo Supremo de la Republica Federal",
+         "Consejo Supremo de la Repu\u2026", 1, "Consejo Supremo de la", true},
+        {"hyphens stop at the end of the line", "Consejo-Supremo-de-la-Republica",
+         "Consejo-Supremo-de-la-Rep\u2026", 1, "Consejo-Supremo-de-la-", true},
+        {"a line without room for the ellipsis is cut inside its second word", "Consejo Supremo y los valles",
+         "Consejo Supremo", 1, "Consejo Supre", true},
+        {"the second of two lines is cut inside its last word", "Consejo Supremo de la Republica Federal",
+         "de la Republica", 2, "Consejo Supremo de l", true},
+        {"a short first line stops at its end", "El Consejo Supremo", "El Cons\u2026", 1, "El", true},
+        {"a hard break ends the last allowed line", "Primera linea\nSegunda linea", "Primera linea y mas", 1,
+         "Primera linea", true},
+        {"a hard break, and no room for the ellipsis", "Primera linea\nSegunda linea", "Primera linea", 1,
+         "Primera lin", true},
         {"a list row's bullet and a long word", "\u00B7  " + name, "\u00B7  ConsejoSupremo\u2026", 1,
          "\u00B7  ConsejoSupremo"},
         {"a button's bullet and a long word", "\u2022 " + name + "  (\u270E renombrar)",
          "\u2022 Consejo\u2026", 1, "\u2022 Consejo"},
-        {"a word cut keeping less than half goes inside the word", "de " + name, "de ConsejoSup\u2026", 1,
-         "de ConsejoSup"},
+        {"a short word and a long one", "de " + name, "de ConsejoSup\u2026", 1, "de ConsejoSup"},
         {"combining marks stay on their letter", "Cafe\u0301e\u0301e\u0301e\u0301e\u0301e\u0301",
          "Cafe\u0301e\u0301\u2026", 1, "Cafe\u0301e\u0301"},
         {"a ZWJ sequence is kept whole or not at all", "Familia" + family + family, "Familia" + family, 1,
@@ -199,6 +234,9 @@ TEST(Typesetter, EllipsisCutsInsideAWordOnlyWhereNoWholeWordFits) {
         ASSERT_TRUE(got.ends_with("\u2026")) << got;
         const std::string kept = got.substr(0, got.size() - std::string_view("\u2026").size());
         EXPECT_EQ(kept, c.want);
+        if (c.words_fit) {
+            EXPECT_EQ(got, clamped_step_by_step(ts, c.text, box, c.max_lines));
+        }
         EXPECT_TRUE(std::string_view(c.text).starts_with(kept)) << kept;
         const Layout full = clamped(ts, c.text, box, std::nullopt, false);
         EXPECT_EQ(Cursor::from_byte_index(full, kept.size(), Affinity::Downstream).index, kept.size())

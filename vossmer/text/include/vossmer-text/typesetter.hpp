@@ -107,12 +107,6 @@ class ShapeCache {
     Map previous_;
 };
 
-// Where a clamped text with an ellipsis is cut: at the last word boundary on
-// its last line when that keeps at least this share of the graphemes a cut at
-// the last grapheme that fits would keep there, else inside the word (a list
-// row "·  Long…" keeps as much of a long name as fits, not the bullet alone).
-inline constexpr float kWordCutMinShare = 0.5f;
-
 // Layouts strings with the program's fonts. One thread at a time.
 class Typesetter {
   public:
@@ -152,19 +146,18 @@ class Typesetter {
                         std::optional<float> max_width, TextAlignment alignment);
 
     // A plain layout of at most `max_lines` lines (absent or 0: no limit).
-    // Without `ellipsis` the text ends with the last allowed line (a word wider
-    // than `max_width` still overflows). With `ellipsis`, a text with more
-    // lines, or with a line wider than `max_width` (a word longer than the box
-    // when `break_anywhere` is off), becomes a prefix followed by "…" that fits:
-    // at most `max_lines` lines, none wider than `max_width`. The prefix ends
-    // at a grapheme boundary without trailing white space, on the first line
-    // too wide for the box or else the last allowed one; it is the longest
-    // that fits, moved back to a word boundary by the rule of
-    // kWordCutMinShare, and empty only when one grapheme and "…" do not fit.
+    // The kept text ends with the last allowed line, without trailing white
+    // space; without `ellipsis` that is all (a word wider than `max_width`
+    // still overflows). With `ellipsis`, "…" follows, and graphemes leave the
+    // end of the kept text (then its trailing white space) until "kept…" fits:
+    // at most `max_lines` lines, none wider than `max_width`, or only "…" is
+    // left. So a word longer than the box is cut inside it; and where word
+    // wrap pushed such a word past the last allowed line ("·  " and a long
+    // name), the cut starts from the end of the word's line and keeps its
+    // start. A text on few enough lines but with a line too wide is cut too.
     // When even "…" alone is wider than `max_width` (as when measuring the
-    // narrowest width, 0), the text is kept to the end of the last allowed
-    // line and graphemes leave its end until "kept…" has few enough lines,
-    // whatever its width; a text already on few enough lines stays whole.
+    // narrowest width, 0), only the line count counts: a text already on few
+    // enough lines stays whole.
     Layout layout_clamped(std::string_view text, float font_size, std::optional<float> max_width,
                           TextAlignment alignment, float line_height, bool italic,
                           std::optional<std::string_view> family, float weight,
