@@ -52,6 +52,7 @@ Model update(Model model, Msg message, const AppHandle& handle) {
     if (std::optional<std::string> command = menu_command_of(model, message))
         return run_menu_command(std::move(model), std::move(*command), handle);
     model = std::visit([&](const auto& m) { return on_msg(std::move(model), m, handle); }, message);
+    keep_panel_scroll_in_limit(model);
     pedir_plan_si_cambio(model, handle);
     return model;
 }

@@ -1,8 +1,10 @@
 // Every road that replaces the live concept list or removes entries from it
-// ends a rename and forgets the indices into the old list; random message
-// sequences keep the selection, the rename target and the pan sane.
+// ends a rename, forgets the indices into the old list and leaves the side
+// panel's scroll within the shorter list's limit; random message sequences
+// keep the selection, the rename target and the pan sane.
 
 #include <florvane-app/on_key.hpp>
+#include <florvane-app/panel_measures.hpp>
 #include <florvane-app/scenario_file.hpp>
 #include <florvane-app/selection.hpp>
 #include <florvane-app/update.hpp>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "app_testing.hpp"
+#include "handlers/params.hpp"
 #include "menu_testing.hpp"
 
 namespace florvane {
@@ -66,6 +69,7 @@ const Road kRoads[] = {
     {"load scenario", [](Model m) { return apply(std::move(m), msg::LoadScenario{}); }},
     {"sow", [](Model m) { return apply(std::move(m), msg::SembrarConceptos{}); }},
     {"clear", [](Model m) { return apply(std::move(m), msg::LimpiarConceptos{}); }},
+    {"clear from the menu", [](Model m) { return apply(std::move(m), msg::MenuCommand{"sim.limpiar"}); }},
     {"delete", [](Model m) { return apply(std::move(m), msg::DeleteConcepto{}); }},
 };
 
@@ -115,6 +119,33 @@ TEST(ConceptosReplaced, EveryRoadEndsTheRenameAndForgetsTheIndices) {
         EXPECT_EQ(m.edit_menu_at, std::nullopt);
         EXPECT_EQ(m.selected, std::nullopt);
         EXPECT_EQ(m.rename_target, std::nullopt);
+    }
+}
+
+// The concepts tab of a long list scrolled to its end: after each road the
+// panel rests at the end of the shorter list's tab, not past it, where it
+// would show nothing but its background.
+TEST(ConceptosReplaced, EveryRoadKeepsThePanelScrollWithinTheTabsLimit) {
+    for (const Road& road : kRoads) {
+        SCOPED_TRACE(road.name);
+        const Home home{"XDG_CONFIG_HOME"};
+        Model m = quiet_model();
+        save_pack();
+        while (m.sim.world.conceptos.items.size() < 30)
+            m = apply(std::move(m), msg::CrearConcepto{});
+        m = apply(std::move(m), msg::SelectConcepto{29});
+        m = apply(std::move(m), msg::SelectPanelTab{kTabConceptos});
+        m = apply(std::move(m), msg::ScrollPanel{1000.0f});
+        const float end = m.panel_scroll;
+        ASSERT_EQ(end, panel_scroll_limit(m));
+        ASSERT_GT(end, 1000.0f);
+
+        m = road.replace(std::move(m));
+
+        ASSERT_LT(m.sim.world.conceptos.items.size(), 30u);
+        EXPECT_EQ(m.panel_tab, kTabConceptos);
+        EXPECT_LT(m.panel_scroll, end);
+        EXPECT_EQ(m.panel_scroll, panel_scroll_limit(m));
     }
 }
 

@@ -138,6 +138,10 @@ float panel_scroll_limit(const Model& model) {
     return limit + rename_field_top(concepts) - rename_field_top(kConceptsInScrollLimit);
 }
 
+void keep_panel_scroll_in_limit(Model& model) {
+    model.panel_scroll = std::min(model.panel_scroll, panel_scroll_limit(model));
+}
+
 Model on_msg(Model model, const msg::ScrollPanel& scroll, const AppHandle&) {
     if (std::isnan(scroll.change)) return model;
     model.panel_scroll =

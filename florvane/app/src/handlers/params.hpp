@@ -61,6 +61,12 @@ Model on_msg(Model model, const msg::ToggleTexture& toggle, const AppHandle& han
 // last), in pixels.
 float panel_scroll_limit(const Model& model);
 
+// Brings `panel_scroll` back within the limit of the model's tab, which a
+// shorter concept list lowers (cleared, deleted, sown or loaded concepts, a
+// reseed, the restart after an extinction): `update` runs it after every
+// message, so the panel never stays scrolled past its content.
+void keep_panel_scroll_in_limit(Model& model);
+
 // The side panel: a tab opens at its top; the scroll stays in [0, its limit].
 Model on_msg(Model model, const msg::SelectPanelTab& select, const AppHandle& handle);
 Model on_msg(Model model, const msg::ScrollPanel& scroll, const AppHandle& handle);
