@@ -159,8 +159,8 @@ float width_of(Typesetter& ts, std::string_view text) {
 // The clamp with an ellipsis as its steps read, one character at a time: the
 // text to the end of the last allowed line without trailing white space, then
 // characters leave its end (with the white space before them) until "kept…"
-// takes few enough lines. For texts of one-code-point graphemes and words no
-// wider than the box, layout_clamped must give the same text.
+// takes few enough lines. Where what these steps give fits the box and every
+// grapheme is one code point, layout_clamped gives the same.
 std::string clamped_step_by_step(Typesetter& ts, std::string_view text, float box, std::size_t max_lines) {
     const Layout full = clamped(ts, text, box, std::nullopt, false);
     if (full.lines().size() <= max_lines) return std::string(text);
@@ -190,8 +190,8 @@ TEST(Typesetter, EllipsisCutFollowsTheLinesAndCutsOnlyALongWordInside) {
         std::string text;
         std::string box;  // the box is as wide as this text on one line
         std::size_t max_lines;
-        std::string want;        // the kept text before "…"
-        bool words_fit = false;  // every word fits the box: the steps' own result
+        std::string want;       // the kept text before "…"
+        bool as_steps = false;  // the result of clamped_step_by_step
     };
     const Case cases[] = {
         {"one long word", name, "ConsejoSupremo\u2026", 1, "ConsejoSupremo"},
@@ -208,6 +208,9 @@ TEST(Typesetter, EllipsisCutFollowsTheLinesAndCutsOnlyALongWordInside) {
          "Primera linea", true},
         {"a hard break, and no room for the ellipsis", "Primera linea\nSegunda linea", "Primera linea", 1,
          "Primera lin", true},
+        // The steps alone would keep "Supremo…", wider than its box.
+        {"a word that fills the last line leaves room for the ellipsis", "Consejo Supremo Federal", "Supremo",
+         2, "Consejo Supre"},
         {"a list row's bullet and a long word", "\u00B7  " + name, "\u00B7  ConsejoSupremo\u2026", 1,
          "\u00B7  ConsejoSupremo"},
         {"a button's bullet and a long word", "\u2022 " + name + "  (\u270E renombrar)",
@@ -234,7 +237,7 @@ TEST(Typesetter, EllipsisCutFollowsTheLinesAndCutsOnlyALongWordInside) {
         ASSERT_TRUE(got.ends_with("\u2026")) << got;
         const std::string kept = got.substr(0, got.size() - std::string_view("\u2026").size());
         EXPECT_EQ(kept, c.want);
-        if (c.words_fit) {
+        if (c.as_steps) {
             EXPECT_EQ(got, clamped_step_by_step(ts, c.text, box, c.max_lines));
         }
         EXPECT_TRUE(std::string_view(c.text).starts_with(kept)) << kept;
