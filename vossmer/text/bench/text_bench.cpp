@@ -90,8 +90,7 @@ BENCHMARK(BM_TextLayout_paragraph)->Name("BM_TextLayout/paragraph");
 
 // A list row's text clamped to one line with an ellipsis in a 200 px box: one
 // that fits, a sentence cut at the end of its line, and one long word cut
-// inside it. The
-// shape cache is warm, as for a row laid out again every frame.
+// inside it. The shape cache is warm, as for a row laid out again every frame.
 void BM_TextLayout_clamped(benchmark::State& state) {
     constexpr std::string_view kTexts[] = {
         "·  iglesia",

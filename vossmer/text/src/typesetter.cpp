@@ -366,7 +366,8 @@ struct Clamp {
     // below starts.
     std::size_t estimate_cut(std::size_t start, float ellipsis_width) const {
         const Line& line = full.lines()[estimate_line(start)];
-        std::vector<Cluster> clusters(full.clusters(line).begin(), full.clusters(line).end());
+        const std::span<const Cluster> on_line = full.clusters(line);
+        std::vector<Cluster> clusters(on_line.begin(), on_line.end());
         std::sort(clusters.begin(), clusters.end(),
                   [](const Cluster& a, const Cluster& b) { return a.text.start < b.text.start; });
         const float budget =
